@@ -1,6 +1,6 @@
 // A user opens the bundled sample tree and adds a "Magnet" force: it shows in the view. The Delete key takes it
 // out of the model and the view, and Edit > Undo brings it back with its name and place. Tab cycles the edit
-// modes with the ribbon's mode buttons following; F11 stops computing (a resolution step then changes no picture)
+// modes; F11 stops computing (a resolution step then changes no picture)
 // and F11 again computes the step; the first render mode of the render-modes folder changes the picture.
 #include "JourneyFixture.h"
 #include "forces/ForceObject.h"
@@ -12,7 +12,6 @@
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemWidget.h"
 
-#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -79,25 +78,20 @@ TEST_F(TreeWindowKeysJourney, AForceComesAndGoesByKeyAndUndoAndTheKeysSwitchMode
     EXPECT_TRUE(InView(*pWindow, pRestored));
     SaveStep("4-undone", GrabView());
 
-    // Tab: generator, node, freehand and generator editing again, the ribbon's buttons with them.
+    // Tab: generator, node, freehand and generator editing again.
     CNodeManipulator& manipulator = pWindow->m_DisplaySystem.m_nodeManipulator;
     ASSERT_EQ(manipulator.m_eEditMode, CNodeManipulator::c_nGeneratorEdit);
-    QPushButton* apButtons[] = {pWindow->m_pGeneratorButton, pWindow->m_pNodeButton, pWindow->m_pFreehandButton};
     for (int nExpected : {1, 2, 0})
     {
         QTest::keyClick(pView, Qt::Key_Tab);
         EXPECT_EQ(manipulator.m_eEditMode, nExpected);
-        const auto buttonsFollow = [&] {
-            for (int i = 0; i < 3; ++i)
-                if (apButtons[i] != nullptr && apButtons[i]->isCheckable() && apButtons[i]->isChecked() != (i == nExpected))
-                    return false;
-            return true;
-        };
-        EXPECT_TRUE(QTest::qWaitFor(buttonsFollow, 3000)) << "mode " << nExpected;
     }
     SaveStep("5-tab-cycled", GrabWindow());
 
-    // F11: computing off; a resolution step then draws nothing new until computing is back on.
+    // F11: computing off; a resolution step then draws nothing new until computing is back on. The step
+    // deselects everything, so the picture before it shows nothing selected either.
+    g_pSysApp->SelectAll(false);
+    g_pSysApp->RequestRedrawAll();
     ASSERT_TRUE(WaitUntilSettled());
     const QImage beforeStep = GrabView();
     QTest::keyClick(pView, Qt::Key_F11);

@@ -22,6 +22,7 @@
 
 class CAnchor;
 class CGenerator;
+class OxaLight;
 class CEditHelper;
 class CErrorDialog;
 class CProjection;
@@ -305,7 +306,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotEditDegradation();
         void SlotEditInteractiveDegradation();
         void SlotDegradationButton(bool bState = true);
-        void SlotSetRenderMode() {}
+        // The render mode its QAction sender carries (a path relative to its folder).
+        void SlotSetRenderMode();
         void SlotZoomAll();
         void SlotZoomSelected();
         void SlotVisibilityAction(bool bState = true);
@@ -317,20 +319,25 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotViewportDisableBackground();
         void SlotNavigation();
         void SlotGenerateCollisionPrimitives() {}
-        void SlotWindMenuResult() {}
-        void SlotSelectionStyleResult() {}
+        // The wind or fan command of its QAction sender's code (the wind, show and window menus).
+        void SlotWindMenuResult();
+        // The selection style its QAction sender carries (0 outline, 1 wireframe) for every window.
+        void SlotSelectionStyleResult();
         void SlotZoomResult();
         void SlotTransformMenu();
         // Outlines on every triangle edge, or not; the argument is not used.
         void SlotScribed(bool bState);
-        void SlotConvertToHandDrawn() {}
+        // Each selected node between generated and hand drawn.
+        void SlotConvertToHandDrawn();
         void SlotCamera();
         // The clipboard of generators, forces and collision objects.
         void SlotCut();
         void SlotCopy();
         void SlotPaste();
-        void SlotDuplicate() {}
-        void SlotWindowMenu() {}
+        // The selection copied and pasted through a document of its own: the clipboard keeps what it held.
+        void SlotDuplicate();
+        // The show, selection and window menus at the cursor.
+        void SlotWindowMenu();
         // Each flips its "Viewport:Show ..." window property.
         void ToggleOverlay();
         void ToggleLight();
@@ -338,10 +345,12 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void ToggleAxisIndicator();
         void ToggleGrid();
         void ToggleGroundShadow();
-        void SlotSelectBackgroundImage() {}
+        // A picture file chosen for "Viewport:Background:Image".
+        void SlotSelectBackgroundImage();
         // "Viewport:Background:Image" becomes empty.
         void SlotClearBackgroundImage();
-        void SlotEditBackground() {}
+        // The window properties, searched for the background rows.
+        void SlotEditBackground();
         // The Target command: with nothing to manipulate the next press in the view picks the focus point (the
         // model's surface under the mouse), which the view then pivots around; otherwise the hovered view turns
         // to the point picked last.
@@ -350,21 +359,27 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotComputeFocusSiblings();
         void SlotComputeFocusAncestors();
         void SlotEndComputeFocus();
-        void SlotNewRenderModeMenu() {}
-        void SlotResolutionMenu() {}
-        void SlotNewResolution() {}
-        void SlotNewShowMenu() {}
-        void SlotNewSelectionMenu() {}
+        // The render-mode menu at the cursor; closed without a choice, the current mode's shaders reload.
+        void SlotNewRenderModeMenu();
+        // The resolution pop-up below the ribbon's "LOD" button.
+        void SlotResolutionMenu();
+        // The resolution factor its QAction sender carries; the tree recomputes from its root.
+        void SlotNewResolution();
+        void SlotNewShowMenu();
+        void SlotNewSelectionMenu();
         void SlotNewForcesMenu() {}
         void SlotNewCollisionObjectsMenu() {}
-        void SlotNewWindMenu() {}
-        void SlotNewLightMenu() {}
+        // The wind menu at the cursor (the wind panel, the wind corner and the ribbon's "Wind").
+        void SlotNewWindMenu();
+        // The light menu of the model's light at the cursor.
+        void SlotNewLightMenu();
         void SlotNewCameraMenu() {}
         // The ribbon's "Zoom": frames the active viewport on the selection when something is selected, else on
         // the whole scene.
         void SlotZoomSmart();
         void SlotSelect();
-        void SlotSeason() {}
+        // The season pop-up below the ribbon's "Season" button.
+        void SlotSeason();
         void SlotGizmo();
         void SlotSeasonMouse();
         // The ribbon's "Add": the generation editor's template menu at the cursor; with Shift held the main
@@ -373,11 +388,13 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotVisibilityMenu();
         // The ambient occlusion of the active tree computed again.
         void SlotAO();
-        void SlotShadePruning() {}
+        // The shade-pruning and collision-quality menus; a choice records its undo step and recomputes.
+        void SlotShadePruning();
         void SlotFastEdit(bool bState);
         void SlotCompress();
-        void SlotToggleDrawFlag() {}
-        void SlotCollision() {}
+        // The draw flags its QAction sender carries, flipped; the remembered extras are forgotten.
+        void SlotToggleDrawFlag();
+        void SlotCollision();
         // The main window's export of the tree.
         void SlotExport();
         // The texture streamer's signal: the next frame draws what arrived anyway.
@@ -537,6 +554,38 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         bool m_bViewSaved = false;
         // Set when the view's graphics became ready: the next frame computes ambient occlusion once.
         bool m_bGraphicsReadyRequest = false;
+
+        // The render-mode menu (TreeWindowRenderModeMenu.cpp): one checkable action per ".fx" file of the
+        // application's folder, then of the user's, files before sub-folders, each carrying its path relative to
+        // its folder's root; the application folder's first eight top-level files show their Ctrl+number hint.
+        void FillRenderModeMenu(QMenu* pMenu);
+        // One folder of a root (the user's with bUserFolder, else the application's); empty strFolder is the root's
+        // top level. Nothing for a folder that does not exist.
+        void AddRenderModeFolder(QMenu* pMenu, bool bUserFolder, const QString& strFolder);
+        // The model draws with the render-mode file (relative to its folder): its scribed and lightmap flags follow
+        // the name, a changed lightmap flag recomputes and rebuilds the buffers, the shaders reload.
+        void ApplyRenderMode(const std::string& strMode);
+        // The hot-spot menus (TreeWindowHotSpotMenus.cpp), each built and run at the cursor. The LOD menu acts on
+        // a root of the root type only; the light menu needs a light.
+        void ShowLodMenu();
+        void ShowLightMenu(OxaLight* pLight);
+        // The "Show fan" sub-menu ("Always", "When wind is on", "Never") appended to a menu, its entries sending
+        // their codes to SlotWindMenuResult.
+        void AddFanVisibilityMenu(QMenu& menu);
+        // One wind or fan command by its menu code; the fan's own commands do nothing without a fan, unknown codes
+        // nothing at all.
+        void ApplyWindMenuCode(int nCode);
+        // The selection style's entries ("Toggle highlighting", "Outline", "Wireframe"); the show menu's hint also
+        // names the grave accent.
+        void AddSelectionStyleEntries(QMenu& menu, bool bHighlightHint);
+        // The light's background menu: "Ambient", "HDRI" (with a loaded image whose file exists), the window
+        // settings.
+        void ShowBackgroundMenu(const std::string& strHdriFile, unsigned int uiHdriTexture) override;
+        // What a closed background, collision or light menu chose, applied; nothing for no choice.
+        void ApplyBackgroundChoice(QAction* pChosen, QAction* pAmbient, QAction* pHdri, QAction* pSettings,
+                                   const std::string& strHdriFile);
+        void ApplyCollisionChoice(QAction* pChosen, QAction* const (&apQualities)[4], QAction* const (&apOverlaps)[4],
+                                  QAction* pSpherical);
 
     private:
         // The node under edit, else the first node of the first selected generator in compute order that has

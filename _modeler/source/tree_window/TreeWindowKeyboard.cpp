@@ -7,13 +7,13 @@
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "tree_window/3d_display_system/Projection.h"
+#include "tree_window/RenderModeListing.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/ViewPreferences.h"
 #include "wind/Fan.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
@@ -294,22 +294,17 @@ void CTreeWindow::KeyRelease(QKeyEvent* pEvent)
 
 void CTreeWindow::SelectRenderModeByNumber(int nNumber)
 {
-    const QDir folder(QString::fromStdString(g_pSysApp->GetRenderModesDir()));
-    if (nNumber < 0 || !folder.exists())
+    const QString strFolder = QString::fromStdString(g_pSysApp->GetRenderModesDir());
+    if (nNumber < 0 || !QDir(strFolder).exists())
         return;
-    // By file name: the listing's own order differs between file systems, and the render-mode menu counts the
-    // same way, so the keys pick what its hints say.
-    const QFileInfoList entries = folder.entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
+    // The render-mode menu's listing (by file name, whatever order the file system keeps), so that the keys
+    // pick what the menu's hints say.
     int nCounted = 0;
-    for (const QFileInfo& entry : entries)
+    for (const QString& strName : ListRenderModeEntries(strFolder, false))
     {
-        if (entry.fileName() == "." || entry.fileName() == ".." || entry.isDir() || entry.suffix().toUpper() != "FX")
-            continue;
-        if (nCounted++ != nNumber)
+        if (!IsRenderModeFileName(strName) || nCounted++ != nNumber)
             continue;
         CTreeModel& model = GetTreeModel();
-        const QString strName = folder.relativeFilePath(entry.absoluteFilePath());
         model.m_strRenderMode = strName.toStdString();
         model.m_bScribed = strName.contains("_scribed", Qt::CaseInsensitive);
         const bool bLightmap = strName.contains("_lightmap", Qt::CaseInsensitive);
