@@ -1,12 +1,14 @@
 // A user opens the bundled sample tree and adds a "Magnet" force: it shows in the view. The Delete key takes it
 // out of the model and the view, and Edit > Undo brings it back with its name and place. Tab cycles the edit
-// modes; F11 stops computing (a resolution step then changes no picture)
-// and F11 again computes the step; the first render mode of the render-modes folder changes the picture.
+// modes; F11 stops computing (new seeds then change no picture) and F11 again computes them; the first render mode
+// of the render-modes folder changes the picture.
 #include "JourneyFixture.h"
 #include "forces/ForceObject.h"
+#include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/core/NodeManipulator.h"
 #include "oxacommon/OxaBox.h"
+#include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
@@ -88,25 +90,35 @@ TEST_F(TreeWindowKeysJourney, AForceComesAndGoesByKeyAndUndoAndTheKeysSwitchMode
     }
     SaveStep("5-tab-cycled", GrabWindow());
 
-    // F11: computing off; a resolution step then draws nothing new until computing is back on. The step
-    // deselects everything, so the picture before it shows nothing selected either.
-    g_pSysApp->SelectAll(false);
-    g_pSysApp->RequestRedrawAll();
+    // F11: computing off; new random seeds below the root then draw no other tree until computing is back on. The
+    // status line (compute and draw times) changes with every frame and is left out of the comparisons.
     ASSERT_TRUE(WaitUntilSettled());
     const QImage beforeStep = GrabView();
+    const QRect rectTree(0, beforeStep.height() / 6, beforeStep.width(), beforeStep.height() * 2 / 3);
     QTest::keyClick(pView, Qt::Key_F11);
     EXPECT_TRUE(model.m_bSuspendCompute);
-    QTest::keyClick(pView, Qt::Key_D);
-    Pause(500);
+    // New spine and placement seeds for every generator below the root, as the pane's seed rows give them.
+    int nReseeded = 0;
+    for (CGenerator* pGenerator : model.m_vecComputeOrder)
+        if (pGenerator != nullptr && !pGenerator->IsRootGenerator())
+            for (const char* szSeed : {"Random Seeds:Generation", "Random Seeds:Spine"})
+                if (OxaProperty* pSeed = pGenerator->FindProperty(szSeed))
+                {
+                    pSeed->SetInt(pSeed->GetInt() + 7);
+                    ++nReseeded;
+                }
+    ASSERT_GT(nReseeded, 0);
+    g_pSysApp->RequestRedrawAll();
+    Pause(1000);
     const QImage suspended = GrabView();
-    SaveStep("6-suspended-step", suspended);
-    EXPECT_EQ(CountChangedPixels(beforeStep, suspended), 0);
+    SaveStep("6-suspended-edit", suspended);
+    EXPECT_EQ(CountChangedPixels(beforeStep.copy(rectTree), suspended.copy(rectTree)), 0);
     QTest::keyClick(pView, Qt::Key_F11);
     EXPECT_FALSE(model.m_bSuspendCompute);
     ASSERT_TRUE(WaitUntilSettled());
     const QImage computed = GrabView();
     SaveStep("7-computed", computed);
-    EXPECT_GT(CountChangedPixels(suspended, computed), 0);
+    EXPECT_GT(CountChangedPixels(suspended.copy(rectTree), computed.copy(rectTree)), 100);
 
     // Ctrl+1: the first render mode of the folder by name.
     pWindow->SelectRenderModeByNumber(0);
