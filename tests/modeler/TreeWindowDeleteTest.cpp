@@ -150,8 +150,11 @@ TEST_F(TreeWindowDelete, AForceRecordsEveryGeneratorAndNodeInstanceBesideItself)
                                                   [](CNode* pNode) { return pNode != nullptr; }));
     ASSERT_GT(nGeneratorsAndNodes, 1u);
     m_sysApp.Clear();
+    model.m_bRecomputePending = false;
     m_window.SlotDelete();
     EXPECT_TRUE(model.m_vecForces.empty());
+    // The tree grows again without the force.
+    EXPECT_TRUE(model.m_bRecomputePending);
     EXPECT_EQ(static_cast<size_t>(CountUndoSteps("object deletion")), nGeneratorsAndNodes + 1);
     EXPECT_EQ(m_sysApp.GetUndoSteps().front().m_pObject, static_cast<OxaSandboxIcon*>(pForce));
     std::vector<OxaDisplayObject*> vecView;
@@ -166,6 +169,8 @@ TEST_F(TreeWindowDelete, AViewportThatLookedThroughADeletedCameraGetsAViewOfItsO
         CTreeModel& model = Model();
         CSceneCamera* pCamera = CreateSceneCamera(&model);
         pCamera->m_pType->SetClampedInt(bOrthographic ? CSceneCamera::eKindOrthographic : 0);
+        CSceneCamera* pKept = CreateSceneCamera(&model);
+        m_window.ShowSceneObjects();
         model.SelectAll(false);
         pCamera->SetSelected(true);
         C3dDisplaySystem& view = m_window.m_DisplaySystem;
@@ -173,7 +178,13 @@ TEST_F(TreeWindowDelete, AViewportThatLookedThroughADeletedCameraGetsAViewOfItsO
         view.m_apProjections[1] = new CSceneCameraProjection(view.m_apGrids[1], view.m_apCameras[1], pCamera, -1);
 
         m_window.SlotDelete();
-        EXPECT_TRUE(model.m_vecSceneCameras.empty());
+        EXPECT_EQ(model.m_vecSceneCameras, std::vector<CSceneCamera*>{pKept});
+        std::vector<OxaDisplayObject*> vecView;
+        m_window.GetDisplayObjects(vecView);
+        EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pKept)), 1);
+        model.SelectAll(false);
+        pKept->SetSelected(true);
+        m_window.SlotDelete();
         ASSERT_NE(view.m_apProjections[1], nullptr);
         EXPECT_EQ(view.m_apProjections[1]->GetProjectionType(),
                   bOrthographic ? CProjection::eXYPlane : CProjection::ePerspective);

@@ -20,8 +20,8 @@ void ExpectPlacedAt(const OxaVec3& vecActual, const OxaVec3& vecExpected, const 
 
 TEST_F(TreeWindowForces, ThePlacementPointIsNearestTheSceneCentreAndNeverBelowTheGround)
 {
-    // The model's box is centred on (0, 0, 10).
-    Model().SetBoundingBox(OxaBox(OxaVec3(-2.0f, -2.0f, 0.0f), OxaVec3(2.0f, 2.0f, 20.0f)));
+    // The model's box is centred on (4, 0, 10).
+    Model().SetBoundingBox(OxaBox(OxaVec3(2.0f, -2.0f, 0.0f), OxaVec3(6.0f, 2.0f, 20.0f)));
     const struct
     {
             const char* m_szName;
@@ -30,12 +30,12 @@ TEST_F(TreeWindowForces, ThePlacementPointIsNearestTheSceneCentreAndNeverBelowTh
             OxaVec3 m_vecExpected;
     } aCases[] = {
         {"no length", OxaVec3(3.0f, 4.0f, 5.0f), OxaVec3(3.0f, 4.0f, 5.0f), OxaVec3(0.0f, 0.0f, 0.0f)},
-        {"through the centre", OxaVec3(0.0f, -10.0f, 10.0f), OxaVec3(0.0f, 10.0f, 10.0f), OxaVec3(0.0f, 0.0f, 10.0f)},
+        {"through the centre", OxaVec3(-10.0f, 0.0f, 10.0f), OxaVec3(10.0f, 0.0f, 10.0f), OxaVec3(4.0f, 0.0f, 10.0f)},
         // Nearest the centre at z = -2: moved up the ray to where it crosses the ground.
-        {"nearest below the ground", OxaVec3(0.0f, -12.0f, 0.0f), OxaVec3(0.0f, 12.0f, -4.0f),
-         OxaVec3(0.0f, -12.0f, 0.0f)},
-        {"horizontal below the ground", OxaVec3(0.0f, -10.0f, -1.0f), OxaVec3(0.0f, 10.0f, -1.0f),
-         OxaVec3(0.0f, 0.0f, -1.0f)},
+        {"nearest below the ground", OxaVec3(4.0f, -12.0f, 0.0f), OxaVec3(4.0f, 12.0f, -4.0f),
+         OxaVec3(4.0f, -12.0f, 0.0f)},
+        {"horizontal below the ground", OxaVec3(4.0f, -10.0f, -1.0f), OxaVec3(4.0f, 10.0f, -1.0f),
+         OxaVec3(4.0f, 0.0f, -1.0f)},
     };
     for (const auto& sCase : aCases)
         ExpectPlacedAt(m_window.ComputePlacementPoint(sCase.m_vecNear, sCase.m_vecFar), sCase.m_vecExpected,

@@ -228,6 +228,9 @@ TEST_F(TreeWindowKeys, TogglesShowAllWhenOneIsHiddenAndLeaveGeneratorForcesAlone
     pFromGenerators->FindProperty("Mesh:Source")->SetClampedInt(CForceObject::eMeshSourceGenerators);
     pFromGenerators->GetKind();
     pFromGenerators->SetHidden(true);
+    CForceObject* pIncluded = CreateForceObject(&model, CForceObject::eForceGeometry);
+    pIncluded->FindProperty("Mesh:Include in model")->SetClampedInt(1);
+    pIncluded->SetHidden(true);
     // The hidden generator force decides nothing: the magnet, shown, is hidden; the generator force stays hidden.
     Press(Qt::Key_6);
     EXPECT_TRUE(pMagnet->IsHidden());
@@ -235,6 +238,7 @@ TEST_F(TreeWindowKeys, TogglesShowAllWhenOneIsHiddenAndLeaveGeneratorForcesAlone
     Press(Qt::Key_6);
     EXPECT_FALSE(pMagnet->IsHidden());
     EXPECT_TRUE(pFromGenerators->IsHidden());
+    EXPECT_TRUE(pIncluded->IsHidden());
 
     // While the tool bar is brought in step, a toggle does nothing.
     m_window.m_bUpdatingToolbar = true;
@@ -249,8 +253,12 @@ TEST_F(TreeWindowKeys, TheDegradationButtonSwitchesOffAndBringsBackWhatWasInEffe
     OxaProperty& enabled = RootProperty("Interactive Degradation:Enabled");
     OxaProperty& lowDetail = RootProperty("Interactive Degradation:Low detail navigation");
 
-    // A new window, nothing in effect: the remembered defaults.
+    // A new window, nothing in effect: the remembered defaults; the buffers are built again for the next frame.
+    model.m_bBuffersDirty = false;
+    model.m_bSelectionBuffersDirty = false;
     m_window.SlotDegradationButton();
+    EXPECT_TRUE(model.m_bBuffersDirty);
+    EXPECT_TRUE(model.m_bSelectionBuffersDirty);
     EXPECT_TRUE(lowDetail.GetClampedBool());
     EXPECT_FALSE(enabled.GetClampedBool());
 
