@@ -117,10 +117,14 @@ TEST_F(TreeWindowKeys, WPicksTranslateOrSwitchesItOffAndWaitsForAHeldButton)
     Press(Qt::Key_W);
     EXPECT_EQ(mode.GetClampedInt(), 1);
 
-    // Nothing selected: W on the active tool switches it off only while there is something to move.
+    // Nothing selected: W on the active tool switches it off only while there is something to move; the pane
+    // shows the value without being rebuilt.
     Model().SelectAll(false);
+    m_sysApp.Clear();
     Press(Qt::Key_W);
     EXPECT_EQ(mode.GetClampedInt(), 1);
+    ASSERT_FALSE(m_sysApp.GetPropertyBarRefreshes().empty());
+    EXPECT_EQ(m_sysApp.GetPropertyBarRefreshes().front(), std::make_pair(false, false));
     SManipulatorTarget target;
     target.m_pObject = Model().m_pAxis;
     m_window.m_DisplaySystem.m_transformManipulator.m_vecTargets.push_back(target);
