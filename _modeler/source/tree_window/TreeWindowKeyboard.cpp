@@ -77,8 +77,7 @@ void CTreeWindow::KeyPress(QKeyEvent* pEvent)
             return;
         case Qt::Key_W:
             g_nSelectionStyle = g_nSelectionStyle == 0 ? 1 : 0;
-            model.m_bGeometryReady = false;
-            model.m_bSelectionBuffersDirty = true;
+            model.MarkSelectionDisplayStale();
             RedrawAfterKey();
             return;
         case Qt::Key_AsciiTilde:

@@ -10,6 +10,9 @@
 #include "tree_window/3d_display_system/SceneCameraProjection.h"
 #include "tree_window/TreeWindow.h"
 
+#include "fbx/FbxNode.h"
+#include "fbx/FbxSceneContext.h"
+
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
@@ -33,12 +36,6 @@ QAction* AddAction(QMenu& menu, const char* szText, int nData)
     return pAction;
 }
 
-// The number of cameras of the window's FBX camera scene: the window holds no camera list of a loaded scene
-// yet, so that no camera of it can be chosen.
-int FbxSceneCameraCount(const void* pScene)
-{
-    return pScene != nullptr ? 0 : 0;
-}
 } // namespace
 
 bool CTreeWindow::GetSenderInt(int& nValue) const
@@ -109,9 +106,15 @@ void CTreeWindow::SlotViewport()
             m_DisplaySystem.SetActiveProjection(nCode, nullptr, nullptr);
         else if (nCode == 4)
             m_DisplaySystem.SetActiveProjection(4, &m_DemoCamera, nullptr);
-        else if (nCode >= c_nFirstFbxCameraCode &&
-                 nCode - c_nFirstFbxCameraCode < FbxSceneCameraCount(m_pFbxCameraScene))
-            m_DisplaySystem.SetActiveProjection(6, &m_DemoCamera, nullptr);
+        else if (nCode >= c_nFirstFbxCameraCode && m_pFbxCameraScene != nullptr)
+        {
+            // A camera of the window's FBX camera file, by its index; one beyond the file's cameras changes
+            // nothing.
+            const std::vector<FbxNode*>& vecCameras = m_pFbxCameraScene->GetCameraNodes();
+            const size_t nIndex = static_cast<size_t>(nCode - c_nFirstFbxCameraCode);
+            if (nIndex < vecCameras.size() && vecCameras[nIndex] != nullptr)
+                m_DisplaySystem.SetActiveProjection(6, &m_DemoCamera, vecCameras[nIndex]->GetName());
+        }
     }
     RedrawView();
 }
