@@ -70,7 +70,7 @@ TEST_F(MainWindowShellTest, MenusShortcutsAndHiddenEntries)
                                    {window.actionUser_manual, {"F1"}}})
         EXPECT_EQ(Shortcuts(c.pAction), c.listKeys) << c.pAction->objectName().toStdString();
 
-    for (QAction* pHidden : {window.actionAtlas_creator, window.actionCheck_for_updates, window.actionExportSelected,
+    for (QAction* pHidden : {window.actionCheck_for_updates, window.actionExportSelected,
                              window.actionExport_world_building_data, window.actionSwitch_to_Substances_where_possible,
                              window.actionShop_for_tree_models_2, window.actionSupport_for_UE4_integration_issues,
                              window.actionSupport_for_modeling_issues, window.actionProcess_tree_templates,

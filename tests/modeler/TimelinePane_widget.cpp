@@ -328,12 +328,13 @@ TEST_F(TimelinePaneHostTest, AnImportedCameraSceneFollowsTheFrame)
     std::unique_ptr<FbxSceneContext> pScene = FbxSceneContext::Create("no-such-camera-file.fbx");
     ASSERT_NE(pScene, nullptr);
     ASSERT_NE(pScene->GetStatus(), FbxSceneContext::STATUS_IMPORTED);
-    m_window.m_pFbxCameraScene = pScene.get();
+    // The window owns its camera set.
+    m_window.m_pFbxCameraScene = std::move(pScene);
     Form().m_pwTimeSlider->setValue(12);
-    m_window.m_pFbxCameraScene = nullptr;
-    EXPECT_EQ(pScene->GetStatus(), FbxSceneContext::STATUS_IMPORTED);
+    const FbxSceneContext* pOwned = m_window.m_pFbxCameraScene.get();
+    EXPECT_EQ(pOwned->GetStatus(), FbxSceneContext::STATUS_IMPORTED);
     // A scene without a span holds its time at its start.
-    EXPECT_EQ(pScene->GetCurrentTime().Get(), pScene->GetStartTime().Get());
+    EXPECT_EQ(pOwned->GetCurrentTime().Get(), pOwned->GetStartTime().Get());
     EXPECT_EQ(m_pane.m_uiCurrentFrame, 12u);
 }
 } // namespace

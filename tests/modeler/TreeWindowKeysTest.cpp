@@ -64,8 +64,9 @@ TEST_F(TreeWindowKeys, ModifiersChooseOneMapAndRepeatsDoNothing)
     EXPECT_TRUE(model.m_bFullRecompute);
 
     // Alt keys other than S only redraw.
-    m_sysApp.Clear();
+    // Read first: the read applies the window's pending property changes, which redraw.
     const int nMode = Property("Manipulator:Mode").GetClampedInt();
+    m_sysApp.Clear();
     Press(Qt::Key_E, false, false, true);
     Press(Qt::Key_K, false, false, true);
     EXPECT_EQ(m_sysApp.GetRedrawAllCount(), 2);
