@@ -737,7 +737,8 @@ const char* const c_aszGeneratedFiles[] = {"samples/sample_trunk.gvm",        "s
                                            "internal_templates/click_place.gvt",
                                            "samples/broadleaf.gvm",           "samples/birch.gvm",
                                            "samples/conifer.gvm",             "samples/palm.gvm",
-                                           "samples/shrub.gvm",               "samples/showcase.gvm"};
+                                           "samples/shrub.gvm",               "samples/showcase.gvm",
+                                           "app_data/sketch/trunk.gvt",       "app_data/sketch/branch.gvt"};
 
 QString SourceFile(const QString& strName)
 {

@@ -183,6 +183,8 @@ class C3dDisplaySystem
         void RenderObject(OxaDisplayObject* pObject, SViewportCamera& view, bool bSpecialObjects, int nPass);
         // The light, the fan and the axis can be switched out of the view; their subtrees go with them, in the
         // render pass and in the pick pass alike.
+        // An image of the view is being drawn (a thumbnail, an export picture): no icons, ruler or overlays.
+        bool IsRenderingImage() const;
         bool IsSwitchedOutOfView(OxaDisplayObject* pObject) const;
         // The overlays after the scene of a viewport (3dDisplaySystemOverlays.cpp), in order: the height ruler,
         // the focus lines, the camera's viewport hook, then (not in beauty render) the node manipulator, the

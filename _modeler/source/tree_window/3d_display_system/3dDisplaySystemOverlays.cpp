@@ -91,7 +91,7 @@ bool C3dDisplaySystem::IsHeightRulerShown() const
 {
     if (m_bRenderingSquare || !m_bShowHeight || m_pTreeModel == nullptr || m_pTreeModel->m_bConcealed)
         return false;
-    if (g_pSysApp->IsOverlayHidden() || g_pSysApp->IsBeautyRender())
+    if (IsRenderingImage() || g_pSysApp->IsBeautyRender())
         return false;
     const CProjection* pProjection = m_apProjections[m_nDrawnViewport];
     if (pProjection != nullptr && const_cast<CProjection*>(pProjection)->GetProjectionType() == CProjection::eXYPlane)

@@ -14,6 +14,7 @@
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
 #include "tree_window/3d_display_system/3dDisplaySystem.h"
+#include "tree_window/TreeWindow.h"
 #include "wind/Fan.h"
 
 #include <GL/glu.h>
@@ -165,10 +166,19 @@ void C3dDisplaySystem::BuildRenderStateList()
     glEndList();
 }
 
+bool C3dDisplaySystem::IsRenderingImage() const
+{
+    if (g_pSysApp->IsOverlayHidden())
+        return true;
+    // Batch tools render thumbnails through windows the application's services do not know.
+    const auto* pWindow = dynamic_cast<const CTreeWindow*>(m_pOwner);
+    return pWindow != nullptr && pWindow->m_bRenderingImage;
+}
+
 bool C3dDisplaySystem::IsSwitchedOutOfView(OxaDisplayObject* pObject) const
 {
     if (dynamic_cast<OxaLight*>(pObject) != nullptr)
-        return !m_bShowLight;
+        return !m_bShowLight || IsRenderingImage();
     if (dynamic_cast<CFan*>(pObject) != nullptr)
     {
         const int nVisibility = g_pSysApp->GetFanVisibility();
@@ -253,7 +263,7 @@ void C3dDisplaySystem::FillSceneObjectState(SViewportCamera& view, bool bShadow)
     view.m_bShadowRender = bShadow;
     view.m_bSuppressIcons = m_pTreeModel != nullptr && m_pTreeModel->m_bOffscreenRender;
     view.m_bLightmapLayout = m_pTreeModel != nullptr && m_pTreeModel->m_bLightmapMode;
-    view.m_bImageRender = g_pSysApp->IsOverlayHidden();
+    view.m_bImageRender = IsRenderingImage();
     view.m_bVisibilityRender = m_pTreeModel != nullptr && m_pTreeModel->m_bVisibilityRender;
 }
 
