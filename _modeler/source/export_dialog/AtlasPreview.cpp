@@ -70,9 +70,13 @@ CAtlasPreview::CAtlasPreview(QWidget* pParent) : QOpenGLWidget(QuietGlWidgetStar
 {
     qInstallMessageHandler(g_pPreviousMessageHandler);
     setObjectName(QStringLiteral("m_pAtlasPreview"));
-    const auto* pMainWindow = dynamic_cast<const MainWindow*>(g_pSysApp);
-    QSurfaceFormat format =
-        pMainWindow != nullptr ? pMainWindow->GetSurfaceFormat() : MainWindow::SurfaceFormatForSamples(0);
+    // A command-line export builds the export dialog without a window: asking for the program's surface format
+    // then would probe a GL context on the offscreen platform, which a display's GLX refuses (the run ended on
+    // an X error before writing anything).
+    auto* pMainWindow = dynamic_cast<MainWindow*>(g_pSysApp);
+    QSurfaceFormat format = pMainWindow != nullptr && !pMainWindow->IsBatchMode()
+                                ? pMainWindow->GetSurfaceFormat()
+                                : MainWindow::SurfaceFormatForSamples(0);
     format.setStencilBufferSize(8); // the halo keeps outside the filled selected entries through the stencil
     setFormat(format);
     setFocusPolicy(Qt::StrongFocus);
