@@ -9,6 +9,7 @@
 #include "nodes/core/ManipulatorHandle.h"
 #include "nodes/core/NodeManipulator.h"
 #include "oxacommon/Oxa3dCamera.h"
+#include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "property_pane/FreehandWidget.h"
 #include "property_pane/PropertyBar.h"
@@ -46,6 +47,9 @@ TEST_F(BranchEditingJourney, TrunkHandlesInNodeEditAndABendDragThatUndoes)
     auto* pTrunk = dynamic_cast<CBranchNode*>(pTrunks->m_vecNodes.front());
     ASSERT_NE(pTrunk, nullptr);
     ASSERT_TRUE(SelectGeneratorInEditor(pTrunks));
+    // The node's own handles, not the transform gizmo a new window starts with.
+    if (OxaProperty* pMode = pWindow->FindProperty("Manipulator:Mode"))
+        pMode->SetInt(0);
 
     // Close on the trunk's lower half, where its handles are.
     C3dDisplaySystem& display = pWindow->m_DisplaySystem;
@@ -117,9 +121,13 @@ TEST_F(BranchEditingJourney, TrunkHandlesInNodeEditAndABendDragThatUndoes)
     vecCentre = vecCentre / static_cast<float>(vecOutline.size());
     int x = static_cast<int>(std::lround(vecCentre.x));
     int y = static_cast<int>(std::lround(vecCentre.y));
+    // The button held away from the view's hot spots (the label and the LOD slider sit at the left; the wind
+    // panel, shown only with the wind on, at the right), before the handle is taken: the window's own press
+    // handling runs first.
+    const QPoint ptHold(pView->width() - 4, pView->height() / 2);
+    QTest::mousePress(pView, Qt::LeftButton, Qt::NoModifier, ptHold);
     ASSERT_TRUE(manipulator.UpdateAtMouse(x, y, &view));
     ASSERT_EQ(manipulator.m_pCurrentHandle, &manipulator.m_hBendPoint);
-    QTest::mousePress(pView, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     manipulator.BeginHandleDrag(x, y, &view);
     for (int i = 1; i <= 4; ++i)
     {
@@ -130,7 +138,7 @@ TEST_F(BranchEditingJourney, TrunkHandlesInNodeEditAndABendDragThatUndoes)
     }
     manipulator.EndHandleDrag();
     display.m_bSuppressClickPick = true;
-    QTest::mouseRelease(pView, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTest::mouseRelease(pView, Qt::LeftButton, Qt::NoModifier, ptHold);
     ASSERT_TRUE(WaitUntilSettled());
     g_pSysApp->RequestRedrawAll();
     ASSERT_TRUE(WaitUntilSettled());

@@ -87,7 +87,9 @@ TEST_F(BranchMeshWeldRingsJourney, AFailedWeldShowsRedRingsAndTheBakeButtonAsksF
     ASSERT_TRUE(ptMiddle.has_value());
     const QColor background(opened.pixel(1, 1));
     EXPECT_LT(CountPixels(opened, background, 8, QRect(ptMiddle->x() - 1, ptMiddle->y() - 1, 3, 3)), 9);
-    EXPECT_EQ(CountPixelsWhere(opened, IsRed), 0) << "red rings before anything was selected";
+    // Below the view's top strip, where the axis indicator draws its red X axis.
+    const QRect rectTree(0, 100, opened.width(), opened.height() - 100);
+    EXPECT_EQ(CountPixelsWhere(opened, IsRed, rectTree), 0) << "red rings before anything was selected";
 
     // Both welds failed and kept their meshes (message 5: the weld gave up, the mesh stays).
     std::vector<const CBranchMeshNode*> vecWelded;

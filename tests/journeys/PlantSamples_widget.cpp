@@ -164,6 +164,10 @@ TEST_P(PlantSampleJourney, OpensFromTheStartPageShowsItsBarkAndLeavesAndSwaysInT
     ASSERT_NE(pWindow, nullptr) << "the sample did not open";
     CTreeModel& model = ActiveModel();
     ASSERT_FALSE(model.IsWindOn()) << "the sample opens with its wind still";
+    // The bark's own colour, not the crown's depth shadow over a conifer's trunk.
+    pWindow->SetShadowsEnabled(false);
+    g_pSysApp->RequestRedrawAll();
+    ASSERT_TRUE(WaitUntilSettled());
     const QImage opened = GrabView();
     SaveStep("2-opened", opened);
     SaveStep("2-opened-window", GrabWindow());

@@ -149,7 +149,12 @@ TEST_F(TransformGizmoJourney, DraggingTheForcesXShaftMovesItAlongXAndUndoPutsItB
     // The height ruler beside the tree: its line halfway up appears where there was none.
     const OxaBox& box = model.GetBoundingBox();
     ASSERT_TRUE(box.IsValid());
+    // The ruler is on in a new view: the picture without it first.
+    display.m_bShowHeight = false;
+    g_pSysApp->RequestRedrawAll();
+    const QImage noRuler = GrabView();
     display.m_bShowHeight = true;
+    g_pSysApp->RequestRedrawAll();
     const QImage ruler = GrabView();
     SaveStep("6-height-ruler", ruler);
     const SHeightRuler layout = LayOutHeightRuler(box.m_vecMax.x, box.m_vecMax.z,
@@ -159,6 +164,6 @@ TEST_F(TransformGizmoJourney, DraggingTheForcesXShaftMovesItAlongXAndUndoPutsItB
         ProjectToView(display, ruler, OxaVec3(layout.m_fRulerX, 0, 0.5f * box.m_vecMax.z));
     ASSERT_TRUE(ptRuler.has_value());
     const QRect rectRuler(ptRuler->x() - 4, ptRuler->y() - 4, 9, 9);
-    EXPECT_GT(CountChangedPixels(undone.copy(rectRuler), ruler.copy(rectRuler), 16), 3) << "no ruler line";
+    EXPECT_GT(CountChangedPixels(noRuler.copy(rectRuler), ruler.copy(rectRuler), 16), 3) << "no ruler line";
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

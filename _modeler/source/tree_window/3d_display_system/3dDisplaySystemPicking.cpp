@@ -709,20 +709,29 @@ void C3dDisplaySystem::UpdatePointUnderMouse()
 int C3dDisplaySystem::RefreshManipulator()
 {
     // The selection: every listed object's selected subtree, with the anchors of selected nodes or generators.
+    // The anchors come after everything else: a selection led by a node gets the node's handles, also when the
+    // node's anchor stands before the model in the view's list.
     std::vector<OxaDisplayObject*> vecSelected;
+    std::vector<OxaDisplayObject*> vecAnchors;
     for (OxaDisplayObject* pObject : m_vecDisplayObjects)
     {
         if (pObject == nullptr)
             continue;
-        pObject->CollectSelected(vecSelected);
-        if (auto* pAnchor = dynamic_cast<CAnchor*>(pObject); pAnchor != nullptr && pAnchor->m_pTarget != nullptr)
+        if (auto* pAnchor = dynamic_cast<CAnchor*>(pObject); pAnchor != nullptr)
         {
-            const CGenerator* pGenerator = pAnchor->m_pTarget->GetGenerator();
-            if ((pAnchor->m_pTarget->IsSelected() || (pGenerator != nullptr && pGenerator->IsSelected())) &&
-                std::find(vecSelected.begin(), vecSelected.end(), pObject) == vecSelected.end())
-                vecSelected.push_back(pObject);
+            pObject->CollectSelected(vecAnchors);
+            const CGenerator* pGenerator = pAnchor->m_pTarget != nullptr ? pAnchor->m_pTarget->GetGenerator() : nullptr;
+            if (pAnchor->m_pTarget != nullptr &&
+                (pAnchor->m_pTarget->IsSelected() || (pGenerator != nullptr && pGenerator->IsSelected())) &&
+                std::find(vecAnchors.begin(), vecAnchors.end(), pObject) == vecAnchors.end())
+                vecAnchors.push_back(pObject);
+            continue;
         }
+        pObject->CollectSelected(vecSelected);
     }
+    for (OxaDisplayObject* pAnchor : vecAnchors)
+        if (std::find(vecSelected.begin(), vecSelected.end(), pAnchor) == vecSelected.end())
+            vecSelected.push_back(pAnchor);
 
     CNode* pEditNode = m_pTreeModel != nullptr ? m_pTreeModel->m_pEditNode : nullptr;
     CEditHelper* pHelper = m_nodeManipulator.m_pEditHelper;
