@@ -89,6 +89,10 @@ class DisplaySystemBackgroundGl : public CGlSizedFramebufferFixture
 
 TEST_F(DisplaySystemBackgroundGl, PicturesLoadAsPowerOfTwoHalfFloatTextures)
 {
+    // What an earlier test of the shard left in the context's error flag is not this test's.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
     m_view.m_strBackgroundImage = WriteRedBluePicture("photo.jpg", 300, 200);
     SingleProjection()->m_bShowBackground = false;
     m_view.HandleBackgroundImage(SingleProjection());

@@ -1,5 +1,7 @@
 #include "tree_window/TreeWindow.h"
 
+#include "forces/Anchor.h"
+
 #include "fbx/FbxSceneContext.h"
 #include "forces/Axis.h"
 #include "forces/EditHelper.h"
@@ -88,6 +90,13 @@ CTreeWindow::~CTreeWindow()
     for (OxaDisplayObject* pObject : m_vecSceneObjectsInView)
         RemoveDisplayObject(pObject);
     m_vecSceneObjectsInView.clear();
+    // The anchors of the nodes still selected are the window's own.
+    for (CAnchor* pAnchor : m_vecAnchors)
+    {
+        RemoveDisplayObject(pAnchor);
+        delete pAnchor;
+    }
+    m_vecAnchors.clear();
     RemoveDisplayObject(m_pEditHelper);
     m_DisplaySystem.m_nodeManipulator.m_pEditHelper = nullptr;
     delete m_pEditHelper;

@@ -594,8 +594,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         SOverlayBox m_boxLodKnob;
         float m_fCaptureStart = -1.0f;
         bool m_bAnimationFrames = false; // the last UpdateAnimation wanted every frame, not only the wind's pace
-        // The view's scene anchors (not owned), placed on their targets again at the next frame with
-        // m_bReplaceAnchors.
+        // The anchors of the selected nodes (owned: removed with their node's deselection or with the window),
+        // placed on their targets again at the next frame with m_bReplaceAnchors.
         std::vector<CAnchor*> m_vecAnchors;
         bool m_bReplaceAnchors = false;
         CEditHelper* m_pEditHelper = nullptr;
