@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <omp.h>
@@ -288,4 +289,33 @@ TEST(AppPreferencesDialog, RefusesValuesItsUsersCannotTake)
     EXPECT_EQ(mapShown.value("preferences/m_nFanVisibility").toInt(), 2);
     auto* pSpin = qobject_cast<QSpinBox*>(dialog.GetControl("preferences/m_nShadowSamples"));
     EXPECT_EQ(pSpin, nullptr) << "a key not given gets no control";
+}
+
+TEST(AppPreferencesDialog, EachControlSitsInTheGroupOfWhatItAffects)
+{
+    const std::pair<const char*, const char*> aGroups[] = {
+        {"preferences/m_bReverseZooming", "View and navigation"},
+        {"preferences/m_bHighlightSelectedGeneratorsNodes", "View and navigation"},
+        {"preferences/m_bWarnAboutNodeEditLosses", "Interface"},
+        {"preferences/WindowMessageStyle", "Interface"},
+        {"preferences/m_bEnableAutosave", "Files and autosave"},
+        {"preferences/m_bMultithreading", "Performance"},
+        {"preferences/m_eMeshLoadOtherLods", "Assets"},
+    };
+    QMap<QString, QVariant> mapValues = {{"preferences/m_bCacheShadersToDisk", true}};
+    for (const auto& [szKey, szGroup] : aGroups)
+        mapValues.insert(szKey, 0);
+    CAppPreferencesDialog dialog(nullptr, mapValues, 1.0f, {});
+    for (const auto& [szKey, szGroup] : aGroups)
+    {
+        QWidget* pControl = dialog.GetControl(szKey);
+        ASSERT_NE(pControl, nullptr) << szKey;
+        auto* pGroup = qobject_cast<QGroupBox*>(pControl->parentWidget());
+        ASSERT_NE(pGroup, nullptr) << szKey;
+        EXPECT_EQ(pGroup->title(), szGroup) << szKey;
+    }
+    // The one clear button stands beside the switch of the cache it clears.
+    const QList<QPushButton*> listClear = dialog.findChildren<QPushButton*>("ClearShaderCache");
+    ASSERT_EQ(listClear.size(), 1);
+    EXPECT_EQ(listClear[0]->parentWidget(), dialog.GetControl("preferences/m_bCacheShadersToDisk")->parentWidget());
 }
