@@ -204,6 +204,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // off.
         void RestartAutosaveTimer();
         QTimer* GetAutosaveTimer() const { return m_pAutosaveTimer; }
+        // The shader cache is deleted when the program closes (asked for in the preferences).
+        bool IsShaderCacheClearPending() const { return m_bShaderCacheClear; }
         ads::CDockManager* GetDockManager() const { return m_pDockManager; }
         CGenerationEditor* GetGenerationEditor() const { return m_pGenerationEditor; }
         // The autosave backup beside a model file: "~", the file's name without its last extension and ".gvb" in
@@ -474,14 +476,17 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void UndoSelection() { StepSelectionHistory(-1); }
         void RedoSelection() { StepSelectionHistory(1); }
         void TreeInfo() {}
-        void slotPreferences() {}
+        // The preferences dialog over the stored values; OK stores and applies them, Cancel changes nothing.
+        void slotPreferences();
         void SlotGenerateCollsionPrimitives() {}
         void SlotClearAmbientOcclusion() { ClearAmbientOcclusion(); }
         void SlotCreateGeometryForce() {}
         void SlotSceneUnitConversion() {}
         void SlotArbitrarySceneScale() {}
         void SlotWindWizard() {}
-        void SlotGrowthWizard() {}
+        // Over the active tree: the growth wizard's dialog; OK gives every generator its growth defaults (one
+        // undo step) and switches timeline growth on.
+        void SlotGrowthWizard();
         void SlotRemoveUnusedAssets() {}
         // Every node's "Lightmap:Weight" back to its default (with undo steps), and the curves of the selected
         // generators' "Lightmap:Weight" reset by their types.
