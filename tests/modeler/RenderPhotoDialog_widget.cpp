@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace
+namespace RenderPhotoDialogCases
 {
 // Renders by filling a photo of the asked size with grey, counting the calls.
 class CCountingDialog : public CRenderPhotoDialog
@@ -181,4 +181,4 @@ TEST_F(RenderPhotoDialogTest, APreviewWithoutSizeRendersNothingAndKeepsTheMark)
     EXPECT_EQ(dialog.m_nRenders, 0);
     EXPECT_TRUE(dialog.m_bRenderNeeded);
 }
-} // namespace
+} // namespace RenderPhotoDialogCases

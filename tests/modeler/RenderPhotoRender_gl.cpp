@@ -19,7 +19,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-namespace
+namespace RenderPhotoRenderCases
 {
 struct SPass
 {
@@ -250,4 +250,4 @@ TEST_F(RenderPhotoRenderTest, WindOnBeforeIsOffAfter)
     m_dialog.Render(20, 20, true);
     EXPECT_FALSE(pFan->m_pEnabled->GetClampedBool());
 }
-} // namespace
+} // namespace RenderPhotoRenderCases

@@ -38,7 +38,7 @@
 
 namespace
 {
-QFormLayout* SettingsGroup(QWidget* pParent, QVBoxLayout* pColumn, const char* szTitle)
+QFormLayout* PhotoSettingsGroup(QWidget* pParent, QVBoxLayout* pColumn, const char* szTitle)
 {
     auto* pGroup = new QGroupBox(szTitle, pParent);
     auto* pLayout = new QFormLayout(pGroup);
@@ -49,7 +49,7 @@ QFormLayout* SettingsGroup(QWidget* pParent, QVBoxLayout* pColumn, const char* s
     return pLayout;
 }
 
-CThumbWheelNumber* Wheel(QFormLayout* pLayout, const char* szLabel, const char* szName)
+CThumbWheelNumber* PhotoWheel(QFormLayout* pLayout, const char* szLabel, const char* szName)
 {
     auto* pWheel = new CThumbWheelNumber(pLayout->parentWidget());
     pWheel->setObjectName(szName);
@@ -58,7 +58,7 @@ CThumbWheelNumber* Wheel(QFormLayout* pLayout, const char* szLabel, const char* 
     return pWheel;
 }
 
-void SetWheel(CThumbWheelNumber* pWheel, double dMinimum, double dMaximum, double dValue)
+void PhotoSetWheel(CThumbWheelNumber* pWheel, double dMinimum, double dMaximum, double dValue)
 {
     pWheel->m_pNumber->setRange(dMinimum, dMaximum);
     pWheel->m_pNumber->setValue(dValue);
@@ -66,12 +66,12 @@ void SetWheel(CThumbWheelNumber* pWheel, double dMinimum, double dMaximum, doubl
     pWheel->m_pReset->show();
 }
 
-float WheelValue(const CThumbWheelNumber* pWheel)
+float PhotoWheelValue(const CThumbWheelNumber* pWheel)
 {
     return static_cast<float>(pWheel->m_pNumber->value());
 }
 
-int ReadRenderbufferMaximum()
+int PhotoReadRenderbufferMaximum()
 {
     if (g_pSysApp != nullptr)
         g_pSysApp->MakeOpenGLCurrent();
@@ -111,7 +111,7 @@ void SRenderPhotoDialogForm::Setup(QDialog* pDialog)
     auto* pColumn = new QVBoxLayout(pSettings);
     pScroll->setWidget(pSettings);
 
-    QFormLayout* pSize = SettingsGroup(pSettings, pColumn, "Size");
+    QFormLayout* pSize = PhotoSettingsGroup(pSettings, pColumn, "Size");
     m_pCameraMessage = new QLabel("From Camera...", pSize->parentWidget());
     m_pCameraMessage->setObjectName("m_pCameraMessage");
     pSize->addRow(m_pCameraMessage);
@@ -153,7 +153,7 @@ void SRenderPhotoDialogForm::Setup(QDialog* pDialog)
     pSize->addRow("Width", m_pWidth);
     pSize->addRow("Height", m_pHeight);
 
-    QFormLayout* pFocus = SettingsGroup(pSettings, pColumn, "Focus");
+    QFormLayout* pFocus = PhotoSettingsGroup(pSettings, pColumn, "Focus");
     m_pFocusDistance = numberField(pFocus->parentWidget(), "m_pFocusDistance", 3, 0, 9999999, 100);
     m_pFocusDistance->setSingleStep(0.001);
     pFocus->addRow("Distance", m_pFocusDistance);
@@ -161,22 +161,22 @@ void SRenderPhotoDialogForm::Setup(QDialog* pDialog)
     m_pApertureShape->setObjectName("m_pApertureShape");
     m_pApertureShape->addItems({"Circle", "Octogon", "Heptagon", "Hexagon", "Pentagon", "Square", "Triangle"});
     pFocus->addRow("Aperture", m_pApertureShape);
-    m_pFocusRange = Wheel(pFocus, "Range", "m_pFocusRange");
-    m_pFocusMaxBlur = Wheel(pFocus, "Blur", "m_pFocusMaxBlur");
-    m_pShadowSharpness = Wheel(pFocus, "Shadow sharpness", "m_pShadowSharpness");
+    m_pFocusRange = PhotoWheel(pFocus, "Range", "m_pFocusRange");
+    m_pFocusMaxBlur = PhotoWheel(pFocus, "Blur", "m_pFocusMaxBlur");
+    m_pShadowSharpness = PhotoWheel(pFocus, "Shadow sharpness", "m_pShadowSharpness");
 
-    QFormLayout* pBloom = SettingsGroup(pSettings, pColumn, "Bloom");
-    m_pBloomAmount = Wheel(pBloom, "Amount", "m_pBloomAmount");
-    m_pBloomCutoff = Wheel(pBloom, "Cutoff", "m_pBloomCutoff");
-    m_pBloomBlur = Wheel(pBloom, "Blur", "m_pBloomBlur");
+    QFormLayout* pBloom = PhotoSettingsGroup(pSettings, pColumn, "Bloom");
+    m_pBloomAmount = PhotoWheel(pBloom, "Amount", "m_pBloomAmount");
+    m_pBloomCutoff = PhotoWheel(pBloom, "Cutoff", "m_pBloomCutoff");
+    m_pBloomBlur = PhotoWheel(pBloom, "Blur", "m_pBloomBlur");
 
-    QFormLayout* pEffects = SettingsGroup(pSettings, pColumn, "Image Effects");
-    m_pExposure = Wheel(pEffects, "Exposure", "m_pExposure");
-    m_pBrightness = Wheel(pEffects, "Brightness", "m_pBrightness");
-    m_pContrast = Wheel(pEffects, "Contrast", "m_pContrast");
-    m_pSaturation = Wheel(pEffects, "Saturation", "m_pSaturation");
-    m_pVignette = Wheel(pEffects, "Vignette", "m_pVignette");
-    m_pSepia = Wheel(pEffects, "Sepia", "m_pSepia");
+    QFormLayout* pEffects = PhotoSettingsGroup(pSettings, pColumn, "Image Effects");
+    m_pExposure = PhotoWheel(pEffects, "Exposure", "m_pExposure");
+    m_pBrightness = PhotoWheel(pEffects, "Brightness", "m_pBrightness");
+    m_pContrast = PhotoWheel(pEffects, "Contrast", "m_pContrast");
+    m_pSaturation = PhotoWheel(pEffects, "Saturation", "m_pSaturation");
+    m_pVignette = PhotoWheel(pEffects, "Vignette", "m_pVignette");
+    m_pSepia = PhotoWheel(pEffects, "Sepia", "m_pSepia");
     m_pSepiaColor = new CColorButton(QColor::fromRgbF(0.75f, 0.625f, 0.3f, 1.0f), pEffects->parentWidget());
     m_pSepiaColor->setObjectName("m_pSepiaColor");
     m_pSepiaColor->setAcceptDrops(true);
@@ -214,20 +214,20 @@ CRenderPhotoDialog::CRenderPhotoDialog(QWidget* pParent) : CClickAwayDialog(pPar
     m_pColorDialog = new CMiniColorDialog(this);
     setMouseTracking(true);
 
-    SetWheel(f.m_pFocusRange, 0, 1, 0.1);
-    SetWheel(f.m_pFocusMaxBlur, 0, 1, 0.25);
-    SetWheel(f.m_pShadowSharpness, 0, 1, 0.85);
-    SetWheel(f.m_pBloomAmount, 0, 10, 0.5);
-    SetWheel(f.m_pBloomCutoff, 0, 1, 0.75);
-    SetWheel(f.m_pBloomBlur, 0, 1, 0.1);
-    SetWheel(f.m_pExposure, 0, 10, 1);
-    SetWheel(f.m_pBrightness, -1, 1, 0);
-    SetWheel(f.m_pContrast, -1, 1, 0);
-    SetWheel(f.m_pSaturation, -1, 1, 0);
-    SetWheel(f.m_pVignette, 0, 1, 0.1);
-    SetWheel(f.m_pSepia, 0, 1, 0);
+    PhotoSetWheel(f.m_pFocusRange, 0, 1, 0.1);
+    PhotoSetWheel(f.m_pFocusMaxBlur, 0, 1, 0.25);
+    PhotoSetWheel(f.m_pShadowSharpness, 0, 1, 0.85);
+    PhotoSetWheel(f.m_pBloomAmount, 0, 10, 0.5);
+    PhotoSetWheel(f.m_pBloomCutoff, 0, 1, 0.75);
+    PhotoSetWheel(f.m_pBloomBlur, 0, 1, 0.1);
+    PhotoSetWheel(f.m_pExposure, 0, 10, 1);
+    PhotoSetWheel(f.m_pBrightness, -1, 1, 0);
+    PhotoSetWheel(f.m_pContrast, -1, 1, 0);
+    PhotoSetWheel(f.m_pSaturation, -1, 1, 0);
+    PhotoSetWheel(f.m_pVignette, 0, 1, 0.1);
+    PhotoSetWheel(f.m_pSepia, 0, 1, 0);
 
-    m_nMaximumSize = ReadRenderbufferMaximum();
+    m_nMaximumSize = PhotoReadRenderbufferMaximum();
     if (m_nMaximumSize > 0)
     {
         f.m_pWidth->setMaximum(m_nMaximumSize);
@@ -291,7 +291,7 @@ int CRenderPhotoDialog::Setup(CTreeWindow* pWindow, CSceneCamera* pCamera)
     }
 
     m_bSizeLock = true;
-    const int nLimit = PhotoRenderbufferLimit(ReadRenderbufferMaximum());
+    const int nLimit = PhotoRenderbufferLimit(PhotoReadRenderbufferMaximum());
     f.m_pWidth->setMaximum(nLimit);
     f.m_pHeight->setMaximum(nLimit);
     m_uiViewWidth = static_cast<unsigned int>(std::min(view.m_nWidth, nLimit));
@@ -503,15 +503,15 @@ SPhotoEffects CRenderPhotoDialog::ReadEffects() const
 {
     const SRenderPhotoDialogForm& f = *m_pForm;
     SPhotoEffects e;
-    e.m_fExposure = WheelValue(f.m_pExposure);
-    e.m_fBloomAmount = WheelValue(f.m_pBloomAmount);
-    e.m_fBloomCutoff = WheelValue(f.m_pBloomCutoff);
-    e.m_fBloomBlur = WheelValue(f.m_pBloomBlur);
-    e.m_fBrightness = WheelValue(f.m_pBrightness);
-    e.m_fContrast = WheelValue(f.m_pContrast);
-    e.m_fSaturation = WheelValue(f.m_pSaturation);
-    e.m_fVignette = WheelValue(f.m_pVignette);
-    e.m_fSepia = WheelValue(f.m_pSepia);
+    e.m_fExposure = PhotoWheelValue(f.m_pExposure);
+    e.m_fBloomAmount = PhotoWheelValue(f.m_pBloomAmount);
+    e.m_fBloomCutoff = PhotoWheelValue(f.m_pBloomCutoff);
+    e.m_fBloomBlur = PhotoWheelValue(f.m_pBloomBlur);
+    e.m_fBrightness = PhotoWheelValue(f.m_pBrightness);
+    e.m_fContrast = PhotoWheelValue(f.m_pContrast);
+    e.m_fSaturation = PhotoWheelValue(f.m_pSaturation);
+    e.m_fVignette = PhotoWheelValue(f.m_pVignette);
+    e.m_fSepia = PhotoWheelValue(f.m_pSepia);
     const QColor col = f.m_pSepiaColor->GetColor();
     e.m_afSepiaColor[0] = static_cast<float>(col.redF());
     e.m_afSepiaColor[1] = static_cast<float>(col.greenF());

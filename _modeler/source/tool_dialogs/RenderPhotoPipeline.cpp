@@ -10,13 +10,13 @@
 
 namespace
 {
-constexpr int c_anBayer[8][8] = {
+constexpr int c_anPhotoBayer[8][8] = {
     {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
     {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
     {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
 // Pictures this large would overflow the bitmap's own 32-bit arithmetic; they are refused before asking.
-bool FitsBitmap(int nWidth, int nHeight, int nBytesPerPixel)
+bool PhotoFitsBitmap(int nWidth, int nHeight, int nBytesPerPixel)
 {
     if (nWidth < 1 || nHeight < 1)
         return false;
@@ -24,22 +24,22 @@ bool FitsBitmap(int nWidth, int nHeight, int nBytesPerPixel)
     return uiBytes < uint64_t(std::numeric_limits<int32_t>::max());
 }
 
-float Clamp01(float x)
+float PhotoClamp01(float x)
 {
     return std::clamp(x, 0.0f, 1.0f);
 }
 
-float SrgbToLinear(float x)
+float PhotoSrgbToLinear(float x)
 {
     return x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
 }
 
-float Luminance(const float (&c)[3])
+float PhotoLuminance(const float (&c)[3])
 {
     return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
 }
 
-SBlurPixel<3>* RgbfPixels(FIBITMAP* pBitmap)
+SBlurPixel<3>* PhotoRgbfPixels(FIBITMAP* pBitmap)
 {
     return reinterpret_cast<SBlurPixel<3>*>(FreeImage_GetBits(pBitmap));
 }
@@ -56,7 +56,7 @@ void ToneMapPhotoColor(int nTonemapper, float (&c)[3])
         break;
     case 1:
     {
-        const float L = Luminance(c);
+        const float L = PhotoLuminance(c);
         const float fScale = L != 0.0f ? L * (2.51f * L + 0.03f) / (L * (2.43f * L + 0.59f) + 0.14f) * 1.0704218f / L : 0.0f;
         for (float& x : c)
             x = L != 0.0f ? x * fScale : 0.0f;
@@ -82,7 +82,7 @@ void ToneMapPhotoColor(int nTonemapper, float (&c)[3])
         break;
     case 5:
     {
-        const float L = Luminance(c);
+        const float L = PhotoLuminance(c);
         const float y = p * L;
         for (float& x : c)
             x = L != 0.0f ? x * (y / (y + 1.0f)) * 1.4166666f / L : 0.0f;
@@ -97,16 +97,16 @@ void ToneMapPhotoColor(int nTonemapper, float (&c)[3])
 
 float PhotoDisplayCurve(float x)
 {
-    x = Clamp01(x);
+    x = PhotoClamp01(x);
     const float r2 = std::sqrt(x);
     const float r4 = std::sqrt(r2);
     const float r8 = std::sqrt(r4);
-    return Clamp01(0.5851224f * r2 + 0.7831404f * r4 - 0.3682627f * r8);
+    return PhotoClamp01(0.5851224f * r2 + 0.7831404f * r4 - 0.3682627f * r8);
 }
 
 int PhotoBayerIndex(int nRow, int nColumn)
 {
-    return c_anBayer[((nRow % 8) + 8) % 8][((nColumn % 8) + 8) % 8];
+    return c_anPhotoBayer[((nRow % 8) + 8) % 8][((nColumn % 8) + 8) % 8];
 }
 
 FIBITMAP* ProcessPhoto(FIBITMAP* pPhoto, const SPhotoEffects& e, bool bForDisplay)
@@ -115,7 +115,7 @@ FIBITMAP* ProcessPhoto(FIBITMAP* pPhoto, const SPhotoEffects& e, bool bForDispla
         return nullptr;
     const int W = static_cast<int>(FreeImage_GetWidth(pPhoto));
     const int H = static_cast<int>(FreeImage_GetHeight(pPhoto));
-    if (!FitsBitmap(W, H, 12))
+    if (!PhotoFitsBitmap(W, H, 12))
         return nullptr;
 
     const float fThreshold = std::pow(e.m_fBloomCutoff, 10.0f) * 100.0f;
@@ -128,8 +128,8 @@ FIBITMAP* ProcessPhoto(FIBITMAP* pPhoto, const SPhotoEffects& e, bool bForDispla
     const float c = C < 0.0f ? 1.0f - C * C : 1.0f + 2.0f * C * C;
     const float v = e.m_fVignette;
     const float a = e.m_fSepia;
-    const float afSepia[3] = {SrgbToLinear(e.m_afSepiaColor[0]), SrgbToLinear(e.m_afSepiaColor[1]),
-                              SrgbToLinear(e.m_afSepiaColor[2])};
+    const float afSepia[3] = {PhotoSrgbToLinear(e.m_afSepiaColor[0]), PhotoSrgbToLinear(e.m_afSepiaColor[1]),
+                              PhotoSrgbToLinear(e.m_afSepiaColor[2])};
     const float q = 2.0f / static_cast<float>(std::max(W, H)) / 1.414f;
     const unsigned int uiPhotoPitch = FreeImage_GetPitch(pPhoto);
 
@@ -154,7 +154,7 @@ FIBITMAP* ProcessPhoto(FIBITMAP* pPhoto, const SPhotoEffects& e, bool bForDispla
             }
         }
         const float fSize = static_cast<float>(std::min(W, H)) * 0.5f * e.m_fBloomBlur;
-        ApproximateGaussianBlur<SBlurPixel<3>, double>(RgbfPixels(pBright), W, H, static_cast<int>(uiBrightPitch),
+        ApproximateGaussianBlur<SBlurPixel<3>, double>(PhotoRgbfPixels(pBright), W, H, static_cast<int>(uiBrightPitch),
                                                        fSize);
     }
 
@@ -192,16 +192,16 @@ FIBITMAP* ProcessPhoto(FIBITMAP* pPhoto, const SPhotoEffects& e, bool bForDispla
             for (float& ch : col)
                 ch = PhotoDisplayCurve(ch);
             for (float& ch : col)
-                ch = Clamp01((std::pow(ch, g) - 0.5f) * c + 0.5f);
+                ch = PhotoClamp01((std::pow(ch, g) - 0.5f) * c + 0.5f);
             {
                 const float Y = 0.299f * col[0] + 0.587f * col[1] + 0.114f * col[2];
                 for (float& ch : col)
-                    ch = Clamp01(Y * (1.0f - s) + ch * s);
+                    ch = PhotoClamp01(Y * (1.0f - s) + ch * s);
             }
             {
                 const int dx = x - W / 2;
                 const int dy = y - H / 2;
-                const float t = Clamp01(std::sqrt(float(dx * dx + dy * dy)) * q);
+                const float t = PhotoClamp01(std::sqrt(float(dx * dx + dy * dy)) * q);
                 const float k = v * t * t;
                 const float fDim = (1.0f - k * v) * (1.0f - k) * (1.0f - k);
                 for (float& ch : col)
@@ -419,7 +419,7 @@ bool FinishPhoto(FIBITMAP* pPhoto, FIBITMAP* pDepth, float d, float fRangeFactor
     if (pCopy == nullptr)
         return false;
     const unsigned int uiPitch = FreeImage_GetPitch(pPhoto);
-    GaussianBlur<SBlurPixel<3>, float>(RgbfPixels(pCopy), W, H, int(FreeImage_GetPitch(pCopy)), false, false, 2.0f);
+    GaussianBlur<SBlurPixel<3>, float>(PhotoRgbfPixels(pCopy), W, H, int(FreeImage_GetPitch(pCopy)), false, false, 2.0f);
     const int nDepthWidth = pDepth != nullptr ? int(FreeImage_GetWidth(pDepth)) : 0;
     const int nDepthHeight = pDepth != nullptr ? int(FreeImage_GetHeight(pDepth)) : 0;
     const unsigned int uiDepthPitch = pDepth != nullptr ? FreeImage_GetPitch(pDepth) : 0;

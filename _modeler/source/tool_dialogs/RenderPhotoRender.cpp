@@ -27,12 +27,12 @@
 
 namespace
 {
-float WheelValue(const CThumbWheelNumber* pWheel)
+float PhotoSampleWheelValue(const CThumbWheelNumber* pWheel)
 {
     return static_cast<float>(pWheel->m_pNumber->value());
 }
 
-void SetSampleConstants(float fFocus, const SApertureOffset& offset, float fOutput)
+void PhotoSetSampleConstants(float fFocus, const SApertureOffset& offset, float fOutput)
 {
     ShaderBlockFloat(c_nPhotoFocusDistanceFloat) = fFocus;
     ShaderBlockFloat(c_nPhotoApertureXFloat) = offset.m_fX;
@@ -42,17 +42,17 @@ void SetSampleConstants(float fFocus, const SApertureOffset& offset, float fOutp
 }
 
 // Cursor, busy flag and progress window on every way out; the two call-wide factors only when asked.
-class CRenderScope
+class CPhotoRenderScope
 {
     public:
-        explicit CRenderScope(bool& bBusy) : m_bBusy(bBusy)
+        explicit CPhotoRenderScope(bool& bBusy) : m_bBusy(bBusy)
         {
             m_bBusy = true;
             QApplication::setOverrideCursor(Qt::WaitCursor);
         }
-        ~CRenderScope()
+        ~CPhotoRenderScope()
         {
-            SetSampleConstants(0.0f, {}, 0.0f);
+            PhotoSetSampleConstants(0.0f, {}, 0.0f);
             if (m_bClearFactors)
             {
                 ShaderBlockFloat(c_nPhotoFocusRangeFloat) = 0.0f;
@@ -69,7 +69,7 @@ class CRenderScope
         bool& m_bBusy;
 };
 
-void DrawUnitQuad(GLuint uiTexture)
+void PhotoDrawUnitQuad(GLuint uiTexture)
 {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -109,17 +109,17 @@ void DrawUnitQuad(GLuint uiTexture)
     glPopMatrix();
 }
 
-void MakeCurrent()
+void PhotoMakeCurrent()
 {
-    MakeCurrent();
+    PhotoMakeCurrent();
 }
 
-float ElapsedSeconds()
+float PhotoElapsedSeconds()
 {
     return g_pSysApp != nullptr ? g_pSysApp->GetElapsedSeconds() : 0.0f;
 }
 
-void SetPackState(int nWidth)
+void PhotoSetPackState(int nWidth)
 {
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     glPixelStorei(GL_PACK_ROW_LENGTH, nWidth);
@@ -129,7 +129,7 @@ void SetPackState(int nWidth)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
-bool FitsFloatImage(int nWidth, int nHeight, int nChannels)
+bool PhotoFitsFloatImage(int nWidth, int nHeight, int nChannels)
 {
     return nWidth >= 1 && nHeight >= 1 &&
            uint64_t(nWidth) * uint64_t(nHeight) * uint64_t(nChannels) * 4u < uint64_t(INT32_MAX);
@@ -150,7 +150,7 @@ bool CRenderPhotoDialog::Render(int W, int H, bool bPreview)
         Hr = PhotoRenderHeight(W, H, ViewSize(false), ViewSize(true));
     const int R = (Hr - H) / 2;
 
-    CRenderScope scope(m_bBusy);
+    CPhotoRenderScope scope(m_bBusy);
 
     // 3. The wind holds still for the photo and stays off afterwards.
     if (model.m_pFan != nullptr && model.m_pFan->m_pEnabled != nullptr && model.m_pFan->m_pEnabled->GetClampedBool())
@@ -158,11 +158,11 @@ bool CRenderPhotoDialog::Render(int W, int H, bool bPreview)
 
     // 4. The call-wide constants.
     const float d = static_cast<float>(f.m_pFocusDistance->value());
-    const float fMaxBlur = WheelValue(f.m_pFocusMaxBlur) * 0.1f;
-    ShaderBlockFloat(c_nPhotoFocusRangeFloat) = WheelValue(f.m_pFocusRange) * 10.0f + 1.0f;
+    const float fMaxBlur = PhotoSampleWheelValue(f.m_pFocusMaxBlur) * 0.1f;
+    ShaderBlockFloat(c_nPhotoFocusRangeFloat) = PhotoSampleWheelValue(f.m_pFocusRange) * 10.0f + 1.0f;
     ShaderBlockFloat(c_nPhotoMaxBlurFloat) = fMaxBlur;
     ShaderBlockFloat(c_nPhotoLightJitterFloat) =
-        5.0f - 4.99f * std::sqrt(std::max(WheelValue(f.m_pShadowSharpness), 0.0f));
+        5.0f - 4.99f * std::sqrt(std::max(PhotoSampleWheelValue(f.m_pShadowSharpness), 0.0f));
 
     // 5, 6. The aperture samples.
     const int N = PhotoGridHalfSize(W, Hr, fMaxBlur, bPreview);
@@ -173,11 +173,11 @@ bool CRenderPhotoDialog::Render(int W, int H, bool bPreview)
     scope.m_pProgress = std::make_unique<CProgressDialog>(this, n, true);
     scope.m_pProgress->setWindowTitle("Rendering photo");
     CProgressDialog& progress = *scope.m_pProgress;
-    float t = ElapsedSeconds();
+    float t = PhotoElapsedSeconds();
     QApplication::processEvents();
 
     // 8. The three framebuffers.
-    MakeCurrent();
+    PhotoMakeCurrent();
     std::unique_ptr<QOpenGLFramebufferObject> pSample, pResolve, pAccumulate;
     bool bReady = IsGlContextCurrent() && !m_bFailFramebuffers;
     if (bReady)
@@ -199,7 +199,7 @@ bool CRenderPhotoDialog::Render(int W, int H, bool bPreview)
     // 9. The depth image of this size (64-bit checked before asking for it).
     const bool bHadDepth = m_pDepth != nullptr;
     FIBITMAP* pDepth = nullptr;
-    if (bReady && FitsFloatImage(W, H, 1))
+    if (bReady && PhotoFitsFloatImage(W, H, 1))
     {
         if (m_pDepth != nullptr && int(FreeImage_GetWidth(m_pDepth)) == W && int(FreeImage_GetHeight(m_pDepth)) == H)
             pDepth = m_pDepth;
@@ -226,14 +226,14 @@ bool CRenderPhotoDialog::Render(int W, int H, bool bPreview)
     };
 
     // 10. The depth pass.
-    MakeCurrent();
+    PhotoMakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, pResolve->handle());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     fnDraw(*pResolve);
     glFinish();
     glBindFramebuffer(GL_FRAMEBUFFER, pResolve->handle());
-    SetPackState(W);
+    PhotoSetPackState(W);
     for (int i = 0; i < H; ++i)
         glReadPixels(0, R + i, W, 1, GL_DEPTH_COMPONENT, GL_FLOAT, FreeImage_GetScanLine(m_pDepth, i));
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
@@ -265,14 +265,14 @@ bool CRenderPhotoDialog::Render(int W, int H, bool bPreview)
         return false;
 
     // 13, 14. The samples.
-    MakeCurrent();
+    PhotoMakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, pAccumulate->handle());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     for (int k = 0; k < n; ++k)
     {
-        const float fNow = ElapsedSeconds();
+        const float fNow = PhotoElapsedSeconds();
         if (progress.isVisible() && fNow - t > 1.0f)
         {
             progress.SetValue(k);
@@ -300,11 +300,11 @@ bool CRenderPhotoDialog::Render(int W, int H, bool bPreview)
             return false;
         }
 
-        MakeCurrent();
-        SetSampleConstants(d, vecSamples[size_t(k)], 1.0f);
+        PhotoMakeCurrent();
+        PhotoSetSampleConstants(d, vecSamples[size_t(k)], 1.0f);
         fnDraw(*pSample);
         glFinish();
-        SetSampleConstants(0.0f, {}, 0.0f);
+        PhotoSetSampleConstants(0.0f, {}, 0.0f);
         g_nConstantBlockLocation = 0;
         glUseProgram(0);
 
@@ -312,7 +312,7 @@ bool CRenderPhotoDialog::Render(int W, int H, bool bPreview)
 
         glBindFramebuffer(GL_FRAMEBUFFER, pAccumulate->handle());
         glViewport(0, 0, W, Hr);
-        DrawUnitQuad(pResolve->texture());
+        PhotoDrawUnitQuad(pResolve->texture());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
@@ -320,16 +320,16 @@ bool CRenderPhotoDialog::Render(int W, int H, bool bPreview)
     progress.SetText("Saving image");
     progress.SetValue(n);
     QApplication::processEvents();
-    FIBITMAP* pPhoto = FitsFloatImage(W, H, 3) ? FreeImage_AllocateT(FIT_RGBF, W, H) : nullptr;
+    FIBITMAP* pPhoto = PhotoFitsFloatImage(W, H, 3) ? FreeImage_AllocateT(FIT_RGBF, W, H) : nullptr;
     if (pPhoto == nullptr)
     {
         scope.m_pProgress.reset();
         CMessageBox::Error(this, "Initialization of rendering framebuffers failed.", 1, 1);
         return false;
     }
-    MakeCurrent();
+    PhotoMakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, pAccumulate->handle());
-    SetPackState(W);
+    PhotoSetPackState(W);
     for (int i = 0; i < H; ++i)
         glReadPixels(0, R + i, W, 1, GL_RGB, GL_FLOAT, FreeImage_GetScanLine(pPhoto, i));
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
