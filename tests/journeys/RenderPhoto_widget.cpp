@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "property_pane/Sliders.h"
 #include "shell/mainwindow.h"
+#include "tool_dialogs/MessageBox.h"
 #include "tool_dialogs/PhotoPreview.h"
 #include "tool_dialogs/RenderPhotoDialog.h"
 #include "widgets/DoubleSpinBox.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QImage>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -84,7 +87,6 @@ TEST_F(RenderPhotoJourney, F9RendersAFocusedPhotoAndOkSavesIt)
 
     CTempFolder folder;
     const QString strFile = folder.FilePath("photo.png");
-    ChooseFiles({strFile});
     bool bScriptDone = false;
     QSize sizeFields;
     double dExposure = 0.0;
@@ -140,6 +142,31 @@ TEST_F(RenderPhotoJourney, F9RendersAFocusedPhotoAndOkSavesIt)
         // A small photo, so that the full render stays short on a software rasteriser.
         f.m_pWidth->setValue(240);
         sizeFields = QSize(int(f.m_pWidth->value()), int(f.m_pHeight->value()));
+
+        // A folder that does not exist: the error box names the file and the dialog stays open.
+        const QString strMissing = folder.FilePath("missing/photo.png");
+        ChooseFiles({strMissing});
+        QString strBox;
+        QTimer boxWatch;
+        boxWatch.setInterval(50);
+        QObject::connect(&boxWatch, &QTimer::timeout, [&]() {
+            auto* pBox = qobject_cast<CMessageBox*>(QApplication::activeModalWidget());
+            if (pBox == nullptr || !pBox->isVisible())
+                return;
+            boxWatch.stop();
+            for (const QLabel* pLabel : pBox->findChildren<QLabel*>())
+                strBox += pLabel->text();
+            SaveStep("6-save-failed", pBox->grab().toImage());
+            pBox->reject();
+        });
+        boxWatch.start();
+        f.buttonBox->button(QDialogButtonBox::Ok)->click();
+        boxWatch.stop();
+        EXPECT_TRUE(strBox.contains(strMissing)) << strBox.toStdString();
+        EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(strMissing));
+
+        ChooseFiles({strFile});
         bScriptDone = true;
         f.buttonBox->button(QDialogButtonBox::Ok)->click();
     });
@@ -147,7 +174,7 @@ TEST_F(RenderPhotoJourney, F9RendersAFocusedPhotoAndOkSavesIt)
     ASSERT_TRUE(bScriptDone);
     const QImage written(strFile);
     ASSERT_FALSE(written.isNull()) << "no photo at " << strFile.toStdString();
-    SaveStep("6-written", written);
+    SaveStep("7-written", written);
     EXPECT_EQ(written.size(), sizeFields);
     EXPECT_GT(CountPixelsWhere(written, IsLeafGreen), 50);
     int nFull = 0;
@@ -164,7 +191,7 @@ TEST_F(RenderPhotoJourney, F9RendersAFocusedPhotoAndOkSavesIt)
     WhenPhotoDialogOpens([&](CRenderPhotoDialog* pDialog) {
         bSecond = true;
         EXPECT_DOUBLE_EQ(pDialog->m_pForm->m_pExposure->m_pNumber->value(), dExposure);
-        SaveStep("7-reopened", pDialog->grab().toImage());
+        SaveStep("8-reopened", pDialog->grab().toImage());
         pDialog->m_pForm->buttonBox->button(QDialogButtonBox::Cancel)->click();
     });
     pAction->trigger();

@@ -111,7 +111,8 @@ void PhotoDrawUnitQuad(GLuint uiTexture)
 
 void PhotoMakeCurrent()
 {
-    PhotoMakeCurrent();
+    if (g_pSysApp != nullptr)
+        g_pSysApp->MakeOpenGLCurrent();
 }
 
 float PhotoElapsedSeconds()
