@@ -4,6 +4,9 @@
 // shows the same fields; Cancel closes the dialog.
 #include "JourneyFixture.h"
 #include "TempFolder.h"
+#include "forces/SceneCamera.h"
+#include "model/SceneFactories.h"
+#include "model/TreeModel.h"
 #include "property_pane/Sliders.h"
 #include "shell/mainwindow.h"
 #include "tool_dialogs/MessageBox.h"
@@ -197,5 +200,34 @@ TEST_F(RenderPhotoJourney, F9RendersAFocusedPhotoAndOkSavesIt)
     pAction->trigger();
     EXPECT_TRUE(bSecond);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+TEST_F(RenderPhotoJourney, ASceneCamerasRenderPhotoActionOpensTheDialogInCameraMode)
+{
+    ASSERT_NE(nullptr, OpenSample("sample_tree.gvm"));
+    ASSERT_TRUE(WaitUntilSettled());
+    CSceneCamera* pCamera = CreateSceneCamera(&ActiveModel());
+    ASSERT_NE(pCamera, nullptr);
+    pCamera->SetName("Portrait");
+    pCamera->m_pType->SetInt(CSceneCamera::eKindPerspective);
+    int nWidth = 100, nHeight = 100;
+    pCamera->GetOutputResolution(nWidth, nHeight);
+
+    bool bSeen = false;
+    WhenPhotoDialogOpens([&](CRenderPhotoDialog* pDialog) {
+        bSeen = true;
+        const SRenderPhotoDialogForm& f = *pDialog->m_pForm;
+        SaveStep("1-camera-mode", pDialog->grab().toImage());
+        EXPECT_EQ(f.m_pCameraMessage->text(), "Set by camera 'Portrait'");
+        EXPECT_TRUE(f.m_pCameraMessage->isVisible());
+        EXPECT_FALSE(f.m_pWidth->isEnabled());
+        EXPECT_FALSE(f.m_pAspectRatio->isVisible());
+        EXPECT_FALSE(f.m_pCurrent->isVisible());
+        EXPECT_EQ(int(f.m_pWidth->value()), nWidth);
+        EXPECT_EQ(int(f.m_pHeight->value()), nHeight);
+        pDialog->reject();
+    });
+    // The camera's "Render:Render photo..." action, as its row in the property pane runs it.
+    pCamera->OnPropertyAction(pCamera->m_pRenderPhoto);
+    EXPECT_TRUE(bSeen);
 }
 } // namespace RenderPhotoJourneyTest

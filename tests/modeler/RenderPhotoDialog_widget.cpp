@@ -148,7 +148,8 @@ TEST_F(RenderPhotoDialogTest, EditsWithinASecondGiveOneUpdate)
 {
     CCountingDialog dialog;
     dialog.m_pWindow = &m_window;
-    dialog.m_pForm->m_pPreview->resize(200, 100);
+    dialog.m_bCloseOnDeactivate = false;
+    dialog.show();
     dialog.m_bRenderNeeded = false;
     dialog.m_pForm->m_pExposure->m_pNumber->setValue(2.0);
     ASSERT_NE(dialog.m_pTimer, nullptr);
@@ -171,14 +172,29 @@ TEST_F(RenderPhotoDialogTest, EditsWithinASecondGiveOneUpdate)
     EXPECT_FALSE(dialog.m_bRenderNeeded);
 }
 
-TEST_F(RenderPhotoDialogTest, APreviewWithoutSizeRendersNothingAndKeepsTheMark)
+TEST_F(RenderPhotoDialogTest, ACollapsedPreviewOrAHiddenDialogRendersNothingAndKeepsTheMark)
 {
     CCountingDialog dialog;
     dialog.m_pWindow = &m_window;
-    dialog.m_pForm->m_pPreview->resize(0, 0);
     dialog.m_bRenderNeeded = true;
+    dialog.OnTimer(); // never shown
+    EXPECT_EQ(dialog.m_nRenders, 0);
+    EXPECT_TRUE(dialog.m_bRenderNeeded);
+
+    dialog.m_bCloseOnDeactivate = false;
+    dialog.m_pForm->m_pPreview->setFixedSize(0, 0);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(dialog.m_pForm->m_pPreview->width(), 0);
     dialog.OnTimer();
     EXPECT_EQ(dialog.m_nRenders, 0);
     EXPECT_TRUE(dialog.m_bRenderNeeded);
+
+    dialog.m_pForm->m_pPreview->setFixedSize(120, 80);
+    QTest::qWait(50);
+    dialog.OnTimer();
+    EXPECT_EQ(dialog.m_nRenders, 1);
+    EXPECT_FALSE(dialog.m_bRenderNeeded);
+    dialog.hide();
 }
 } // namespace RenderPhotoDialogCases

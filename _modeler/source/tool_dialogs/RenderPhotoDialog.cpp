@@ -326,7 +326,12 @@ int CRenderPhotoDialog::Setup(CTreeWindow* pWindow, CSceneCamera* pCamera)
     if (m_pPhoto != nullptr)
         FreeImage_Unload(m_pPhoto);
     m_pPhoto = nullptr;
-    return exec();
+    const int nResult = exec();
+    // A closed dialog draws nothing more: its tree window may go before the next opening, which renders anew.
+    if (m_pTimer != nullptr)
+        m_pTimer->stop();
+    m_bRenderNeeded = true;
+    return nResult;
 }
 
 void CRenderPhotoDialog::ApplyAspect(int nSource)
@@ -442,7 +447,8 @@ void CRenderPhotoDialog::OnTimer()
         m_pTimer->start(500);
         return;
     }
-    if (m_bBusy)
+    // A hidden dialog's update waits for the next opening.
+    if (m_bBusy || !isVisible())
         return;
     SRenderPhotoDialogForm& f = *m_pForm;
     if (m_bRenderNeeded)
