@@ -194,7 +194,15 @@ TEST_F(RenderPhotoJourney, F9RendersAFocusedPhotoAndOkSavesIt)
     WhenPhotoDialogOpens([&](CRenderPhotoDialog* pDialog) {
         bSecond = true;
         EXPECT_DOUBLE_EQ(pDialog->m_pForm->m_pExposure->m_pNumber->value(), dExposure);
+        // OK and Cancel wait for the opening's first preview.
+        EXPECT_FALSE(pDialog->m_pForm->buttonBox->isEnabled());
         SaveStep("8-reopened", pDialog->grab().toImage());
+        if (!QTest::qWaitFor([&]() { return pDialog->m_pForm->buttonBox->isEnabled(); }, 120000))
+        {
+            ADD_FAILURE() << "no preview after reopening";
+            pDialog->reject();
+            return;
+        }
         pDialog->m_pForm->buttonBox->button(QDialogButtonBox::Cancel)->click();
     });
     pAction->trigger();
