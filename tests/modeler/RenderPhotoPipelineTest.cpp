@@ -82,6 +82,26 @@ TEST(RenderPhotoProcessTest, NoneScalesBeforeTheCurveAndDitherNeverReachesFull)
     EXPECT_EQ(Pixel(out.get(), 0, 0)[0], int(std::trunc(fExpected * 255.0f)));
 }
 
+TEST(RenderPhotoProcessTest, EveryToneMapperFollowsItsCurveAndScale)
+{
+    const float x = 0.5f, p = 1.4166666f;
+    auto fnUncharted = [](float y) { return (y * (0.15f * y + 0.05f) + 0.004f) / (y * (0.15f * y + 0.5f) + 0.06f) - 0.06666666f; };
+    const float afExpected[7] = {x * (2.51f * x + 0.03f) / (x * (2.43f * x + 0.59f) + 0.14f) * 1.0704218f,
+                                 x * (2.51f * x + 0.03f) / (x * (2.43f * x + 0.59f) + 0.14f) * 1.0704218f,
+                                 std::pow(x / (x + 0.155f) * 1.019f, 2.2f) * 1.1010625f,
+                                 fnUncharted(2.0f * p * x) * 2.5094516f,
+                                 p * x / (p * x + 1.0f) * 1.4166666f,
+                                 p * x / (p * x + 1.0f) * 1.4166666f,
+                                 x * p};
+    for (int nMapper = 0; nMapper < 7; ++nMapper)
+    {
+        float c[3] = {x, x, x}; // a grey: the luminance forms equal the per-channel ones
+        ToneMapPhotoColor(nMapper, c);
+        EXPECT_NEAR(c[0], afExpected[nMapper], 1e-5f) << nMapper;
+        EXPECT_FLOAT_EQ(c[0], c[2]) << nMapper;
+    }
+}
+
 TEST(RenderPhotoProcessTest, BlackStaysBlackUnderEveryToneMapper)
 {
     for (int nMapper = 0; nMapper <= 7; ++nMapper)
@@ -111,6 +131,12 @@ TEST(RenderPhotoProcessTest, VignetteZeroKeepsAndOneBlackensTheCorners)
     EXPECT_EQ(Pixel(flat.get(), 0, 0)[0], Pixel(flat.get(), 8, 8)[0]);
     EXPECT_EQ(Pixel(dark.get(), 0, 0)[0], 0);
     EXPECT_EQ(Pixel(dark.get(), 8, 8)[0], Pixel(flat.get(), 8, 8)[0]);
+    // Half-way out: t = 4 x 2 / 16 / 1.414, the colour times (1 - k v)(1 - k)^2 with k = v t^2.
+    const float t = 4.0f * 2.0f / 16.0f / 1.414f;
+    const float fDim = (1.0f - t * t) * (1.0f - t * t) * (1.0f - t * t);
+    const float fFlat = PhotoDisplayCurve(0.3f * 1.4166666f);
+    const float fDither = float(PhotoBayerIndex(8, 12)) * 0.03125f / 255.0f - 0.0078125f;
+    EXPECT_EQ(Pixel(dark.get(), 12, 8)[0], int(std::trunc((fFlat * fDim + fDither) * 255.0f)));
 }
 
 TEST(RenderPhotoProcessTest, BloomNeedsAmountAndBlurAndSpreadsBrightPixels)
@@ -224,5 +250,14 @@ TEST(RenderPhotoFinishTest, FocusMixKeepsTheFocusPlaneSharpAndDividesBySamples)
     EXPECT_FLOAT_EQ(At(photo.get(), 7, 1).red, 0.0f);  // in focus: the sharp value
     EXPECT_FLOAT_EQ(At(photo.get(), 12, 1).red, 2.0f); // flat far area: blur changes nothing, / 2 samples
     EXPECT_LT(At(photo.get(), 8, 1).red, 2.0f);        // the far edge takes the blurred dark side
+
+    // A depth image of one pixel serves the whole photo: everything far from the focus takes the blur.
+    Bitmap spot = Photo(9, 9, 0.0f, 0.0f, 0.0f);
+    At(spot.get(), 4, 4) = {9.0f, 9.0f, 9.0f};
+    Bitmap one(FreeImage_AllocateT(FIT_FLOAT, 1, 1));
+    reinterpret_cast<float*>(FreeImage_GetScanLine(one.get(), 0))[0] = 1000.0f;
+    ASSERT_TRUE(FinishPhoto(spot.get(), one.get(), 1.0f, 1.0f, 1));
+    EXPECT_LT(At(spot.get(), 4, 4).red, 5.0f);
+    EXPECT_GT(At(spot.get(), 5, 4).red, 0.5f);
 }
 } // namespace RenderPhotoPipelineTestCases
