@@ -18,8 +18,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>

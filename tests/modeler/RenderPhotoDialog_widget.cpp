@@ -105,8 +105,8 @@ TEST_F(RenderPhotoDialogTest, CameraModeHidesTheSizeControlsAndNamesTheCamera)
     EXPECT_EQ(Fields(dialog), (SPhotoSize{std::min(nWidth, 4096), std::min(nHeight, 4096)}));
     EXPECT_FALSE(f.m_pWidth->isEnabled());
     EXPECT_FALSE(f.m_pHeight->isEnabled());
-    for (QWidget* pWidget : std::initializer_list<QWidget*>{f.m_pAspectRatio, f.m_pDouble, f.m_pHalf, f.m_pCurrent,
-                                                            f.m_pKeepLabel})
+    for (QWidget* pWidget :
+         std::initializer_list<QWidget*>{f.m_pAspectRatio, f.m_pDouble, f.m_pHalf, f.m_pCurrent, f.m_pKeepLabel})
         EXPECT_TRUE(pWidget->isHidden()) << pWidget->objectName().toStdString();
     EXPECT_FALSE(f.m_pCameraMessage->isHidden());
     EXPECT_EQ(f.m_pCameraMessage->text(), "Set by camera 'Front'");

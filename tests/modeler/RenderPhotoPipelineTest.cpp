@@ -85,7 +85,9 @@ TEST(RenderPhotoProcessTest, NoneScalesBeforeTheCurveAndDitherNeverReachesFull)
 TEST(RenderPhotoProcessTest, EveryToneMapperFollowsItsCurveAndScale)
 {
     const float x = 0.5f, p = 1.4166666f;
-    auto fnUncharted = [](float y) { return (y * (0.15f * y + 0.05f) + 0.004f) / (y * (0.15f * y + 0.5f) + 0.06f) - 0.06666666f; };
+    auto fnUncharted = [](float y) {
+        return (y * (0.15f * y + 0.05f) + 0.004f) / (y * (0.15f * y + 0.5f) + 0.06f) - 0.06666666f;
+    };
     const float afExpected[7] = {x * (2.51f * x + 0.03f) / (x * (2.43f * x + 0.59f) + 0.14f) * 1.0704218f,
                                  x * (2.51f * x + 0.03f) / (x * (2.43f * x + 0.59f) + 0.14f) * 1.0704218f,
                                  std::pow(x / (x + 0.155f) * 1.019f, 2.2f) * 1.1010625f,

@@ -42,8 +42,9 @@ class RenderPhotoShaders : public CGlFramebufferFixture
             DeleteShaderPrograms();
             g_aShaderConstantBlock = InitialShaderConstantBlock();
             for (const char* szFile : {"vs.fx", "fs.fx", "math.h", "variables.h"})
-                m_folder.WriteFile(QString("standard_shaders/") + szFile,
-                                   CTempFolder::ReadFile(QString::fromStdString(c_strRoot + "standard_shaders/" + szFile)));
+                m_folder.WriteFile(
+                    QString("standard_shaders/") + szFile,
+                    CTempFolder::ReadFile(QString::fromStdString(c_strRoot + "standard_shaders/" + szFile)));
             m_folder.WriteFile("render_modes/Lit.fx",
                                CTempFolder::ReadFile(QString::fromStdString(c_strRoot + "render_modes/Lit.fx")));
             m_sysApp.m_strShaders = m_folder.FilePathUtf8("standard_shaders") + "/";
@@ -60,7 +61,8 @@ class RenderPhotoShaders : public CGlFramebufferFixture
         static void SetPerspective()
         {
             const float n = 1.0f, f = 100.0f;
-            const float afMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+            const float afMatrix[16] = {
+                1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
             for (int i = 0; i < 16; ++i)
                 ShaderBlockFloat(i) = afMatrix[i];
         }

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-CPhotoPreview::CPhotoPreview(QWidget* pParent) : QWidget(pParent)
-{
-}
+CPhotoPreview::CPhotoPreview(QWidget* pParent) : QWidget(pParent) {}
 
 CPhotoPreview::~CPhotoPreview()
 {

@@ -132,7 +132,10 @@ void SRenderPhotoDialogForm::Setup(QDialog* pDialog)
         return pButton;
     };
     m_pDouble = sizeButton("m_pDouble", "x2", true);
-    m_pHalf = sizeButton("m_pHalf", "\xc3\xb7" "2", true);
+    m_pHalf = sizeButton("m_pHalf",
+                         "\xc3\xb7"
+                         "2",
+                         true);
     m_pCurrent = sizeButton("m_pCurrent", "Current", false);
     pKeepRow->addWidget(m_pAspectRatio);
     pKeepRow->addStretch(1);
@@ -140,7 +143,8 @@ void SRenderPhotoDialogForm::Setup(QDialog* pDialog)
     pKeepRow->addWidget(m_pHalf);
     pKeepRow->addWidget(m_pCurrent);
     pSize->addRow(m_pKeepLabel, pKeepRow);
-    auto numberField = [](QWidget* pParent, const char* szName, int nDecimals, double dMin, double dMax, double dValue) {
+    auto numberField = [](QWidget* pParent, const char* szName, int nDecimals, double dMin, double dMax,
+                          double dValue) {
         auto* pField = new CDoubleSpinBox(pParent);
         pField->setObjectName(szName);
         pField->setDecimals(nDecimals);

@@ -10,10 +10,10 @@
 
 namespace
 {
-constexpr int c_anPhotoBayer[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+constexpr int c_anPhotoBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                      {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                      {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                      {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
 // Pictures this large would overflow the bitmap's own 32-bit arithmetic; they are refused before asking.
 bool PhotoFitsBitmap(int nWidth, int nHeight, int nBytesPerPixel)
@@ -54,10 +54,10 @@ void ToneMapPhotoColor(int nTonemapper, float (&c)[3])
         for (float& x : c)
             x = x * (2.51f * x + 0.03f) / (x * (2.43f * x + 0.59f) + 0.14f) * 1.0704218f;
         break;
-    case 1:
-    {
+    case 1: {
         const float L = PhotoLuminance(c);
-        const float fScale = L != 0.0f ? L * (2.51f * L + 0.03f) / (L * (2.43f * L + 0.59f) + 0.14f) * 1.0704218f / L : 0.0f;
+        const float fScale =
+            L != 0.0f ? L * (2.51f * L + 0.03f) / (L * (2.43f * L + 0.59f) + 0.14f) * 1.0704218f / L : 0.0f;
         for (float& x : c)
             x = L != 0.0f ? x * fScale : 0.0f;
         break;
@@ -80,8 +80,7 @@ void ToneMapPhotoColor(int nTonemapper, float (&c)[3])
             x = y / (y + 1.0f) * 1.4166666f;
         }
         break;
-    case 5:
-    {
+    case 5: {
         const float L = PhotoLuminance(c);
         const float y = p * L;
         for (float& x : c)
@@ -174,9 +173,9 @@ FIBITMAP* ProcessPhoto(FIBITMAP* pPhoto, const SPhotoEffects& e, bool bForDispla
     for (int y = 0; y < H; ++y)
     {
         const float* pIn = reinterpret_cast<const float*>(FreeImage_GetBits(pPhoto) + size_t(y) * uiPhotoPitch);
-        const float* pGlow = pBright != nullptr
-                                 ? reinterpret_cast<const float*>(FreeImage_GetBits(pBright) + size_t(y) * uiBrightPitch)
-                                 : nullptr;
+        const float* pGlow =
+            pBright != nullptr ? reinterpret_cast<const float*>(FreeImage_GetBits(pBright) + size_t(y) * uiBrightPitch)
+                               : nullptr;
         const int nRow = bForDisplay ? H - 1 - y : y;
         BYTE* pOut = FreeImage_GetBits(pResult) + size_t(nRow) * uiResultPitch;
         for (int x = 0; x < W; ++x)
@@ -419,7 +418,8 @@ bool FinishPhoto(FIBITMAP* pPhoto, FIBITMAP* pDepth, float d, float fRangeFactor
     if (pCopy == nullptr)
         return false;
     const unsigned int uiPitch = FreeImage_GetPitch(pPhoto);
-    GaussianBlur<SBlurPixel<3>, float>(PhotoRgbfPixels(pCopy), W, H, int(FreeImage_GetPitch(pCopy)), false, false, 2.0f);
+    GaussianBlur<SBlurPixel<3>, float>(PhotoRgbfPixels(pCopy), W, H, int(FreeImage_GetPitch(pCopy)), false, false,
+                                       2.0f);
     const int nDepthWidth = pDepth != nullptr ? int(FreeImage_GetWidth(pDepth)) : 0;
     const int nDepthHeight = pDepth != nullptr ? int(FreeImage_GetHeight(pDepth)) : 0;
     const unsigned int uiDepthPitch = pDepth != nullptr ? FreeImage_GetPitch(pDepth) : 0;
@@ -432,8 +432,9 @@ bool FinishPhoto(FIBITMAP* pPhoto, FIBITMAP* pDepth, float d, float fRangeFactor
         const float* pBlur = reinterpret_cast<const float*>(FreeImage_GetBits(pCopy) + size_t(y) * uiCopyPitch);
         const int nDepthRow = nDepthHeight > 0 ? std::min(int(int64_t(y) * nDepthHeight / H), nDepthHeight - 1) : 0;
         const float* pDepthRow =
-            nDepthWidth > 0 ? reinterpret_cast<const float*>(FreeImage_GetBits(pDepth) + size_t(nDepthRow) * uiDepthPitch)
-                            : nullptr;
+            nDepthWidth > 0
+                ? reinterpret_cast<const float*>(FreeImage_GetBits(pDepth) + size_t(nDepthRow) * uiDepthPitch)
+                : nullptr;
         for (int x = 0; x < W; ++x)
         {
             float f = 0.0f;

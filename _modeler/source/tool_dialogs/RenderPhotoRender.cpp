@@ -243,9 +243,10 @@ bool CRenderPhotoDialog::Render(int W, int H, bool bPreview)
     // 11. Depth values become distances.
     float fNear = 0.1f, fFar = 100.0f;
     const C3dDisplaySystem& view = window.m_DisplaySystem;
-    const SViewportCamera* pCamera = view.m_nCurrentViewport >= 0 && view.m_nCurrentViewport < C3dDisplaySystem::c_nPositions
-                                         ? view.m_apCameras[view.m_nCurrentViewport]
-                                         : nullptr;
+    const SViewportCamera* pCamera =
+        view.m_nCurrentViewport >= 0 && view.m_nCurrentViewport < C3dDisplaySystem::c_nPositions
+            ? view.m_apCameras[view.m_nCurrentViewport]
+            : nullptr;
     if (pCamera != nullptr)
     {
         fNear = pCamera->m_fClipNear;
