@@ -3288,10 +3288,11 @@ CGenerator* AddOlderLeaves(CSampleTreeKit& kit, int nGeometry)
         static_cast<CSplineProperty*>(pLeaves->GetDerivedProperties()[nRecord])->GetProfileSpline()->SetPreset(1);
     kit.Set(pLeaves, "Placement:Weld", 0.0f);
     auto* pList = dynamic_cast<OxaMultiProperty*>(pLeaves->FindProperty("Leaves:Type"));
-    if (nGeometry != 0 && pList != nullptr && (pList->GetEntryCount() > 0 || pList->AppendEntry() != nullptr))
+    if (pList != nullptr && (pList->GetEntryCount() > 0 || pList->AppendEntry() != nullptr))
     {
         pList->GetChildProperty(0, 0)->SetInt(nGeometry);
-        pList->GetChildProperty(0, 2)->SetAsFloat(1.0);
+        if (OxaProperty* pWeight = pList->GetChildProperty(0, 2); pWeight != nullptr && pWeight->IsSplineProperty())
+            static_cast<CSplineProperty*>(pWeight)->SetValue(1.0f);
     }
     return pLeaves;
 }

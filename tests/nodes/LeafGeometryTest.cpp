@@ -110,7 +110,7 @@ class LeafGeometryTest : public ::testing::Test
 
         // The built-in mesh replaced by levels of 3, 2 and 1 triangles over the given vertices (positions only,
         // normal +Z, binormal +Y, tangent +X), every level a fan around vertex 0.
-        void SetBuiltInMesh(const std::vector<OxaVec3>& vecPositions, const int (&anTriangles)[3])
+        void SetLeafTestMesh(const std::vector<OxaVec3>& vecPositions, const int (&anTriangles)[3])
         {
             SMeshInfo& sMesh = m_model.m_aSimpleLeafMeshes[0];
             sMesh.Lods.assign(3, SMeshLod());
@@ -138,14 +138,14 @@ class LeafGeometryTest : public ::testing::Test
         void UseBuiltInMesh() { m_leaf.SetAuxPrimary(CLeafNode::c_nLeafGeometrySlot, CLeafNode::c_nGeometryBuiltIn); }
 };
 
-void ExpectNear(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-5f)
+void ExpectLeafNear(const OxaVec3& a, const OxaVec3& b, float fTolerance = 1e-5f)
 {
     EXPECT_NEAR(a.x, b.x, fTolerance);
     EXPECT_NEAR(a.y, b.y, fTolerance);
     EXPECT_NEAR(a.z, b.z, fTolerance);
 }
 
-float Determinant(const OxaMatrix3& F)
+float LeafFrameDeterminant(const OxaMatrix3& F)
 {
     return Dot(F.GetColumn(0), Cross(F.GetColumn(1), F.GetColumn(2)));
 }
@@ -177,9 +177,11 @@ TEST_F(LeafGeometryTest, StageKeepsOneRecordChoosesCardOrMeshAndFillsTheCommonFi
     EXPECT_NEAR(m_leaf.m_vecRotation.w, 180.0f, 1e-3f);
     m_leaf.SetAuxSecondary(CLeafNode::c_nLeafGeometrySlot, 0);
     UseBuiltInMesh();
+    m_rig.SetInt(eLeafRecordMeshesOrientation, eLeafOrientationDefault);
     m_rig.Compute();
     EXPECT_EQ(m_rig.Skin()->m_uiNumVertices, m_model.m_aSimpleLeafMeshes[0].Lods[0].Vertices.size());
-    EXPECT_GT(m_rig.Skin()->m_uiNumVertices, 4u);
+    EXPECT_EQ(m_rig.Skin()->m_uiNumIndices, m_model.m_aSimpleLeafMeshes[0].Lods[0].Indices.size());
+    EXPECT_EQ(m_leaf.m_uiLeafFlags & CLeafNode::c_uiLeafFacing, 0);
 
     // Offset B 0 gives every vertex RandomTable[1]; the wind words come from the parent.
     m_rig.SetFloat(eLeafRecordCardsLeafCardOffsetB, 0.0f);
@@ -281,7 +283,7 @@ TEST_F(LeafGeometryTest, CardCornersLightingFrameAndWindFields)
     for (uint32_t k = 0; k < 4; ++k)
     {
         const SSkinVertex& s = pSkin->m_pVertices[k];
-        ExpectNear(s.in_vPosition.GetXYZ() - m_leaf.m_vecPosition, aCorners[k]);
+        ExpectLeafNear(s.in_vPosition.GetXYZ() - m_leaf.m_vecPosition, aCorners[k]);
         EXPECT_EQ(s.in_vTexCoords.x, afU[k]);
         EXPECT_EQ(s.in_vTexCoords.z, 10.0f);
     }
@@ -294,9 +296,9 @@ TEST_F(LeafGeometryTest, CardCornersLightingFrameAndWindFields)
     for (uint32_t k = 0; k < 4; ++k)
     {
         const SSkinVertex& s = pSkin->m_pVertices[k];
-        ExpectNear(s.in_vPosition.GetXYZ() - m_leaf.m_vecPosition, aCorners[k]);
+        ExpectLeafNear(s.in_vPosition.GetXYZ() - m_leaf.m_vecPosition, aCorners[k]);
         EXPECT_EQ(s.in_vTexCoords.x, 1.0f - afU[k]);
-        ExpectNear(s.in_vTangent, t * -1.0f);
+        ExpectLeafNear(s.in_vTangent, t * -1.0f);
         EXPECT_EQ(s.in_vTexCoords.z, -10.0f);
     }
 
@@ -335,15 +337,15 @@ TEST_F(LeafGeometryTest, CardLightingNormalTable)
         m_rig.SetFloat(eLeafRecordLightingLocalSmoothing, s.L);
         OxaVec3 n, t, b;
         m_leaf.ComputeCardLightingNormal(n, t, b);
-        ExpectNear(n, s.n);
-        ExpectNear(t, s.t);
-        ExpectNear(b, s.b);
+        ExpectLeafNear(n, s.n);
+        ExpectLeafNear(t, s.t);
+        ExpectLeafNear(b, s.b);
     }
     // The range remap: a rising line keeps a direction, a constant one turns it straight up.
     const OxaVec3 v = OxaVec3(1.0f, 2.0f, 2.0f) / 3.0f;
-    ExpectNear(m_leaf.ApplyLightingRange(v), v);
+    ExpectLeafNear(m_leaf.ApplyLightingRange(v), v);
     m_rig.Curve(eLeafRecordLightingRange).SetPreset(c_nCurveOne);
-    ExpectNear(m_leaf.ApplyLightingRange(v), OxaVec3(1.0f, 2.0f, 3.0f) / std::sqrt(14.0f));
+    ExpectLeafNear(m_leaf.ApplyLightingRange(v), OxaVec3(1.0f, 2.0f, 3.0f) / std::sqrt(14.0f));
 }
 
 TEST_F(LeafGeometryTest, MeshOrientationTable)
@@ -366,19 +368,19 @@ TEST_F(LeafGeometryTest, MeshOrientationTable)
 
     // Alignment 1 turns a horizontal length axis (with a horizontal face normal) straight up.
     m_rig.SetFloat(eLeafRecordMeshesAlignment, 1.0f);
-    ExpectNear(m_leaf.OrientLeafMesh(bUnify, 2).GetColumn(1), Z);
+    ExpectLeafNear(m_leaf.OrientLeafMesh(bUnify, 2).GetColumn(1), Z);
     m_rig.SetFloat(eLeafRecordMeshesAlignment, 0.0f);
 
     // Hang 1 turns a horizontal face normal up; a face normal straight down turns up without mirroring.
     m_rig.SetFloat(eLeafRecordMeshesHang, 1.0f);
     m_leaf.m_matFrame = frame(X, Z, Y * -1.0f);
     OxaMatrix3 F = m_leaf.OrientLeafMesh(bUnify, 2);
-    ExpectNear(F.GetColumn(2), Z);
-    EXPECT_NEAR(Determinant(F), 1.0f, 1e-5f);
+    ExpectLeafNear(F.GetColumn(2), Z);
+    EXPECT_NEAR(LeafFrameDeterminant(F), 1.0f, 1e-5f);
     m_leaf.m_matFrame = frame(X, Y * -1.0f, Z * -1.0f);
     F = m_leaf.OrientLeafMesh(bUnify, 2);
-    ExpectNear(F.GetColumn(2), Z);
-    EXPECT_NEAR(Determinant(F), 1.0f, 1e-5f);
+    ExpectLeafNear(F.GetColumn(2), Z);
+    EXPECT_NEAR(LeafFrameDeterminant(F), 1.0f, 1e-5f);
     m_rig.SetFloat(eLeafRecordMeshesHang, 0.0f);
 
     // Up rotation 2 is a full turn.
@@ -408,17 +410,17 @@ TEST_F(LeafGeometryTest, MeshOrientationTable)
     // With U set the out rotation turns the other way.
     m_rig.SetFloat(eLeafRecordMeshesOutRotation, 0.5f);
     m_leaf.m_fAngleStartPercent = 0.25f;
-    ExpectNear(m_leaf.OrientLeafMesh(bUnify, 2).GetColumn(0), Y * -1.0f);
+    ExpectLeafNear(m_leaf.OrientLeafMesh(bUnify, 2).GetColumn(0), Y * -1.0f);
     m_leaf.m_fAngleStartPercent = 0.75f;
-    ExpectNear(m_leaf.OrientLeafMesh(bUnify, 2).GetColumn(0), Y);
+    ExpectLeafNear(m_leaf.OrientLeafMesh(bUnify, 2).GetColumn(0), Y);
 }
 
 TEST_F(LeafGeometryTest, MeshSkinLevelWindingPositionsAndOcclusion)
 {
     // Vertex 0 at the mesh origin; levels of 3, 2 and 1 triangles.
-    SetBuiltInMesh({OxaVec3(0.0f, 0.0f, 0.0f), OxaVec3(1.0f, 0.0f, 0.0f), OxaVec3(1.0f, 1.0f, 0.0f),
-                    OxaVec3(0.0f, 1.0f, 0.0f), OxaVec3(-1.0f, 1.0f, 0.0f)},
-                   {3, 2, 1});
+    SetLeafTestMesh({OxaVec3(0.0f, 0.0f, 0.0f), OxaVec3(1.0f, 0.0f, 0.0f), OxaVec3(1.0f, 1.0f, 0.0f),
+                     OxaVec3(0.0f, 1.0f, 0.0f), OxaVec3(-1.0f, 1.0f, 0.0f)},
+                    {3, 2, 1});
     UseBuiltInMesh();
     m_rig.SetFloat(eLeafRecordLeavesSize, 2.0f);
     m_rig.SetInt(eLeafRecordMeshesOrientation, eLeafOrientationCameraFacing); // the identity frame
@@ -450,8 +452,8 @@ TEST_F(LeafGeometryTest, MeshSkinLevelWindingPositionsAndOcclusion)
     const OxaVec3 p = m_leaf.m_vecPosition;
     const float w = m_leaf.m_fWidth;
     EXPECT_EQ(w, 2.0f);
-    ExpectNear(skin.m_pVertices[0].in_vPosition.GetXYZ(), p + OxaVec3(0.0f, 0.0f, 0.001f * w));
-    ExpectNear(skin.m_pVertices[2].in_vPosition.GetXYZ(), p + OxaVec3(w, w, 0.0f));
+    ExpectLeafNear(skin.m_pVertices[0].in_vPosition.GetXYZ(), p + OxaVec3(0.0f, 0.0f, 0.001f * w));
+    ExpectLeafNear(skin.m_pVertices[2].in_vPosition.GetXYZ(), p + OxaVec3(w, w, 0.0f));
     EXPECT_TRUE(CMeshChecker(skin).IsSound());
 
     // Flipped: mirrored in x, triangles and quads wound the other way.
@@ -462,7 +464,7 @@ TEST_F(LeafGeometryTest, MeshSkinLevelWindingPositionsAndOcclusion)
     m_rig.Compute();
     EXPECT_EQ(std::vector<uint32_t>(skin.m_pIndices, skin.m_pIndices + 3), (std::vector<uint32_t>{0, 2, 1}));
     EXPECT_EQ(std::vector<uint32_t>(skin.m_pQuadIndices, skin.m_pQuadIndices + 4), (std::vector<uint32_t>{0, 3, 2, 1}));
-    ExpectNear(skin.m_pVertices[2].in_vPosition.GetXYZ(), p + OxaVec3(-w, w, 0.0f));
+    ExpectLeafNear(skin.m_pVertices[2].in_vPosition.GetXYZ(), p + OxaVec3(-w, w, 0.0f));
     EXPECT_TRUE(CMeshChecker(skin).IsSound());
     m_model.m_bQuadLeaves = false;
     m_rig.SetInt(eLeafRecordLeavesFlip, 0);
@@ -489,7 +491,7 @@ TEST_F(LeafGeometryTest, MeshSkinLevelWindingPositionsAndOcclusion)
 
 TEST_F(LeafGeometryTest, MeshRowsReachingPastTheirVerticesGiveAnEmptySkin)
 {
-    SetBuiltInMesh({OxaVec3(0.0f, 0.0f, 0.0f), OxaVec3(1.0f, 0.0f, 0.0f), OxaVec3(1.0f, 1.0f, 0.0f)}, {1, 0, 0});
+    SetLeafTestMesh({OxaVec3(0.0f, 0.0f, 0.0f), OxaVec3(1.0f, 0.0f, 0.0f), OxaVec3(1.0f, 1.0f, 0.0f)}, {1, 0, 0});
     m_model.m_aSimpleLeafMeshes[0].Lods[0].Indices = {0, 1, 7};
     UseBuiltInMesh();
     m_rig.Compute();
@@ -507,7 +509,7 @@ TEST_F(LeafGeometryTest, MeshRowsReachingPastTheirVerticesGiveAnEmptySkin)
 
 TEST_F(LeafGeometryTest, MeshNormalsSmoothingPasses)
 {
-    SetBuiltInMesh(
+    SetLeafTestMesh(
         {OxaVec3(0.0f, 0.0f, 0.0f), OxaVec3(1.0f, 0.0f, 0.0f), OxaVec3(1.0f, 1.0f, 0.0f), OxaVec3(0.0f, 1.0f, 0.0f)},
         {2, 0, 0});
     UseBuiltInMesh();
@@ -537,7 +539,7 @@ TEST_F(LeafGeometryTest, MeshNormalsSmoothingPasses)
     const OxaVec3 d(1.0f, 0.0f, 0.0f);
     for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
     {
-        ExpectNear(skin.m_pVertices[i].in_vNormal.GetXYZ(), d);
+        ExpectLeafNear(skin.m_pVertices[i].in_vNormal.GetXYZ(), d);
         EXPECT_NEAR(Dot(skin.m_pVertices[i].in_vTangent, d), 0.0f, 1e-5f);
     }
     EXPECT_TRUE(CMeshChecker(skin).NormalsUnit());
@@ -609,6 +611,7 @@ TEST_F(LeafGeometryTest, BuffersListsInstancesAndExport)
     ASSERT_TRUE(m_leaf.m_vecLods[0].m_uiFlags & SLeafLod::c_uiDropped);
     EXPECT_EQ(m_rig.Skin(), nullptr);
     EXPECT_FALSE(m_leaf.TestState(CNode::c_uiStateHasSkin));
+    m_leaf.SetState(CNode::c_uiStateInVertexBuffer, false);
     buffer(true);
     EXPECT_FALSE(m_leaf.TestState(CNode::c_uiStateInVertexBuffer));
     std::vector<CSkin*> vecSkins;

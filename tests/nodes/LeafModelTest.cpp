@@ -1,6 +1,7 @@
 // Older leaves on the sample trunk computed headless, end to end: floating leaves on their out axes at the set
 // distance, welded ones on the trunk's skin, the same points on one and four threads, the deprecation message, the
 // model's restore of spread leaves, and the card and mesh skins they build.
+#include "GeneratorGroupSysApp.h"
 #include "MeshChecker.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
@@ -36,13 +37,15 @@ struct SLeafTree
                     ->GetProfileSpline()
                     ->SetPreset(1);
             m_kit.Set(m_pLeaves, "Placement:Weld", bWeld ? 1.0f : 0.0f);
-            if (nGeometry != 0)
+            // One row of the chosen geometry.
             {
                 auto* pList = dynamic_cast<OxaMultiProperty*>(m_pLeaves->FindProperty("Leaves:Type"));
                 if (pList != nullptr && (pList->GetEntryCount() > 0 || pList->AppendEntry() != nullptr))
                 {
                     pList->GetChildProperty(0, 0)->SetInt(nGeometry);
-                    pList->GetChildProperty(0, 2)->SetAsFloat(1.0);
+                    if (OxaProperty* pWeight = pList->GetChildProperty(0, 2);
+                        pWeight != nullptr && pWeight->IsSplineProperty())
+                        static_cast<CSplineProperty*>(pWeight)->SetValue(1.0f);
                 }
             }
             m_kit.ComputeSynchronously();
@@ -114,7 +117,7 @@ float DistanceToSkin(const CSkin& skin, const OxaVec3& p)
 class LeafModel : public ::testing::Test
 {
     protected:
-        CRecordingSysApp m_sysApp;
+        CGeneratorGroupSysApp m_sysApp; // makes the curves of "Leaves:Type" rows
         CSysAppScope m_scope{m_sysApp};
 };
 } // namespace
@@ -215,23 +218,36 @@ TEST_F(LeafModel, CardsAndMeshLeavesAreSoundAndTheSameOnOneAndFourThreads)
                 const CSkin* pSkin = pLeaf->m_vecLods[0].m_pSkin;
                 ASSERT_NE(pSkin, nullptr) << pLeaf->GetName();
                 ASSERT_TRUE(pLeaf->TestState(CNode::c_uiStateHasSkin));
-                const uint32_t uiVertices = nGeometry == 0 ? 4u : static_cast<uint32_t>(sBuiltIn.Lods[0].Vertices.size());
+                const uint32_t uiVertices =
+                    nGeometry == 0 ? 4u : static_cast<uint32_t>(sBuiltIn.Lods[0].Vertices.size());
                 ASSERT_EQ(pSkin->m_uiNumVertices, uiVertices);
                 EXPECT_EQ(pSkin->m_uiNumIndices, nGeometry == 0 ? 6u : sBuiltIn.Lods[0].Indices.size());
                 const CMeshChecker checker(*pSkin);
                 EXPECT_TRUE(checker.AllFinite()) << pLeaf->GetName();
                 EXPECT_TRUE(checker.NormalsUnit()) << pLeaf->GetName();
-                // Every vertex lies within the leaf's reach of its point: half the card's diagonal, or the
-                // built-in mesh's extent times the width.
-                const float fReach = nGeometry == 0
-                                         ? 0.5f * std::sqrt(pLeaf->m_fWidth * pLeaf->m_fWidth +
-                                                            pLeaf->m_fHeight * pLeaf->m_fHeight)
-                                         : pLeaf->m_fWidth * std::max(sBuiltIn.Lods[0].Extents.m_vecMin.Length(),
-                                                                      sBuiltIn.Lods[0].Extents.m_vecMax.Length());
+                // A card's corners sit at its point plus the corner offsets of its size, pivot and depth; a mesh
+                // leaf's vertices within the built-in mesh's extent times the width (plus the jitter) of it.
+                const float w = pLeaf->m_fWidth;
+                const float h = pLeaf->m_fHeight;
+                const float fDepth = pLeaf->GetEffectiveFloat(eLeafRecordCardsJitter) * w;
+                const float fReach = w * std::max(sBuiltIn.Lods[0].Extents.m_vecMin.Length(),
+                                                  sBuiltIn.Lods[0].Extents.m_vecMax.Length()) +
+                                     std::fabs(pLeaf->GetEffectiveFloat(eLeafRecordMeshesJitter) * w);
+                const float afSx[4] = {1.0f, -1.0f, -1.0f, 1.0f};
+                const float afSy[4] = {1.0f, 1.0f, -1.0f, -1.0f};
                 for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
                 {
                     const SSkinVertex& s = pSkin->m_pVertices[i];
-                    EXPECT_LE((s.in_vPosition.GetXYZ() - pLeaf->m_vecPosition).Length(), fReach * 1.001f + 1e-5f);
+                    const OxaVec3 vecOffset = s.in_vPosition.GetXYZ() - pLeaf->m_vecPosition;
+                    if (nGeometry == 0)
+                    {
+                        const OxaVec3 vecCorner(
+                            afSx[i] * 0.5f * w - pLeaf->m_fPivotX * w, afSy[i] * 0.5f * h - pLeaf->m_fPivotY * h,
+                            pLeaf->GetEffectiveFloat(eLeafRecordCardsLeafCardOffsetA + static_cast<int>(i)) * fDepth);
+                        EXPECT_LT((vecOffset - vecCorner).Length(), 1e-5f * std::max(1.0f, w)) << pLeaf->GetName();
+                    }
+                    else
+                        EXPECT_LE(vecOffset.Length(), fReach * 1.001f + 1e-5f) << pLeaf->GetName();
                     const float* pWords = &s.in_vPosition.x;
                     vecWords.insert(vecWords.end(), pWords, pWords + sizeof(SSkinVertex) / sizeof(float));
                 }
