@@ -3363,10 +3363,10 @@ TEST_F(ProgramTest, OlderLeafCardsAndMeshLeavesExportWhereTheyWereComputed)
                                                          QByteArray::fromStdString(strName + ".mtl")))
             << "the same bytes on 1 and 4 threads";
 
-        // The leaves add their vertices and triangles to the trunk's.
+        // The leaves add their triangles to the trunk's (assimp counts an OBJ's corners as its vertices).
         const SAssimpReport sReport = ReadWithAssimp(strAssimp, strObj);
         ASSERT_TRUE(sReport.bRan) << sReport.strText;
-        EXPECT_EQ(sReport.nVertices - sTrunk.nVertices, static_cast<int>(vecLeafVertices.size())) << strName;
+        EXPECT_EQ(sReport.nVertices - sTrunk.nVertices, 3 * static_cast<int>(nLeafTriangles)) << strName;
         EXPECT_EQ(sReport.nFaces - sTrunk.nFaces, static_cast<int>(nLeafTriangles)) << strName;
         // Every computed leaf vertex is in the file where it was computed, and the file's positions are finite.
         std::string strError;
