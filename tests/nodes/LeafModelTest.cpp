@@ -254,6 +254,9 @@ TEST_F(LeafModel, CardsAndMeshLeavesAreSoundAndTheSameOnOneAndFourThreads)
             }
             vecRuns.push_back(vecWords);
         }
+        // The stage reports nothing, and every leaf found its generator's level-of-detail basis.
+        for (const std::string& strPrint : m_sysApp.GetPrints())
+            EXPECT_EQ(strPrint.find("INTERNAL"), std::string::npos) << strPrint;
         ASSERT_EQ(vecRuns[0].size(), vecRuns[1].size());
         EXPECT_EQ(std::memcmp(vecRuns[0].data(), vecRuns[1].data(), vecRuns[0].size() * sizeof(float)), 0) << nGeometry;
     }
