@@ -208,13 +208,17 @@ TEST_F(LeafGeometryTest, StageKeepsOneRecordChoosesCardOrMeshAndFillsTheCommonFi
     EXPECT_EQ(m_rig.Skin()->m_pVertexData[1].vecAmbientOcclusion, OxaVec4(0.1f, 0.2f, 0.3f, 0.4f));
     EXPECT_TRUE(m_rig.Skin()->m_vecStoredAmbientOcclusion.empty());
 
-    // An unknown mesh id leaves an empty skin and the built flag clear; with the actual size the set size holds.
+    // An unknown mesh id leaves an empty skin (no quads either) and the built flag clear; with the actual size
+    // the set size holds.
+    m_rig.Skin()->m_uiNumQuadIndices = 4;
     m_rig.SetInt(eLeafRecordLeavesUseActualSize, 1);
     m_rig.SetFloat(eLeafRecordLeavesSize, 3.0f);
     m_leaf.SetAuxPrimary(CLeafNode::c_nLeafGeometrySlot, 4711);
     m_rig.Compute();
     ASSERT_NE(m_rig.Skin(), nullptr);
     EXPECT_EQ(m_rig.Skin()->m_uiNumVertices, 0u);
+    EXPECT_EQ(m_rig.Skin()->m_uiNumIndices, 0u);
+    EXPECT_EQ(m_rig.Skin()->m_uiNumQuadIndices, 0u);
     EXPECT_FALSE(m_leaf.TestState(CNode::c_uiStateHasSkin));
     EXPECT_FLOAT_EQ(m_leaf.m_fWidth, 3.0f * m_leaf.GetEffectiveSizeScalar());
 }
@@ -286,6 +290,9 @@ TEST_F(LeafGeometryTest, CardCornersLightingFrameAndWindFields)
         ExpectLeafNear(s.in_vPosition.GetXYZ() - m_leaf.m_vecPosition, aCorners[k]);
         EXPECT_EQ(s.in_vTexCoords.x, afU[k]);
         EXPECT_EQ(s.in_vTexCoords.z, 10.0f);
+        EXPECT_EQ(s.in_vBinormal.w, RandomTable[1]); // offset B 0
+        EXPECT_EQ(s.in_vLodData.w, 1.0f);
+        EXPECT_EQ(s.in_vLodData.GetXYZ(), s.in_vPosition.GetXYZ());
     }
 
     // Flipped: the pivot's x is -0, the u values turn round and every tangent is -t.
@@ -382,6 +389,19 @@ TEST_F(LeafGeometryTest, MeshOrientationTable)
     ExpectLeafNear(F.GetColumn(2), Z);
     EXPECT_NEAR(LeafFrameDeterminant(F), 1.0f, 1e-5f);
     m_rig.SetFloat(eLeafRecordMeshesHang, 0.0f);
+
+    // Sky sensitive with angle 0.5 on the identity: a 45-degree turn about -X, then local X levelled.
+    m_rig.SetInt(eLeafRecordMeshesOrientation, eLeafOrientationSkySensitive);
+    m_rig.SetFloat(eLeafRecordMeshesSensitivityAngle, 0.5f);
+    m_rig.SetFloat(eLeafRecordMeshesSensitivityParentAmount, 0.0f);
+    m_rig.SetFloat(eLeafRecordMeshesSensitivitySky, 0.0f);
+    m_leaf.m_matFrame = OxaMatrix3();
+    F = m_leaf.OrientLeafMesh(bUnify, 2);
+    const float h = std::sqrt(0.5f);
+    ExpectLeafNear(F.GetColumn(0), X);
+    ExpectLeafNear(F.GetColumn(1), OxaVec3(0.0f, h, -h));
+    ExpectLeafNear(F.GetColumn(2), OxaVec3(0.0f, h, h));
+    m_rig.SetInt(eLeafRecordMeshesOrientation, eLeafOrientationDefault);
 
     // Up rotation 2 is a full turn.
     m_leaf.m_matFrame = frame(Z, X, Y);
@@ -523,8 +543,19 @@ TEST_F(LeafGeometryTest, MeshNormalsSmoothingPasses)
         EXPECT_EQ(skin.m_pVertices[i].in_vNormal.GetXYZ(), OxaVec3(0.0f, 0.0f, 1.0f));
         EXPECT_EQ(skin.m_pVertices[i].in_vTangent, OxaVec3(1.0f, 0.0f, 0.0f));
     }
-    // A constant-one range: every turned normal is lifted up (z' = 1 before the normalisation).
+    // Puffiness 1 with a rising range: every normal points away from the centre of the leaf's vertices; with a
+    // constant-one range every turned normal is lifted up (z' = 1 before the normalisation).
     m_rig.SetFloat(eLeafRecordLightingPuffiness, 1.0f);
+    m_rig.Curve(eLeafRecordLightingRange).SetPreset(c_nCurveRising);
+    m_leaf.ComputeGeometry();
+    OxaVec3 c(0.0f, 0.0f, 0.0f);
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        c = c + skin.m_pVertices[i].in_vPosition.GetXYZ();
+    c = c * (1.0f / static_cast<float>(skin.m_uiNumVertices));
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        ExpectLeafNear(skin.m_pVertices[i].in_vNormal.GetXYZ(),
+                       (skin.m_pVertices[i].in_vPosition.GetXYZ() - c).Normalized(), 1e-4f);
+    m_rig.Curve(eLeafRecordLightingRange).SetPreset(c_nCurveOne);
     m_leaf.ComputeGeometry();
     for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
         EXPECT_GT(skin.m_pVertices[i].in_vNormal.z, 0.7f);
@@ -593,7 +624,14 @@ TEST_F(LeafGeometryTest, BuffersListsInstancesAndExport)
     ASSERT_EQ(geometry.Items.size(), 1u);
     const STreeGeometryItem& sItem = *geometry.Items[0];
     EXPECT_EQ(sItem.Kind, 4);
+    EXPECT_EQ(sItem.Owner, &m_leaf);
+    EXPECT_EQ(sItem.Generator, m_rig.m_pGenerator.get());
+    EXPECT_EQ(sItem.MeshID, CLeafNode::c_nGeometryBuiltIn);
+    EXPECT_EQ(sItem.Skin, m_rig.Skin());
+    EXPECT_FALSE(sItem.WindGroup);
     EXPECT_EQ(sItem.Scale, m_leaf.m_fWidth);
+    EXPECT_EQ(OxaVec3(sItem.Position[0], sItem.Position[1], sItem.Position[2]), m_leaf.m_vecPosition);
+    EXPECT_EQ(sItem.RotAngle, m_leaf.m_vecRotation.w);
     EXPECT_EQ(sItem.BoneID, m_leaf.GetBoneAt(m_leaf.m_uiSeedId, m_leaf.m_fAbsoluteStartPercent, 0.0f));
     for (uint32_t i = 0; i < m_rig.Skin()->m_uiNumVertices; ++i)
         EXPECT_EQ(m_rig.Skin()->m_pVertices[i].in_vAnchor.GetXYZ(), m_leaf.m_vecPosition);
