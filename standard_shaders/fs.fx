@@ -48,6 +48,9 @@ struct SRenderModeInput
 vec3 LinearToDisplay(vec3 c)
 {
     c = max(c, vec3(0.0));
+    // Linear pictures take the background as linear colour too.
+    if (LINEAR_OUTPUT > 0.5)
+        return c;
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
 

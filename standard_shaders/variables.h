@@ -15,6 +15,16 @@
 //   floats 374-377  shadow bias, 1 / depth-map size, 1 while the depth map renders, 1 while depth shadows are on
 //   float  397      ground shadow weight: how dark the tree's shadow makes the ground disc
 //   floats 386-389  colour of the solid passes (selection and hover outlines), RGBA
+//   float  415      1 while a picture is rendered as linear colour (floating-point images, the photo samples):
+//                   the render modes then write linear colour without their tone mapping or display encoding
+//   float  416      the photo's second output flag, reserved: the shaders ignore it (the background binding
+//                   uses this float for its own switch while it draws)
+//   floats 420-425  the photo sample: focus distance (above 0 only while a photo sample is drawn), focus range
+//                   factor, maximum-blur factor, aperture offset x and y, light-jitter angle. While the focus
+//                   distance is above 0 the vertex shader shears clip space after the wind deformation:
+//                   clip xy += aperture offset x maximum-blur factor x (view depth - focus distance), the view
+//                   depth being the clip w of a perspective view; points at the focus distance keep their pixel
+//                   and the rest spread with their distance from it. An orthographic view is not sheared.
 //   float  418      1 while the scene light's "Rendering:Flip backside normals" is on
 //   floats 442-445  pick colour of the generator pick pass
 //   float  472      1 while the node pick pass writes each vertex's pick index instead of the pick colour
@@ -24,6 +34,11 @@
 //                   both on for its bake, the second off after it)
 //   floats 578-661  the stepped wind block's outputs of the active wind type, for the tree's wind (vs.fx)
 uniform vec4 CB[170];
+
+#define LINEAR_OUTPUT CB[103].w
+#define PHOTO_FOCUS_DISTANCE CB[105].x
+#define PHOTO_MAX_BLUR CB[105].z
+#define PHOTO_APERTURE vec2(CB[105].w, CB[106].x)
 
 #define LIGHT_DIRECTION vec3(CB[26].zw, CB[27].x)
 #define AMBIENT_SKY_COLOR vec3(CB[27].zw, CB[28].x)

@@ -310,6 +310,9 @@ void main()
     vPosition += texture2DLod(g_samNoiseKernel, vec2(0.5, 0.5), 0.0) * 0.0;
 #endif
     gl_Position = TransformByRegisters(vPosition, 0);
+    // A photo sample sees the scene from a point of the aperture: the plane at the focus distance stays put.
+    if (PHOTO_FOCUS_DISTANCE > 0.0 && any(notEqual(CB[3].xyz, vec3(0.0))))
+        gl_Position.xy += PHOTO_APERTURE * PHOTO_MAX_BLUR * (gl_Position.w - PHOTO_FOCUS_DISTANCE);
 #ifdef MESH_GEOM
     // Asset meshes are drawn in their own frame; tree geometry lies in the world already.
     v_vNormal = TransformByRegisters(vec4(in_vNormal.xyz, 0.0), 8).xyz;

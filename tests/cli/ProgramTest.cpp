@@ -35,6 +35,9 @@
 #include "nodes/MeshDetailNode/MeshDetailNode.h"
 #include "nodes/FinNode/FinNode.h"
 #include "nodes/KnotNode/KnotNode.h"
+#include "nodes/LeafNode/LeafNode.h"
+#include "oxacommon/OxaMultiProperty.h"
+#include "oxacommon/SplineProperty.h"
 #include "nodes/SpineNode/SpineNode.h"
 #include "nodes/SpineNode/SpineNodeTemplate.h"
 #include "nodes/StitchNode/StitchNode.h"
@@ -3274,4 +3277,115 @@ TEST_F(ProgramTest, BranchesLeftOutOfTheTreeAreWarnedAboutOnStandardError)
     EXPECT_TRUE(run.strOutput.contains("Computed in ") && run.strOutput.contains(strWarning))
         << run.strOutput.toStdString();
     EXPECT_TRUE(run.strOutput.contains("Exported [")) << run.strOutput.toStdString();
+}
+
+namespace
+{
+// A "Leaf" generator of 20 floating leaves on the bundled trunk: cards (geometry 0) or the built-in mesh (-3).
+CGenerator* AddOlderLeaves(CSampleTreeKit& kit, int nGeometry)
+{
+    CGenerator* pLeaves = kit.AddChildGenerator("Leaf", kit.Trunk(), 2, 20);
+    for (int nRecord : {eLeafRecordPlacementMaxDistance, eLeafRecordPlacementMinDistance})
+        static_cast<CSplineProperty*>(pLeaves->GetDerivedProperties()[nRecord])->GetProfileSpline()->SetPreset(1);
+    kit.Set(pLeaves, "Placement:Weld", 0.0f);
+    auto* pList = dynamic_cast<OxaMultiProperty*>(pLeaves->FindProperty("Leaves:Type"));
+    if (pList != nullptr && (pList->GetEntryCount() > 0 || pList->AppendEntry() != nullptr))
+    {
+        pList->GetChildProperty(0, 0)->SetInt(nGeometry);
+        if (OxaProperty* pWeight = pList->GetChildProperty(0, 2); pWeight != nullptr && pWeight->IsSplineProperty())
+            static_cast<CSplineProperty*>(pWeight)->SetValue(1.0f);
+    }
+    return pLeaves;
+}
+} // namespace
+
+TEST_F(ProgramTest, OlderLeafCardsAndMeshLeavesExportWhereTheyWereComputed)
+{
+    const QString strAssimp = FindAssimp();
+    if (strAssimp.isEmpty())
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    const QString strTrunk = WriteModel(SSampleTreeRecipe::Trunk());
+    ASSERT_EQ(Run({"-export", "out/trunk.obj", strTrunk}).nExitCode, 0);
+    const SAssimpReport sTrunk = ReadWithAssimp(strAssimp, Out("trunk.obj"));
+    ASSERT_TRUE(sTrunk.bRan) << sTrunk.strText;
+
+    for (int nGeometry : {0, -3})
+    {
+        const std::string strName = nGeometry == 0 ? "leaf-cards" : "leaf-meshes";
+        SSampleTreeRecipe sRecipe = SSampleTreeRecipe::Trunk();
+        sRecipe.m_strName = strName;
+        const auto fnAdjust = [nGeometry](CSampleTreeKit& kit) { AddOlderLeaves(kit, nGeometry); };
+        const QString strModel = WriteModel(sRecipe, fnAdjust);
+
+        // The same tree computed here: every leaf's skin, in the file's terms (x, z, -y).
+        std::vector<OxaVec3> vecLeafVertices;
+        size_t nLeafTriangles = 0;
+        {
+            CGeneratorGroupSysApp sysApp;
+            CSysAppScope scope(sysApp);
+            CTreeDocument document;
+            CSampleTreeKit kit(sRecipe, document.GetModel());
+            const CGenerator* pGenerator = AddOlderLeaves(kit, nGeometry);
+            kit.ComputeSynchronously();
+            size_t nLeaves = 0;
+            for (const CNode* pNode : pGenerator->m_vecNodes)
+                if (const auto* pLeaf = dynamic_cast<const CLeafNode*>(pNode))
+                {
+                    ++nLeaves;
+                    EXPECT_EQ(pLeaf->GetEffectiveGeometry(), nGeometry);
+                    ASSERT_EQ(pLeaf->m_vecLods.size(), 1u);
+                    const CSkin* pSkin = pLeaf->m_vecLods[0].m_pSkin;
+                    ASSERT_NE(pSkin, nullptr);
+                    EXPECT_TRUE(CMeshChecker(*pSkin).AllFinite());
+                    EXPECT_TRUE(CMeshChecker(*pSkin).NormalsUnit());
+                    for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+                    {
+                        const OxaVec3 p = pSkin->m_pVertices[i].in_vPosition.GetXYZ();
+                        vecLeafVertices.push_back(OxaVec3(p.x, p.z, -p.y));
+                    }
+                    nLeafTriangles += pSkin->m_uiNumIndices / 3;
+                }
+            ASSERT_EQ(nLeaves, 20u);
+        }
+        if (nGeometry == 0)
+        {
+            EXPECT_EQ(vecLeafVertices.size(), 80u);
+            EXPECT_EQ(nLeafTriangles, 40u);
+        }
+
+        const QString strObj = Out(QString::fromStdString(strName) + ".obj");
+        const SRun run = Run({"-export", strObj, strModel}, {{"OMP_NUM_THREADS", "1"}});
+        ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
+        const QString strObj4 = Out(QString::fromStdString(strName) + "-4.obj");
+        const SRun run4 = Run({"-export", strObj4, strModel}, {{"OMP_NUM_THREADS", "4"}});
+        ASSERT_EQ(run4.nExitCode, 0) << run4.strOutput.toStdString();
+        EXPECT_EQ(CTempFolder::ReadFile(strObj),
+                  CTempFolder::ReadFile(strObj4).replace(QByteArray::fromStdString(strName + "-4.mtl"),
+                                                         QByteArray::fromStdString(strName + ".mtl")))
+            << "the same bytes on 1 and 4 threads";
+
+        // The leaves add their triangles to the trunk's (assimp counts an OBJ's corners as its vertices).
+        const SAssimpReport sReport = ReadWithAssimp(strAssimp, strObj);
+        ASSERT_TRUE(sReport.bRan) << sReport.strText;
+        EXPECT_EQ(sReport.nVertices - sTrunk.nVertices, 3 * static_cast<int>(nLeafTriangles)) << strName;
+        EXPECT_EQ(sReport.nFaces - sTrunk.nFaces, static_cast<int>(nLeafTriangles)) << strName;
+        // Every computed leaf vertex is in the file where it was computed, and the file's positions are finite.
+        std::string strError;
+        const std::vector<SAssimpMesh> vecMeshes = ReadMeshesWithAssimp(strAssimp, strObj, strError);
+        ASSERT_FALSE(vecMeshes.empty()) << strError;
+        std::vector<OxaVec3> vecFile;
+        for (const SAssimpMesh& sMesh : vecMeshes)
+            for (const std::array<float, 3>& a : sMesh.vecPositions)
+            {
+                EXPECT_TRUE(std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]));
+                vecFile.push_back(OxaVec3(a[0], a[1], a[2]));
+            }
+        for (const OxaVec3& p : vecLeafVertices)
+        {
+            float fBest = FLT_MAX;
+            for (const OxaVec3& q : vecFile)
+                fBest = std::min(fBest, (p - q).Length());
+            EXPECT_LT(fBest, 1e-4f * std::max(1.0f, p.Length())) << strName << " " << p.x << " " << p.y << " " << p.z;
+        }
+    }
 }

@@ -1,6 +1,8 @@
 // Older leaves on the sample trunk computed headless, end to end: floating leaves on their out axes at the set
-// distance, welded ones on the trunk's skin, the same points on one and four threads, the deprecation message, and
-// the model's restore of spread leaves.
+// distance, welded ones on the trunk's skin, the same points on one and four threads, the deprecation message, the
+// model's restore of spread leaves, and the card and mesh skins they build.
+#include "GeneratorGroupSysApp.h"
+#include "MeshChecker.h"
 #include "RecordingSysApp.h"
 #include "SampleTreeKit.h"
 #include "ScopedThreadCount.h"
@@ -10,6 +12,7 @@
 #include "nodes/LeafNode/LeafNode.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/OxaBezierSpline.h"
+#include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/SplineProperty.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +28,8 @@ namespace
 // The trunk with a "Leaf" generator of 20 leaves on it, flat distance curves.
 struct SLeafTree
 {
-        explicit SLeafTree(bool bWeld)
+        // nGeometry: 0 cards, -3 the built-in mesh (one "Leaves:Type" row).
+        explicit SLeafTree(bool bWeld, int nGeometry = 0)
         {
             m_pLeaves = m_kit.AddChildGenerator("Leaf", m_kit.Trunk(), 2, 20);
             for (int nRecord : {eLeafRecordPlacementMaxDistance, eLeafRecordPlacementMinDistance})
@@ -33,6 +37,17 @@ struct SLeafTree
                     ->GetProfileSpline()
                     ->SetPreset(1);
             m_kit.Set(m_pLeaves, "Placement:Weld", bWeld ? 1.0f : 0.0f);
+            // One row of the chosen geometry.
+            {
+                auto* pList = dynamic_cast<OxaMultiProperty*>(m_pLeaves->FindProperty("Leaves:Type"));
+                if (pList != nullptr && (pList->GetEntryCount() > 0 || pList->AppendEntry() != nullptr))
+                {
+                    pList->GetChildProperty(0, 0)->SetInt(nGeometry);
+                    if (OxaProperty* pWeight = pList->GetChildProperty(0, 2);
+                        pWeight != nullptr && pWeight->IsSplineProperty())
+                        static_cast<CSplineProperty*>(pWeight)->SetValue(1.0f);
+                }
+            }
             m_kit.ComputeSynchronously();
         }
 
@@ -102,7 +117,7 @@ float DistanceToSkin(const CSkin& skin, const OxaVec3& p)
 class LeafModel : public ::testing::Test
 {
     protected:
-        CRecordingSysApp m_sysApp;
+        CGeneratorGroupSysApp m_sysApp; // makes the curves of "Leaves:Type" rows
         CSysAppScope m_scope{m_sysApp};
 };
 } // namespace
@@ -181,4 +196,68 @@ TEST_F(LeafModel, SamePointsOnOneAndFourThreads)
     }
     ASSERT_EQ(vecOne.size(), 60u);
     EXPECT_EQ(std::memcmp(vecOne.data(), vecFour.data(), vecOne.size() * sizeof(float)), 0);
+}
+
+TEST_F(LeafModel, CardsAndMeshLeavesAreSoundAndTheSameOnOneAndFourThreads)
+{
+    for (int nGeometry : {0, -3})
+    {
+        std::vector<std::vector<float>> vecRuns;
+        for (int nThreads : {1, 4})
+        {
+            CScopedThreadCount threads(nThreads);
+            SLeafTree tree(false, nGeometry);
+            const std::vector<CLeafNode*> vecLeaves = tree.Leaves();
+            ASSERT_EQ(vecLeaves.size(), 20u);
+            const SMeshInfo& sBuiltIn = tree.m_kit.Model().m_aSimpleLeafMeshes[0];
+            std::vector<float> vecWords;
+            for (const CLeafNode* pLeaf : vecLeaves)
+            {
+                ASSERT_EQ(pLeaf->GetEffectiveGeometry(), nGeometry);
+                ASSERT_EQ(pLeaf->m_vecLods.size(), 1u);
+                const CSkin* pSkin = pLeaf->m_vecLods[0].m_pSkin;
+                ASSERT_NE(pSkin, nullptr) << pLeaf->GetName();
+                ASSERT_TRUE(pLeaf->TestState(CNode::c_uiStateHasSkin));
+                const uint32_t uiVertices =
+                    nGeometry == 0 ? 4u : static_cast<uint32_t>(sBuiltIn.Lods[0].Vertices.size());
+                ASSERT_EQ(pSkin->m_uiNumVertices, uiVertices);
+                EXPECT_EQ(pSkin->m_uiNumIndices, nGeometry == 0 ? 6u : sBuiltIn.Lods[0].Indices.size());
+                const CMeshChecker checker(*pSkin);
+                EXPECT_TRUE(checker.AllFinite()) << pLeaf->GetName();
+                EXPECT_TRUE(checker.NormalsUnit()) << pLeaf->GetName();
+                // A card's corners sit at its point plus the corner offsets of its size, pivot and depth; a mesh
+                // leaf's vertices within the built-in mesh's extent times the width (plus the jitter) of it.
+                const float w = pLeaf->m_fWidth;
+                const float h = pLeaf->m_fHeight;
+                const float fDepth = pLeaf->GetEffectiveFloat(eLeafRecordCardsJitter) * w;
+                const float fReach = w * std::max(sBuiltIn.Lods[0].Extents.m_vecMin.Length(),
+                                                  sBuiltIn.Lods[0].Extents.m_vecMax.Length()) +
+                                     std::fabs(pLeaf->GetEffectiveFloat(eLeafRecordMeshesJitter) * w);
+                const float afSx[4] = {1.0f, -1.0f, -1.0f, 1.0f};
+                const float afSy[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+                for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+                {
+                    const SSkinVertex& s = pSkin->m_pVertices[i];
+                    const OxaVec3 vecOffset = s.in_vPosition.GetXYZ() - pLeaf->m_vecPosition;
+                    if (nGeometry == 0)
+                    {
+                        const OxaVec3 vecCorner(
+                            afSx[i] * 0.5f * w - pLeaf->m_fPivotX * w, afSy[i] * 0.5f * h - pLeaf->m_fPivotY * h,
+                            pLeaf->GetEffectiveFloat(eLeafRecordCardsLeafCardOffsetA + static_cast<int>(i)) * fDepth);
+                        EXPECT_LT((vecOffset - vecCorner).Length(), 1e-5f * std::max(1.0f, w)) << pLeaf->GetName();
+                    }
+                    else
+                        EXPECT_LE(vecOffset.Length(), fReach * 1.001f + 1e-5f) << pLeaf->GetName();
+                    const float* pWords = &s.in_vPosition.x;
+                    vecWords.insert(vecWords.end(), pWords, pWords + sizeof(SSkinVertex) / sizeof(float));
+                }
+            }
+            vecRuns.push_back(vecWords);
+        }
+        // The stage reports nothing, and every leaf found its generator's level-of-detail basis.
+        for (const std::string& strPrint : m_sysApp.GetPrints())
+            EXPECT_EQ(strPrint.find("INTERNAL"), std::string::npos) << strPrint;
+        ASSERT_EQ(vecRuns[0].size(), vecRuns[1].size());
+        EXPECT_EQ(std::memcmp(vecRuns[0].data(), vecRuns[1].data(), vecRuns[0].size() * sizeof(float)), 0) << nGeometry;
+    }
 }

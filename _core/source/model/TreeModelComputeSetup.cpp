@@ -316,8 +316,9 @@ void CTreeModel::PrepareGeneratorsForCompute()
         if (pGenerator->m_pTemplateNode != nullptr)
         {
             std::vector<CSplineProperty*> vecCurves;
+            // Curve rows keep the type of their value; IsSplineProperty is what tells them.
             for (OxaProperty* pProperty : pGenerator->GetDerivedProperties())
-                if (pProperty != nullptr && pProperty->GetType() == OxaProperty::eTypeSpline)
+                if (pProperty != nullptr && pProperty->IsSplineProperty())
                     vecCurves.push_back(static_cast<CSplineProperty*>(pProperty));
             pGenerator->m_pTemplateNode->BuildLodBasis(pGenerator, vecCurves);
         }

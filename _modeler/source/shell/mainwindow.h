@@ -33,6 +33,7 @@ class CPropertyBar;
 class CScriptPane;
 class CTimelineDockWidget;
 class CRenderModeImageDialog;
+class CRenderPhotoDialog;
 class CSceneCamera;
 class CTreeGeometryCustomExporter;
 class QMdiArea;
@@ -170,6 +171,12 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // The material dialog through a scene camera: its material maps, or one tree image, at the camera's size.
         void ExportMaterialFromCamera(CSceneCamera* pCamera) override { OpenImageDialog(1, 1, pCamera); }
         void ExportImageFromCamera(CSceneCamera* pCamera) override { OpenImageDialog(1, 0, pCamera); }
+        void RenderPhotoFromCamera(CSceneCamera* pCamera) override { OpenPhotoDialog(pCamera); }
+        void ShowRenderPhotoDialog() override { SlotRenderPhoto(); }
+        // The one photo dialog, made on first use.
+        CRenderPhotoDialog* GetPhotoDialog();
+        // Runs the photo dialog for the active tree window with the camera (or none) under the modal-dialog flag.
+        void OpenPhotoDialog(CSceneCamera* pCamera);
         void ShowRenderModeImageDialog() override { SlotScreenshot(); }
         void ShowRenderModeSequenceDialog() override { SlotImageSequence(); }
         // While the active tree window renders an image its views leave out icons and overlays.
@@ -204,6 +211,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // off.
         void RestartAutosaveTimer();
         QTimer* GetAutosaveTimer() const { return m_pAutosaveTimer; }
+        // The shader cache is deleted when the program closes (asked for in the preferences).
+        bool IsShaderCacheClearPending() const { return m_bShaderCacheClear; }
         ads::CDockManager* GetDockManager() const { return m_pDockManager; }
         CGenerationEditor* GetGenerationEditor() const { return m_pGenerationEditor; }
         // The autosave backup beside a model file: "~", the file's name without its last extension and ".gvb" in
@@ -459,7 +468,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotImportCamera() override {}
         void SlotExportVod() {}
         void BakeAllTextureAdjustments() {}
-        void SlotRenderPhoto() {}
+        // The photo dialog for the active tree window, with the scene camera its active viewport looks through,
+        // else the one selected scene camera, else none.
+        void SlotRenderPhoto();
         // The render-mode image dialog of each command: a tree image, the material maps, an image sequence (this
         // one only with the timeline pane). Each command keeps its dialog object, so its settings stay.
         void SlotScreenshot() { OpenImageDialog(0, 0, nullptr); }
@@ -474,14 +485,17 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void UndoSelection() { StepSelectionHistory(-1); }
         void RedoSelection() { StepSelectionHistory(1); }
         void TreeInfo() {}
-        void slotPreferences() {}
+        // The preferences dialog over the stored values; OK stores and applies them, Cancel changes nothing.
+        void slotPreferences();
         void SlotGenerateCollsionPrimitives() {}
         void SlotClearAmbientOcclusion() { ClearAmbientOcclusion(); }
         void SlotCreateGeometryForce() {}
         void SlotSceneUnitConversion() {}
         void SlotArbitrarySceneScale() {}
         void SlotWindWizard() {}
-        void SlotGrowthWizard() {}
+        // Over the active tree: the growth wizard's dialog; OK gives every generator its growth defaults (one
+        // undo step) and switches timeline growth on.
+        void SlotGrowthWizard();
         void SlotRemoveUnusedAssets() {}
         // Every node's "Lightmap:Weight" back to its default (with undo steps), and the curves of the selected
         // generators' "Lightmap:Weight" reset by their types.
@@ -641,6 +655,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         const CTreeWindow* m_pAssetPanesWindow = nullptr; // the tree window whose library the asset panes show
         CTimelineDockWidget* m_pTimelinePane = nullptr;
         CRenderModeImageDialog* m_apImageDialogs[3] = {}; // children of the window
+        CRenderPhotoDialog* m_pPhotoDialog = nullptr;     // a child of the window
         ads::CDockWidget* m_pTimelineDock = nullptr;
         CScriptPane* m_pScriptPane = nullptr;
         ads::CDockWidget* m_pRulesDock = nullptr;

@@ -8,9 +8,11 @@
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
 #include "property_pane/PropertyBar.h"
+#include "tool_dialogs/TimelineDockWidget.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemGroupWidget.h"
 #include "widgets/DisplaySystemWidget.h"
+#include "widgets/GrowthWizardDialog.h"
 #include "widgets/MessageBoxFlags.h"
 
 #include <QApplication>
@@ -175,6 +177,22 @@ void MainWindow::SlotResetLightmapScalars()
         if (pGenerator != nullptr && pGenerator->m_pTemplateNode != nullptr)
             pGenerator->m_pTemplateNode->ResetLightmapWeightProperty(pGenerator->GetDerivedProperties());
     model.m_bRecomputePending = true;
+    RefreshPropertyBar(true, false);
+    RequestRedrawAll();
+}
+
+void MainWindow::SlotGrowthWizard()
+{
+    CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(false);
+    if (pWindow == nullptr)
+        return;
+    CTreeModel& model = pWindow->GetModel();
+    CGrowthWizardDialog dialog(this, model);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    CGrowthWizardDialog::Apply(model);
+    if (m_pTimelinePane != nullptr)
+        m_pTimelinePane->UpdateGUI();
     RefreshPropertyBar(true, false);
     RequestRedrawAll();
 }

@@ -1,6 +1,7 @@
 // MainWindow: the interactive shell: the main form, the docks and their stored layout, the stored preferences,
 // the menus, the backup offer, the autosave timer, full screen, closing tabs and the window, and the help entries.
 #include "shell/mainwindow.h"
+#include "shell/ProgramEntry.h"
 
 #include "asset_panes/AssetDisplacementPane.h"
 #include "asset_panes/AssetMaskPane.h"
@@ -25,6 +26,7 @@
 #include "tool_dialogs/TimelineDockWidget.h"
 #include "tree_window/TreeViewStatics.h"
 #include "tree_window/TreeWindow.h"
+#include "widgets/AppPreferencesDialog.h"
 #include "widgets/ConsoleView.h"
 #include "widgets/DisplaySystemGroupWidget.h"
 #include "widgets/DisplaySystemWidget.h"
@@ -564,6 +566,74 @@ std::vector<MainWindow::SPreferenceEntry> MainWindow::PreferenceTable()
         {"preferences/m_eMaterialLoadOtherMaps", E::eInt, &m_eMaterialLoadOtherMaps},
         {"preferences/m_eMeshLoadOtherLods", E::eInt, &m_eMeshLoadOtherLods},
     };
+}
+
+void MainWindow::slotPreferences()
+{
+    if (m_bBatchMode)
+        return;
+    // The dialog sees the values by their settings keys, as they are in effect now.
+    QMap<QString, QVariant> mapValues;
+    for (const SPreferenceEntry& entry : PreferenceTable())
+    {
+        switch (entry.m_eType)
+        {
+        case SPreferenceEntry::eFloat:
+            mapValues.insert(entry.m_szKey, static_cast<double>(*static_cast<float*>(entry.m_pValue)));
+            break;
+        case SPreferenceEntry::eInt:
+            mapValues.insert(entry.m_szKey, *static_cast<int*>(entry.m_pValue));
+            break;
+        case SPreferenceEntry::eBool:
+            mapValues.insert(entry.m_szKey, *static_cast<bool*>(entry.m_pValue));
+            break;
+        }
+    }
+    CAppPreferencesDialog dialog(this, mapValues, g_fStartupDisplayScale, [this](const QString& strText) {
+        ShowMessageBox(0, strText, MessageBoxFlags::c_nOk, MessageBoxFlags::c_nOk);
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    const QMap<QString, QVariant> mapChosen = dialog.GetValues();
+    for (const SPreferenceEntry& entry : PreferenceTable())
+    {
+        if (!mapChosen.contains(entry.m_szKey))
+            continue;
+        const QVariant value = mapChosen.value(entry.m_szKey);
+        switch (entry.m_eType)
+        {
+        case SPreferenceEntry::eFloat:
+            *static_cast<float*>(entry.m_pValue) = static_cast<float>(value.toDouble());
+            break;
+        case SPreferenceEntry::eInt:
+            *static_cast<int*>(entry.m_pValue) = value.toInt();
+            break;
+        case SPreferenceEntry::eBool:
+            *static_cast<bool*>(entry.m_pValue) = value.toBool();
+            break;
+        }
+    }
+    // The cache is still in use: it goes when the program closes.
+    if (dialog.GetClearShaderCache())
+        m_bShaderCacheClear = true;
+    {
+        QSettings settings;
+        WritePreferences(settings);
+    }
+
+    RestartAutosaveTimer();
+    g_bReversePanning = m_bReversePanning;
+    g_bReverseRotating = m_bReverseRotating;
+    g_bReverseZooming = m_bReverseZooming;
+    SlotChangeTheme();
+    if (m_pPropertyBar != nullptr && m_pPropertyBar->m_pToolbox != nullptr)
+    {
+        m_pPropertyBar->m_pToolbox->SetGroupStacking(m_bUseGroupStacking);
+        m_pPropertyBar->m_pToolbox->viewport()->update();
+    }
+    SetMultithreading(true);
+    RequestRedrawAll();
 }
 
 void MainWindow::RestartAutosaveTimer()

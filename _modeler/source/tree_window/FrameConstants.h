@@ -7,6 +7,19 @@
 
 #include <cstdint>
 
+// The photo render's floats of the shader constant block. While the focus distance is above 0 a photo sample is
+// being drawn: the standard vertex shader spreads the scene around the focus plane by the aperture offset times
+// the maximum-blur factor, and the frame turns the light by the light-jitter angle times the aperture offset.
+// The linear-output flag makes the render modes write linear colour; the second output flag is reserved.
+constexpr int c_nPhotoLinearOutputFloat = 415;
+constexpr int c_nPhotoSecondOutputFloat = 416;
+constexpr int c_nPhotoFocusDistanceFloat = 420;
+constexpr int c_nPhotoFocusRangeFloat = 421;
+constexpr int c_nPhotoMaxBlurFloat = 422;
+constexpr int c_nPhotoApertureXFloat = 423;
+constexpr int c_nPhotoApertureYFloat = 424;
+constexpr int c_nPhotoLightJitterFloat = 425;
+
 // One sRGB channel in 0..1 decoded to linear light.
 float DecodeSrgbChannel(float fChannel);
 // A packed colour (r | g << 8 | b << 16 | a << 24) as four channels in 0..1, without decoding.

@@ -39,10 +39,6 @@ constexpr int c_nShadowTexelFloat = 375;
 constexpr int c_nDepthPassFloat = 376;
 constexpr int c_nShadowsOnFloat = 377;
 constexpr int c_nGroundShadowWeightFloat = 397;
-constexpr int c_nPhotoSoftnessFloat = 420;
-constexpr int c_nPhotoJitterXFloat = 423;
-constexpr int c_nPhotoJitterYFloat = 424;
-constexpr int c_nPhotoSpreadFloat = 425;
 constexpr int c_nFrameEndFloat = 446;
 // The model's draw flag of depth shadows.
 constexpr uint32_t c_uiDrawDepthShadows = 0x800;
@@ -301,11 +297,11 @@ void CTreeWindow::RenderDepthShadows()
         const OxaVec3 vecEye = sphere.m_vecCenter - vecLight * r - vecLight;
 
         OxaMatrix4 matLight = LightMatrix(model);
-        if (ShaderBlockFloat(c_nPhotoSoftnessFloat) > 0.0f)
+        if (ShaderBlockFloat(c_nPhotoFocusDistanceFloat) > 0.0f)
         {
-            const float fSpread = ShaderBlockFloat(c_nPhotoSpreadFloat);
-            const float fAboutX = ShaderBlockFloat(c_nPhotoJitterXFloat) * fSpread;
-            const float fAboutY = ShaderBlockFloat(c_nPhotoJitterYFloat) * fSpread;
+            const float fSpread = ShaderBlockFloat(c_nPhotoLightJitterFloat);
+            const float fAboutX = ShaderBlockFloat(c_nPhotoApertureXFloat) * fSpread;
+            const float fAboutY = ShaderBlockFloat(c_nPhotoApertureYFloat) * fSpread;
             if (fAboutX != 0.0f)
                 matLight = RotateAboutOwnAxis(matLight, 0, fAboutX);
             if (fAboutY != 0.0f)

@@ -2,16 +2,18 @@
 // CLeafNode: the older leaf: a camera-facing card or a mesh copy on its parent (type key "Leaf"). The type is
 // deprecated (every placement reports so to the generator) but still computes, saves and reads back fully.
 // Here: identity, members, effective values, the model-file form, the 77-record template and its rows and
-// buttons, the placement with its bounds and level-of-detail drop, and the collision state. The geometry stage,
-// drawing and export build on the members below.
+// buttons, the placement with its bounds and level-of-detail drop, the collision state, the geometry stage (card
+// or mesh skin), the drawing and the export.
 #include "nodes/LeafNode/LeafNodeTemplate.h"
 #include "nodes/core/NodeType.h"
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class CSkin;
 class CTreeModel;
+struct SMeshInfo;
 struct SWeldPoint;
 
 // One level of detail of one leaf.
@@ -100,6 +102,52 @@ class CLeafNode : public TNodeType<CLeafNode, eLeafRecordCount, eLeafSeedCount, 
         void BuildLodBasis(CGenerator* pGenerator, const std::vector<CSplineProperty*>& vecCurves) override;
         const SLodBasis* GetLodBasis(CGenerator* pGenerator) const override;
         bool IsDroppedFromLod() const;
+
+        // The lighting anchors (LeafAnchors.cpp): the point the global smoothing turns away from (false, and the
+        // origin, when the parent curve cannot be evaluated) and the point a fraction a of the leaf's path
+        // distance back down the hierarchy (the origin when there is none).
+        bool FindGlobalLightingAnchor(OxaVec3& vecPoint) const;
+        OxaVec3 FindHierarchyAnchor(float a) const;
+
+        // The geometry stage (LeafGeometry.cpp): one level-of-detail record, a card or a mesh skin.
+        void ComputeGeometry() override;
+        // The flip rule: the node's own "Leaves:Flip" row decides first (1 flipped, 2 not), else every other
+        // leaf of a flipping generator (the even instance numbers).
+        bool ResolveLeafFlip() const;
+        // The twelve wind floats: the parent's wind at the leaf's attachment, or the wind type's fixed values.
+        void FillLeafWindData(float* afWind) const;
+        // Float 11 of every vertex: the table entry that "Cards:Leaf card offset B" picks.
+        float GetLeafRandomValue() const;
+
+        // Card leaves (LeafCard.cpp).
+        void BuildLeafCard();
+        void ComputeCardLightingNormal(OxaVec3& n, OxaVec3& t, OxaVec3& b) const;
+        // The "Lighting:Range" remap of a lighting vector, shared by cards and mesh leaves.
+        OxaVec3 ApplyLightingRange(const OxaVec3& v) const;
+
+        // Mesh leaves (LeafMeshOrientation.cpp, LeafMeshSkin.cpp, LeafMeshNormals.cpp). The orientation turns a
+        // copy of the node's frame; bUnify says the out and right rotations turn the other way. nFacingSide is
+        // the placement's facing side (0 keep, 1 turn, other values by the roll).
+        OxaMatrix3 OrientLeafMesh(bool& bUnify, int nFacingSide) const;
+        // Sizes a mesh leaf (camera-facing bit, width and height) for geometry g.
+        void SizeLeafMesh(int32_t g);
+        // The mesh level of geometry g copied into the first level's skin through frame F; false (and an
+        // empty skin) when the mesh or its level cannot be used.
+        bool BuildLeafMeshSkin(int32_t g, const OxaMatrix3& F, bool bFlipped);
+        void SmoothLeafMeshNormals(CSkin& skin, const OxaVec3& vecCentroid) const;
+        // The built-in leaf mesh (-3) or the library's mesh of id g; null when there is none.
+        const SMeshInfo* FindLeafMesh(int32_t g) const;
+
+        // Drawing and export (LeafExport.cpp).
+        void AddToVertexBuffer(int nNodeIndex, int nLod, int nSlot, int nSlotCount, bool bFullRefill) override;
+        void CollectVertexBufferSkins(int nLod, std::vector<CSkin*>& vecSkins, bool bForce) override;
+        void DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* pView) override;
+        void DrawSkinPoints(int nLod) override;
+        void ApplyCollisionResult(InstanceListMap& mapInstances) override;
+        void AddToGeometry(CTreeGeometry* pGeometry) override;
+        void CollectMaterials(std::set<int32_t>& setMaterials) override;
+        // The vertex-buffer kind by wind group: 7 or 9 for a camera-facing leaf, 8 or 10 for a mesh leaf in the world.
+        int GetLeafBufferKind() const;
 
         // Collision state (LeafCollision.cpp).
         float GetLeafSize(bool bUsePlacedPosition, bool bFromGeometry, OxaVec3& vecCentre) const override;
