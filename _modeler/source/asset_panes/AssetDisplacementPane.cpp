@@ -385,23 +385,6 @@ void CAssetDisplacementPane::AddSpecial()
         FinishNewMaps(nLast);
 }
 
-void CAssetDisplacementPane::dragEnterEvent(QDragEnterEvent* pEvent)
-{
-    const QMimeData* pData = pEvent->mimeData();
-    if (m_pAssets == nullptr || pData == nullptr || !pData->hasUrls())
-    {
-        pEvent->ignore();
-        return;
-    }
-    for (const QUrl& url : pData->urls())
-        if (!IsAcceptedImageFile(url.toLocalFile()))
-        {
-            pEvent->ignore();
-            return;
-        }
-    pEvent->acceptProposedAction();
-}
-
 void CAssetDisplacementPane::dropEvent(QDropEvent* pEvent)
 {
     const QMimeData* pData = pEvent->mimeData();

@@ -46,7 +46,6 @@ class CAssetDisplacementPane : public CAssetPane
         void NormalizeChange();
 
     protected:
-        void dragEnterEvent(QDragEnterEvent* pEvent) override;
         void dropEvent(QDropEvent* pEvent) override;
 
         int GetAssetCount() const override;

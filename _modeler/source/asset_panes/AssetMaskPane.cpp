@@ -586,23 +586,6 @@ void CAssetMaskPane::AddSpecial()
         FinishImageMasks(nLast);
 }
 
-void CAssetMaskPane::dragEnterEvent(QDragEnterEvent* pEvent)
-{
-    const QMimeData* pData = pEvent->mimeData();
-    if (m_pAssets == nullptr || pData == nullptr || !pData->hasUrls())
-    {
-        pEvent->ignore();
-        return;
-    }
-    for (const QUrl& url : pData->urls())
-        if (!IsAcceptedImageFile(url.toLocalFile()))
-        {
-            pEvent->ignore();
-            return;
-        }
-    pEvent->acceptProposedAction();
-}
-
 void CAssetMaskPane::dropEvent(QDropEvent* pEvent)
 {
     const QMimeData* pData = pEvent->mimeData();

@@ -95,7 +95,6 @@ class CAssetMaskPane : public CAssetPane
         void MaxVStartScroll() { ValueStartScroll(10); }
 
     protected:
-        void dragEnterEvent(QDragEnterEvent* pEvent) override;
         void dropEvent(QDropEvent* pEvent) override;
 
         int GetAssetCount() const override;

@@ -2,6 +2,7 @@
 
 #include "asset_panes/AssetAddRemoveDialog.h"
 #include "asset_panes/AssetDragPayload.h"
+#include "asset_panes/AssetImageFiles.h"
 #include "oxacommon/OxaSysApp.h"
 #include "property_pane/SmallInputWidgets.h"
 #include "shell/mainwindow.h"
@@ -9,6 +10,9 @@
 #include "widgets/SvgIconEngine.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -316,4 +320,21 @@ void CAssetPane::Drag()
     if (m_pAssets == nullptr || m_nCurrentIndex < 0 || m_nCurrentIndex >= GetAssetCount())
         return;
     RunAssetDrag(this, MakeAssetMimeData(m_table.m_nKind, m_nCurrentIndex, GetAssetId(m_nCurrentIndex)));
+}
+
+void CAssetPane::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    const QMimeData* pData = pEvent->mimeData();
+    if (m_pAssets == nullptr || pData == nullptr || !pData->hasUrls())
+    {
+        pEvent->ignore();
+        return;
+    }
+    for (const QUrl& url : pData->urls())
+        if (!IsAcceptedImageFile(url.toLocalFile()))
+        {
+            pEvent->ignore();
+            return;
+        }
+    pEvent->acceptProposedAction();
 }

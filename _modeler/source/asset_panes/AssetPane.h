@@ -90,6 +90,10 @@ class CAssetPane : public QWidget
         virtual void AddSpecial() {}
 
     protected:
+        // A drag of image files only (the panes that take map files drop them onto their assets); nothing without
+        // a library.
+        void dragEnterEvent(QDragEnterEvent* pEvent) override;
+
         // The kind-specific operations on the pane's list of the library.
         virtual int GetAssetCount() const = 0;
         virtual std::string GetAssetName(int nIndex) const = 0;
