@@ -4,6 +4,7 @@
 #include "property_pane/Sliders.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>
 

@@ -665,6 +665,13 @@ class CTreeModel : public OxaDisplayObject
         bool m_bBuffersDirty = false;          // the generators' vertex buffers are rebuilt
         bool m_bStatisticsDirty = false;       // the statistics are recounted at the next draw
         bool m_bSelectionBuffersDirty = false; // the selection highlight is rebuilt
+        // The selection's display is drawn anew: the generators' highlight and the selection buffers (a changed
+        // selection style).
+        void MarkSelectionDisplayStale()
+        {
+            m_bGeometryReady = false;
+            m_bSelectionBuffersDirty = true;
+        }
         bool m_bCullProxiesRequest = false;
         bool m_bReducedComputeOwed = false; // a compute ran with reduced scope while a text entry had the focus
         bool m_bVisibilityRender = false;   // the ambient-occlusion visibility lookup is being rendered

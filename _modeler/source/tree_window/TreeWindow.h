@@ -22,6 +22,7 @@
 #include <vector>
 
 class CAnchor;
+class CGenerator;
 class OxaLight;
 class FbxSceneContext;
 class CEditHelper;
@@ -365,44 +366,44 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotNodeEdit();
         void SlotGeneratorEdit();
         void SlotFreehandEdit();
-        void SlotSelection() {}
-        void SlotSelectAction() {}
+        void SlotSelection();
+        void SlotSelectAction();
         void SlotSelectForce() {}
         void SlotSelectCollisionObject() {}
         void SlotRename();
-        void SlotToggleExtras(bool bState = true) {}
-        void SlotToggleHighlighting(bool bState = true) {}
+        void SlotToggleExtras(bool bState = true);
+        void SlotToggleHighlighting(bool bState = true);
         void SlotAddSceneObject() {}
         void SlotAddForce() {}
-        void SlotAddForceFromGenerators() {}
+        void SlotAddForceFromGenerators();
         void SlotAddCollisionSphere() {}
         void SlotAddCollisionCapsule() {}
-        void SlotToggleForces(bool bState = true) {}
-        void SlotToggleCollisionObjects(bool bState = true) {}
+        void SlotToggleForces(bool bState = true);
+        void SlotToggleCollisionObjects(bool bState = true);
         void SlotToggleWind(bool bState = true) {}
-        void SlotTranslate() {}
-        void SlotScale() {}
-        void SlotRotate() {}
-        void SlotDelete() {}
-        void SlotToggleLowDetailNav() {}
-        void SlotToggleInteractiveDegradation() {}
+        void SlotTranslate();
+        void SlotScale();
+        void SlotRotate();
+        void SlotDelete();
+        void SlotToggleLowDetailNav();
+        void SlotToggleInteractiveDegradation();
         // Computing off, or back on with everything that changed meanwhile recomputed at the next draw.
         void SlotToggleDisableCompute();
-        void SlotEditDegradation() {}
-        void SlotEditInteractiveDegradation() {}
-        void SlotDegradationButton(bool bState = true) {}
+        void SlotEditDegradation();
+        void SlotEditInteractiveDegradation();
+        void SlotDegradationButton(bool bState = true);
         // The render mode its QAction sender carries (a path relative to its folder).
         void SlotSetRenderMode();
-        void SlotZoomAll() {}
-        void SlotZoomSelected() {}
-        void SlotVisibilityAction(bool bState = true) {}
+        void SlotZoomAll();
+        void SlotZoomSelected();
+        void SlotVisibilityAction(bool bState = true);
         // The window properties in the property pane; false does nothing.
         void SlotWindowProperties(bool bState = true);
-        void SlotLayout() {}
-        void SlotViewport() {}
+        void SlotLayout();
+        void SlotViewport();
         // The active viewport shows or hides the background picture.
         void SlotViewportDisableBackground();
-        void SlotNavigation() {}
+        void SlotNavigation();
         // The "Generate Collision Objects" dialog with the model's last choices; accepted, the choices are kept and
         // the collision objects generated in the active view (TreeWindowCollisionGeneration.cpp).
         void SlotGenerateCollisionPrimitives();
@@ -410,13 +411,13 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotWindMenuResult();
         // The selection style its QAction sender carries (0 outline, 1 wireframe) for every window.
         void SlotSelectionStyleResult();
-        void SlotZoomResult() {}
-        void SlotTransformMenu() {}
+        void SlotZoomResult();
+        void SlotTransformMenu();
         // Outlines on every triangle edge, or not; the argument is not used.
         void SlotScribed(bool bState);
         // Each selected node between generated and hand drawn.
         void SlotConvertToHandDrawn();
-        void SlotCamera() {}
+        void SlotCamera();
         // The clipboard of generators, forces and collision objects.
         void SlotCut();
         void SlotCopy();
@@ -442,10 +443,10 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // model's surface under the mouse), which the view then pivots around; otherwise the hovered view turns
         // to the point picked last.
         void SlotNavigationFocus();
-        void SlotComputeFocus() {}
-        void SlotComputeFocusSiblings() {}
-        void SlotComputeFocusAncestors() {}
-        void SlotEndComputeFocus() {}
+        void SlotComputeFocus();
+        void SlotComputeFocusSiblings();
+        void SlotComputeFocusAncestors();
+        void SlotEndComputeFocus();
         // The render-mode menu at the cursor; closed without a choice, the current mode's shaders reload.
         void SlotNewRenderModeMenu();
         // The resolution pop-up below the ribbon's "LOD" button.
@@ -464,20 +465,20 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The ribbon's "Zoom": frames the active viewport on the selection when something is selected, else on
         // the whole scene.
         void SlotZoomSmart();
-        void SlotSelect() {}
+        void SlotSelect();
         // The season pop-up below the ribbon's "Season" button.
         void SlotSeason();
-        void SlotGizmo() {}
-        void SlotSeasonMouse() {}
+        void SlotGizmo();
+        void SlotSeasonMouse();
         // The ribbon's "Add": the generation editor's template menu at the cursor; with Shift held the main
         // window's "Add Geometry" dialog of template pictures below the button.
         void SlotAddGeometry();
-        void SlotVisibilityMenu() {}
+        void SlotVisibilityMenu();
         // The ambient occlusion of the active tree computed again.
         void SlotAO();
         // The shade-pruning and collision-quality menus; a choice records its undo step and recomputes.
         void SlotShadePruning();
-        void SlotFastEdit(bool bState) {}
+        void SlotFastEdit(bool bState);
         void SlotCompress();
         // The draw flags its QAction sender carries, flipped; the remembered extras are forgotten.
         void SlotToggleDrawFlag();
@@ -500,7 +501,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotAddCameraFbx();
         void SlotToggleCameras(bool bState = true) {}
         void SlotSelectCamera() {}
-        void SlotCameraProjection() {}
+        void SlotCameraProjection();
         void SlotToggleBeautyRender();
         void SlotDropCamera() {}
         void SlotComputeStyle() {}
@@ -509,11 +510,11 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotAddProjector() {}
         void SlotSceneObjectsMenu() {}
         void SlotProjectorsMenu() {}
-        void SlotToggleProjectors(bool bState = true) {}
+        void SlotToggleProjectors(bool bState = true);
         void SlotSelectProjector() {}
         // "Add mesh helper": a start dot and its end dot, buddies, placed on the tree's axis; the start dot selected.
         void SlotAddGeoCapture();
-        void SlotToggleGeoCaptures(bool bState = true) {}
+        void SlotToggleGeoCaptures(bool bState = true);
         void SlotSelectGeoCapture() {}
         void SlotSceneCamerasMenu() {}
         void SlotMeshHelpersMenu() {}
@@ -686,6 +687,48 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void RotateByDrag(OxaTransform* pObject, float fDeltaX, float fDeltaY, bool bNegateDirection);
         // The window properties with their combo items, defaults and clamps, in creation order.
         void CreateWindowProperties();
+
+        // The window's commands: delete, forces, edit-mode cycling, tool commands, keys and degradation.
+    public:
+        // The delete command (TreeWindowDelete.cpp): the selected vertices in freehand editing, else the selected
+        // scene objects, control points, nodes and generators with their links, each with its undo step.
+        void DeleteSelection() override;
+        // Where a force added under the mouse goes: the point of the ray's line nearest the scene centre, moved
+        // onto the ground when it lies below it; the origin for a ray without length (TreeWindowForces.cpp).
+        OxaVec3 ComputePlacementPoint(const OxaVec3& vecNear, const OxaVec3& vecFar);
+        // A new force of the kind (0 to 10; 11 and above a Geometry force on library mesh kind - 11) at the
+        // placement point, with the undo step "new force"; no redraw.
+        void AddForce(int nKind) override;
+        // Generator, node, freehand and generator editing again (Tab and Shift+Tab).
+        void CycleEditMode();
+        // The end of a manipulator drag; true when a node handle was being dragged.
+        bool ResetInteraction() override;
+        // The manipulator's tool (0 none, 1 translate, 2 rotate, 3 scale); see TreeWindowToolToggles.cpp.
+        void SetManipulatorMode(int nMode);
+        void SelectTranslateTool();
+        void SelectRotateTool();
+        void SelectScaleTool();
+        // Global and local manipulator space in turn.
+        void ToggleManipulatorSpace();
+        // Only the node under edit on show with what grows from it, or with its siblings; nothing without one.
+        void FocusEditNode();
+        void FocusEditNodeWithSiblings();
+        // The view's keys (TreeWindowKeyboard.cpp).
+        void KeyPress(QKeyEvent* pEvent) override;
+        void KeyRelease(QKeyEvent* pEvent) override;
+        // The n-th (from 0) ".fx" file of the render-modes folder, by file name, becomes the render mode.
+        void SelectRenderModeByNumber(int nNumber);
+
+    private:
+        // The refreshes every degradation command ends with.
+        void FinishDegradationCommand();
+        // The int data of the QAction that sent the running slot; false without such a sender.
+        bool GetSenderInt(int& nValue) const;
+        bool GetSenderBool(bool& bValue) const;
+        // A window property set through its clamping setter, notified only when it changed.
+        void SetWindowPropertyInt(int nId, int nValue);
+        // The first generator carrying the root mark; null when there is none.
+        CGenerator* FindRootMarkedGenerator();
 
     public:
         // Presentation of the window properties (TreeWindowPresentation.cpp): the tooltip of a window property
