@@ -52,9 +52,7 @@ TEST_F(MainWindowShellTest, EachTreeWindowHasItsOwnResolutionSelector)
     EXPECT_TRUE(selector.m_pTimer->isSingleShot());
 
     // Closing the first tree deletes its selector only.
-    SubWindows().front()->close();
-    QTest::qWait(50);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.SlotCloseTab(0);
     EXPECT_TRUE(QTest::qWaitFor([&]() { return pOne.isNull(); }, 5000));
     EXPECT_FALSE(pTwo.isNull());
 }

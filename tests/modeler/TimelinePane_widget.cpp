@@ -328,9 +328,10 @@ TEST_F(TimelinePaneHostTest, AnImportedCameraSceneFollowsTheFrame)
     std::unique_ptr<FbxSceneContext> pScene = FbxSceneContext::Create("no-such-camera-file.fbx");
     ASSERT_NE(pScene, nullptr);
     ASSERT_NE(pScene->GetStatus(), FbxSceneContext::STATUS_IMPORTED);
-    m_window.m_pFbxCameraScene = pScene.get();
+    // The window owns its camera scene while the frame changes and gives it back afterwards.
+    m_window.m_pFbxCameraScene = std::move(pScene);
     Form().m_pwTimeSlider->setValue(12);
-    m_window.m_pFbxCameraScene = nullptr;
+    pScene = std::move(m_window.m_pFbxCameraScene);
     EXPECT_EQ(pScene->GetStatus(), FbxSceneContext::STATUS_IMPORTED);
     // A scene without a span holds its time at its start.
     EXPECT_EQ(pScene->GetCurrentTime().Get(), pScene->GetStartTime().Get());

@@ -17,7 +17,7 @@
 
 namespace
 {
-bool FailEveryBlock(size_t)
+bool FailEveryPackageBlock(size_t)
 {
     return false;
 }
@@ -106,7 +106,7 @@ TEST_F(TreePackagesTest, AFailedWriteLeavesNoArchive)
     const QString strChosen = m_folder.FilePath("trees/blocked.zip");
     m_listChosen = {{strChosen}};
     AnswerPackageOptions({"m_pCompress"});
-    const auto pfnPrevious = OxaMasterXMLInterface::SetWriteBlockHook(&FailEveryBlock);
+    const auto pfnPrevious = OxaMasterXMLInterface::SetWriteBlockHook(&FailEveryPackageBlock);
     window.SlotPackage();
     OxaMasterXMLInterface::SetWriteBlockHook(pfnPrevious);
     EXPECT_FALSE(QFileInfo::exists(strChosen));

@@ -102,6 +102,14 @@ void MainWindow::WritePackage(int nMode)
         strTarget = GetSaveFileName(this, c_szModelCaption, c_szModelFilter, strProposed, nullptr, "gvm");
         if (strTarget.isEmpty())
             return;
+        // The model file always ends in ".gvm": another name that exists is asked about before it is replaced.
+        const QFileInfo chosen(strTarget);
+        const QString strModel = chosen.absolutePath() + "/" + chosen.completeBaseName() + ".gvm";
+        if (strModel != chosen.absoluteFilePath() && QFileInfo::exists(strModel) &&
+            ShowMessageBox(1, QString("The file [%1] already exists.\n\nDo you wish to replace it?").arg(strModel),
+                           MessageBoxFlags::c_nYes | MessageBoxFlags::c_nNo,
+                           MessageBoxFlags::c_nNo) != MessageBoxFlags::c_nYes)
+            return;
     }
     else
     {
