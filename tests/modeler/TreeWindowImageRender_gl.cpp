@@ -76,8 +76,11 @@ TEST_F(TreeWindowImageRenderGl, TheViewIsAsBeforeAfterAnImage)
     OxaProperty* pStyle = window.FindProperty("Viewport:Background:Style");
     ASSERT_NE(pStyle, nullptr);
     pStyle->SetClampedInt(0);
+    window.FindProperty("Viewport:Show ground")->SetInt(0);
+    // The view holds what its properties say before the image is made.
+    window.PropertiesChanged();
     const OxaVec4 colBackground = window.m_DisplaySystem.m_colBackground;
-    window.m_DisplaySystem.m_bShowGround = false;
+    ASSERT_FALSE(window.m_DisplaySystem.m_bShowGround);
     window.m_bBeautyRender = true;
     const std::string strMode = model.m_strRenderMode;
     model.SelectAll(true);
