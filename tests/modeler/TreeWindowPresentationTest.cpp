@@ -109,8 +109,13 @@ TEST_F(TreeWindowPresentationTest, SceneScaleScalesIconsCamerasAndPlanes)
     std::vector<OxaVec3> vecBefore;
     for (CProjection* pProjection : view.m_apProjections)
         if (pProjection != nullptr && pProjection->GetProjectionType() == 0)
+        {
+            // Each camera stands off the origin by a distance of its own.
+            pProjection->GetCamera()->SetTranslation(OxaVec3(10.0f + float(vecBefore.size()), 0.0f, 5.0f));
             vecBefore.push_back(pProjection->GetCamera()->GetTranslation());
+        }
     ASSERT_FALSE(vecBefore.empty());
+    ASSERT_GT(vecBefore.front().Length(), 1.0f);
     m_sysApp.Clear();
 
     m_window.ApplySceneScale("Arbitrary scene scale", 2.0f);
