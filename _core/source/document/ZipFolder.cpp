@@ -90,3 +90,17 @@ bool AddFolderToZip(void* pZip, const std::string& strFolder, const std::string&
     }
     return !error;
 }
+
+bool ZipFolderToFile(const std::string& strZipPath, const std::string& strFolder)
+{
+    zipFile pZip = zipOpen(strZipPath.c_str(), APPEND_STATUS_CREATE);
+    if (pZip == nullptr)
+        return false;
+    std::error_code error;
+    const bool bAdded = std::filesystem::is_directory(strFolder, error) && AddFolderToZip(pZip, strFolder, "");
+    const bool bClosed = zipClose(pZip, nullptr) == ZIP_OK;
+    if (bAdded && bClosed)
+        return true;
+    std::filesystem::remove(strZipPath, error);
+    return false;
+}

@@ -1,12 +1,64 @@
 #pragma once
-// CResolutionSelector: the resolution and level-of-detail pop-up of a tree window's tool bar. For now an empty
-// pop-up: its form and slots come with the tool bar.
-#include <QWidget>
+// CResolutionSelector: the resolution and level-of-detail pop-up of a tree window's tool bar: the display
+// resolution (High, Medium, Low, Draft) as one segmented ribbon, and the dynamic LOD group with its slider, style
+// and properties button. Parented to the main window, deleted by the tree window that owns it.
+#include "widgets/ClickAwayDialog.h"
 
-class CResolutionSelector : public QWidget
+class CLodSlider;
+class CTreeWindow;
+class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+
+// The selector's widgets as its form builds them.
+struct SResolutionSelectorForm
+{
+        QVBoxLayout* verticalLayout_2 = nullptr;
+        QGroupBox* Ribbon = nullptr;
+        QHBoxLayout* horizontalLayout_2 = nullptr;
+        QPushButton* m_pHigh = nullptr;
+        QPushButton* m_pMedium = nullptr;
+        QPushButton* m_pLow = nullptr;
+        QPushButton* m_pDraft = nullptr;
+        QGroupBox* LodGroup = nullptr;
+        QVBoxLayout* verticalLayout = nullptr;
+        QHBoxLayout* horizontalLayout_4 = nullptr;
+        QLabel* label = nullptr;
+        CLodSlider* m_pLod = nullptr;
+        QLabel* label_2 = nullptr;
+        QHBoxLayout* horizontalLayout = nullptr;
+        QComboBox* m_pLodStyle = nullptr;
+        QPushButton* m_pEditLOD = nullptr;
+};
+
+class CResolutionSelector : public CClickAwayDialog
 {
         Q_OBJECT
 
     public:
-        explicit CResolutionSelector(QWidget* pParent);
+        CResolutionSelector(QWidget* pParent, CTreeWindow* pWindow);
+        ~CResolutionSelector() override;
+
+        SResolutionSelectorForm* m_pForm = nullptr;
+        CTreeWindow* m_pWindow = nullptr;
+        QTimer* m_pTimer = nullptr;
+
+    public slots:
+        // The selector's behaviour comes with the freehand panes and selectors.
+        void High() {}
+        void Medium() {}
+        void Low() {}
+        void Draft() {}
+        void EditLod() {}
+        void LodEnabled() {}
+        void LodSlider(int nValue) {}
+        void LodStyle(int nIndex) {}
+        void CheckLodTimer() {}
+
+    protected:
+        bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 };

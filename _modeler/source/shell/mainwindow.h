@@ -36,6 +36,7 @@ class CRenderModeImageDialog;
 class CRenderPhotoDialog;
 class CSceneCamera;
 class CTreeGeometryCustomExporter;
+class QDate;
 class QMdiArea;
 class QMdiSubWindow;
 class QSettings;
@@ -207,6 +208,12 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // changes): true when it may close. SaveTreeAs(0): the active tree under a name the user chooses.
         bool MaybeSave();
         void SaveTreeAs(int nMode);
+        // The package modes of SaveTreeAs (mainwindowPackages.cpp): the options (asked in mode 1), the target
+        // chosen, the model written with its files (an archive gathered in a temporary folder beside the chosen
+        // file and written exactly there), and an uncompressed package offered for opening.
+        void WritePackage(int nMode);
+        // The date a support package is named with instead of today's (tests); an invalid date restores today.
+        static void SetPackageDateOverride(const QDate& date);
         // Restarts the single-shot autosave timer with the preferred interval; no timer runs while autosave is
         // off.
         void RestartAutosaveTimer();
@@ -461,8 +468,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotRevert();
         // Commands whose dialogs and tools are not part of the window yet.
         void SlotSaveIncremental() {}
-        void SlotPackage() {}
-        void SlotSupportPackage() {}
+        // The tree with copies of its files: with the "Package Options" form (1), or zipped with fixed options and
+        // named with the date for support (2).
+        void SlotPackage() { SaveTreeAs(1); }
+        void SlotSupportPackage() { SaveTreeAs(2); }
         void ImportMaterialAsset() {}
         void ImportMeshAsset() {}
         void SlotImportCamera() override {}
@@ -487,7 +496,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void TreeInfo() {}
         // The preferences dialog over the stored values; OK stores and applies them, Cancel changes nothing.
         void slotPreferences();
-        void SlotGenerateCollsionPrimitives() {}
+        // The active tree window's collision-object generation (mainwindowSceneTools.cpp).
+        void SlotGenerateCollsionPrimitives();
         void SlotClearAmbientOcclusion() { ClearAmbientOcclusion(); }
         void SlotCreateGeometryForce() {}
         void SlotSceneUnitConversion() {}

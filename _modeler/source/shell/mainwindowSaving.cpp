@@ -100,9 +100,13 @@ bool MainWindow::MaybeSave()
 
 void MainWindow::SaveTreeAs(int nMode)
 {
+    if (nMode != 0)
+    {
+        WritePackage(nMode);
+        return;
+    }
     auto* pWindow = dynamic_cast<CTreeWindow*>(GetActiveDisplaySystem());
-    // Packages (modes 1 and 2) are written by the package commands.
-    if (pWindow == nullptr || nMode != 0)
+    if (pWindow == nullptr)
         return;
     const std::string strBase = ModelPathWithoutExtension(pWindow->GetFilePath());
     const QString strProposed = IsProperModelPath(strBase) ? QString::fromUtf8(strBase.c_str()) : QString();

@@ -76,7 +76,7 @@ CTreeWindow::CTreeWindow() : QObject(nullptr), m_DisplaySystem(this, &GetModel()
     {
         QWidget* pMainWindow = dynamic_cast<MainWindow*>(g_pSysApp);
         m_pSeasonSelector = new CSeasonSelector(pMainWindow);
-        m_pResolutionSelector = new CResolutionSelector(pMainWindow);
+        m_pResolutionSelector = new CResolutionSelector(pMainWindow, this);
     }
 }
 

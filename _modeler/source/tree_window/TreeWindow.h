@@ -104,7 +104,6 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         SGuid GetClassGuid() const override;
         std::string GetClassName() const override { return "Tree Window"; }
         bool IsActionProperty(OxaProperty* pProperty) override;
-        bool IsPropertyVisible(OxaProperty* pProperty) override { return true; }
 
         // The model, then the view, then the remembered degradation and extras states.
         void SaveXml(OxaXMLInterface& xml) override;
@@ -405,7 +404,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The active viewport shows or hides the background picture.
         void SlotViewportDisableBackground();
         void SlotNavigation();
-        void SlotGenerateCollisionPrimitives() {}
+        // The "Generate Collision Objects" dialog with the model's last choices; accepted, the choices are kept and
+        // the collision objects generated in the active view (TreeWindowCollisionGeneration.cpp).
+        void SlotGenerateCollisionPrimitives();
         // The wind or fan command of its QAction sender's code (the wind, show and window menus).
         void SlotWindMenuResult();
         // The selection style its QAction sender carries (0 outline, 1 wireframe) for every window.
@@ -728,6 +729,21 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SetWindowPropertyInt(int nId, int nValue);
         // The first generator carrying the root mark; null when there is none.
         CGenerator* FindRootMarkedGenerator();
+
+    public:
+        // Presentation of the window properties (TreeWindowPresentation.cpp): the tooltip of a window property
+        // (the container's for one without its own), the background image's file filter (empty for every other
+        // property), the pane's visibility test (by name, then by id; also asked about other objects' properties)
+        // and the background colour as the view's clear colour.
+        std::string GetPropertyTooltip(OxaProperty* pProperty) override;
+        std::string GetPropertyFileFilter(OxaProperty* pProperty) override;
+        bool IsPropertyVisible(OxaProperty* pProperty) override;
+        OxaVec4 GetClearColor() override;
+
+        // Scene scale (TreeWindowSceneScale.cpp), after the model was scaled by the factor: one undo step with the
+        // caller's text, the icon scale and the cameras' distances scaled, and the clipping planes computed again
+        // from the scaled scene. Draws nothing.
+        void ApplySceneScale(const std::string& strDescription, float fFactor);
 };
 
 Q_DECLARE_METATYPE(CTreeWindow*)

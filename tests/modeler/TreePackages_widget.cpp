@@ -1,0 +1,147 @@
+// Tree packages from the main window: the support package's name and options, archives written exactly where the
+// user chose with nothing else of the user's touched, failed writes, baking, and an uncompressed package opened.
+#include "MainWindowTestKit.h"
+#include "ModalAnswers.h"
+#include "assets/Assets.h"
+#include "document/PackageOptions.h"
+#include "oxacommon/OxaXMLInterface.h"
+#include "widgets/DoubleSpinBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <minizip/unzip.h>
+
+namespace
+{
+bool FailEveryPackageBlock(size_t)
+{
+    return false;
+}
+
+// The names of the files in a zip archive; empty when it cannot be read.
+std::vector<std::string> ZipEntries(const QString& strPath)
+{
+    std::vector<std::string> vecNames;
+    unzFile pZip = unzOpen(strPath.toUtf8().constData());
+    if (pZip == nullptr)
+        return vecNames;
+    for (int nResult = unzGoToFirstFile(pZip); nResult == UNZ_OK; nResult = unzGoToNextFile(pZip))
+    {
+        char szName[1024];
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(pZip, &info, szName, sizeof(szName), nullptr, 0, nullptr, 0) == UNZ_OK)
+            vecNames.push_back(szName);
+    }
+    unzClose(pZip);
+    return vecNames;
+}
+
+// Answers the "Package Options" form: the check boxes named on, then OK (or Cancel).
+void AnswerPackageOptions(const std::vector<const char*>& vecChecked, bool bAccept = true)
+{
+    WhenModalOpens<QDialog>([vecChecked, bAccept](QDialog* pDialog) {
+        EXPECT_EQ(pDialog->windowTitle(), "Package Options");
+        for (const char* szName : vecChecked)
+            pDialog->findChild<QCheckBox*>(szName)->setChecked(true);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")
+            ->button(bAccept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+            ->click();
+    });
+}
+
+class TreePackagesTest : public MainWindowShellTest
+{
+    protected:
+        void TearDown() override
+        {
+            MainWindow::SetPackageDateOverride(QDate());
+            MainWindowShellTest::TearDown();
+        }
+};
+} // namespace
+
+TEST_F(TreePackagesTest, SupportPackageIsNamedWithTheDateAndWrittenWhereChosen)
+{
+    MainWindow& window = Build();
+    const QString strOak = SaveModel("oak.gvm");
+    CTreeWindow* pTree = Open(strOak);
+    ASSERT_NE(pTree, nullptr);
+    MainWindow::SetPackageDateOverride(QDate(2026, 12, 16));
+
+    // Cancelled: nothing is written.
+    window.SlotSupportPackage();
+    ASSERT_EQ(m_vecChoices.size(), 1u);
+    EXPECT_EQ(m_vecChoices[0].m_strCaption, "Save Grovanith Package");
+    EXPECT_EQ(m_vecChoices[0].m_strFilter, "Grovanith Package (*.zip)");
+    EXPECT_EQ(QFileInfo(m_vecChoices[0].m_strStart).fileName(), "oak_16-12-2026");
+    EXPECT_EQ(QDir(m_folder.FilePath("trees")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{"oak.gvm"});
+
+    // A user's folder and archive named like the tree stay as they are.
+    ASSERT_TRUE(QDir(m_folder.FilePath("trees")).mkpath("oak"));
+    m_folder.WriteFile("trees/oak/keep.txt", "mine");
+    m_folder.WriteFile("trees/oak.zip", "mine too");
+    const QString strChosen = m_folder.FilePath("trees/oak.v2.zip");
+    m_listChosen = {{strChosen}};
+    window.SlotSupportPackage();
+    EXPECT_EQ(ZipEntries(strChosen), std::vector<std::string>{"oak.v2.gvm"});
+    EXPECT_EQ(CTempFolder::ReadFile(m_folder.FilePath("trees/oak/keep.txt")), "mine");
+    EXPECT_EQ(CTempFolder::ReadFile(m_folder.FilePath("trees/oak.zip")), "mine too");
+    QStringList listLeft = QDir(m_folder.FilePath("trees")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    listLeft.sort();
+    EXPECT_EQ(listLeft, (QStringList{"oak", "oak.gvm", "oak.v2.zip", "oak.zip"}));
+    EXPECT_EQ(pTree->GetFilePath(), strOak.toStdString());
+    EXPECT_TRUE(m_vecBoxes.empty());
+}
+
+TEST_F(TreePackagesTest, AFailedWriteLeavesNoArchive)
+{
+    MainWindow& window = Build();
+    CTreeWindow* pTree = Open(SaveModel("oak.gvm"));
+    ASSERT_NE(pTree, nullptr);
+    const QString strChosen = m_folder.FilePath("trees/blocked.zip");
+    m_listChosen = {{strChosen}};
+    AnswerPackageOptions({"m_pCompress"});
+    const auto pfnPrevious = OxaMasterXMLInterface::SetWriteBlockHook(&FailEveryPackageBlock);
+    window.SlotPackage();
+    OxaMasterXMLInterface::SetWriteBlockHook(pfnPrevious);
+    EXPECT_FALSE(QFileInfo::exists(strChosen));
+    QStringList listLeft = QDir(m_folder.FilePath("trees")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    EXPECT_EQ(listLeft, QStringList{"oak.gvm"});
+}
+
+TEST_F(TreePackagesTest, OptionsFormCancelledChangesNothing)
+{
+    MainWindow& window = Build();
+    Open(SaveModel("oak.gvm"));
+    AnswerPackageOptions({"m_pCompress"}, false);
+    window.SlotPackage();
+    EXPECT_TRUE(m_vecChoices.empty());
+}
+
+TEST_F(TreePackagesTest, AnUncompressedPackageIsOfferedForOpeningInASecondTab)
+{
+    MainWindow& window = Build();
+    const QString strOak = SaveModel("oak.gvm");
+    CTreeWindow* pTree = Open(strOak);
+    ASSERT_NE(pTree, nullptr);
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("packaged"));
+    const QString strChosen = m_folder.FilePath("packaged/oak-package.gvm");
+    m_listChosen = {{strChosen}};
+    m_listAnswers = {MessageBoxFlags::c_nYes};
+    AnswerPackageOptions({});
+    window.SlotPackage();
+    ASSERT_EQ(m_vecChoices.size(), 1u);
+    EXPECT_EQ(m_vecChoices[0].m_strCaption, "Save Grovanith Model File");
+    EXPECT_EQ(m_vecChoices[0].m_strStart, m_folder.FilePath("trees/oak"));
+    EXPECT_TRUE(QFileInfo::exists(strChosen));
+    ASSERT_EQ(m_vecBoxes.size(), 1u);
+    EXPECT_EQ(m_vecBoxes[0].m_strText, "Do you wish to open the packaged tree now?");
+    ASSERT_EQ(SubWindows().size(), 2);
+    EXPECT_EQ(TreeWindowOf(SubWindows()[0])->GetFilePath(), strOak.toStdString());
+    EXPECT_EQ(TreeWindowOf(SubWindows()[1])->GetFilePath(), strChosen.toStdString());
+}
