@@ -444,12 +444,16 @@ TEST_F(WindWizardTest, SelectByWindLevel)
 }
 
 // The legacy set-ups on an empty model and on classified leaf generators.
-TEST_F(WindWizardTest, LegacyMeasuresAndLeafGroups)
+TEST_F(WindWizardTest, LegacyMeasures)
 {
     SetMode(2, eWindTypeLegacyNone);
     SWindWizardAnswers answers;
     answers.m_nWeightsAndLevels = 1;
     answers.m_nConditions = 5;
+    // An algorithm other than UE4 and Zelmo: the preset style that ends each set-up leaves the legacy switches
+    // alone, so that only the set-ups' own writes show.
+    m_fan.m_pAlgorithm->SetClampedInt(4);
+    ASSERT_EQ(m_fan.m_pAlgorithm->GetClampedInt(), 4);
     // Whip and Turbulence of both levels as the user left them.
     for (SFanLegacyBranch& sBranch : m_fan.m_asLegacyBranches)
         for (CSplineProperty* pCurve : {sBranch.m_pWhip, sBranch.m_pTurbulence})
@@ -460,25 +464,50 @@ TEST_F(WindWizardTest, LegacyMeasuresAndLeafGroups)
     EXPECT_FLOAT_EQ(Real(m_fan, "Branch Motion:Level 1:Distance"), 0.55f);
     EXPECT_FLOAT_EQ(Real(m_fan, "Branch Motion:Level 2:Distance"), 0.25f);
     EXPECT_EQ(m_fan.m_pPresetStyle->GetClampedInt(), 256);
-    for (answers.m_nModel = 0; answers.m_nModel < 5; ++answers.m_nModel)
+    for (int nModel : {0, 1, 2, 4})
     {
-        if (answers.m_nModel == 3)
-            continue;
-        using Setup = void (CFan::*)(const SWindWizardAnswers&);
-        const Setup apSetups[] = {&CFan::ApplyLegacyShadeTreeSetup, &CFan::ApplyLegacyPineTreeSetup,
-                                  &CFan::ApplyLegacyOrnamentalTreeSetup, nullptr, &CFan::ApplyLegacyBushSetup};
-        (m_fan.*apSetups[answers.m_nModel])(answers);
-        for (SFanLegacyBranch& sBranch : m_fan.m_asLegacyBranches)
-            for (CSplineProperty* pCurve : {sBranch.m_pWhip, sBranch.m_pTurbulence})
-                EXPECT_FLOAT_EQ(pCurve->m_fValue, 0.123f) << answers.m_nModel;
+        SWindWizardAnswers sMember = answers;
+        sMember.m_nModel = nModel;
+        if (nModel == 0)
+            m_fan.ApplyLegacyShadeTreeSetup(sMember);
+        else if (nModel == 1)
+            m_fan.ApplyLegacyPineTreeSetup(sMember);
+        else if (nModel == 2)
+            m_fan.ApplyLegacyOrnamentalTreeSetup(sMember);
+        else
+            m_fan.ApplyLegacyBushSetup(sMember);
+        // Level 1's turbulence is the "Best" style's own (0.7), which the set-up's preset style enforces.
+        for (CSplineProperty* pCurve : {m_fan.m_asLegacyBranches[0].m_pWhip, m_fan.m_asLegacyBranches[1].m_pWhip,
+                                        m_fan.m_asLegacyBranches[1].m_pTurbulence})
+                EXPECT_FLOAT_EQ(pCurve->m_fValue, 0.123f) << nModel << " " << pCurve->GetName();
     }
 
+    // Grass: its own writes switch global motion off and level 2 to style 0 (the "Palm" style it ends with
+    // switches global motion back on).
     answers.m_nModel = 5;
+    CRecordingFan recording(&m_model);
+    std::vector<std::string> vecLog;
+    WriteFanValue(recording.m_asLegacyBranches[1].m_pStyle, 1.0f);
+    recording.m_pLog = &vecLog;
+    recording.ApplyLegacyGrassSetup(answers);
+    recording.m_pLog = nullptr;
+    const auto itGlobal = std::find(vecLog.begin(), vecLog.end(), "Global Motion:Enabled");
+    const auto itStyle = std::find(vecLog.begin(), vecLog.end(), "Branch Motion:Level 2:Style");
+    EXPECT_NE(itGlobal, vecLog.end());
+    EXPECT_NE(itStyle, vecLog.end());
+    EXPECT_EQ(recording.m_asLegacyBranches[1].m_pStyle->GetClampedInt(), 0);
     m_fan.ApplyLegacyGrassSetup(answers);
-    EXPECT_FALSE(m_fan.m_pGlobalEnabled->GetClampedBool());
-    EXPECT_EQ(m_fan.m_asLegacyBranches[1].m_pStyle->GetClampedInt(), 0);
     EXPECT_FLOAT_EQ(Real(m_fan, "Global Motion:Frequency"), 0.0f);
 
+}
+
+// The legacy leaf groups from classified generators: the mean leaf size, group 2's ripple, stationary weights.
+TEST_F(WindWizardTest, LegacyLeafGroups)
+{
+    SetMode(2, eWindTypeLegacyNone);
+    SWindWizardAnswers answers;
+    answers.m_nWeightsAndLevels = 1;
+    answers.m_nConditions = 5;
     // Leaves (two live nodes of sides 1 and 3), fruit, flowers and a stationary object.
     CGenerator* pTrunk = AddReal("Branch", m_pRoot);
     CGenerator* pLeaves = nullptr;
@@ -488,9 +517,12 @@ TEST_F(WindWizardTest, LegacyMeasuresAndLeafGroups)
     CWindLeafNode& flowers = AddLeafLike(pTrunk, "Flowers");
     AddReal("Leaf Mesh", pTrunk, "Still")->SetName("Still");
     pStill = m_model.m_vecGenerators.back();
-    AddInstance(pLeaves, nullptr, 1.0f, 0.0f, 1.0f);
-    AddInstance(pLeaves, nullptr, 1.0f, 0.0f, 3.0f);
-    AddInstance(pStill, nullptr, 1.0f, 0.0f, 100.0f);
+    for (CScriptedNode* pNode : {AddInstance(pLeaves, nullptr, 1.0f, 0.0f, 1.0f),
+                                 AddInstance(pLeaves, nullptr, 1.0f, 0.0f, 3.0f),
+                                 AddInstance(pStill, nullptr, 1.0f, 0.0f, 100.0f)})
+        pNode->SetState(CNode::c_uiStateValidPosition | CNode::c_uiStateHasSkin, true);
+    // A leaf that is not there counts for nothing.
+    AddInstance(pLeaves, nullptr, 1.0f, 0.0f, 50.0f);
     CSplineProperty* pStillWeight = CurveOf(pStill, "Wind:Scalar");
     pStillWeight->SetValue(0.8f);
     answers.m_nModel = 0;
