@@ -1,6 +1,6 @@
 // A user opens the bundled sample tree and presses "Wind wizard..." in the property pane: the "Wind Wizard" dialog
 // lists the leaf generators, the user picks "Palm tree" and accepts, looks at the wind object, undoes, and in the
-// Lumberyard mode gets the hint instead of the dialog.
+// Lumberyard mode gets the hint from Tools > Wind wizard... instead of the dialog.
 #include "JourneyFixture.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
@@ -84,7 +84,7 @@ TEST_F(WindWizardJourney, PalmTreeThenUndoThenLumberyard)
         bIndividualShown = pDialog->m_pwIndividualLeaves->isVisible();
         pDialog->m_pwModelCombo->setCurrentIndex(3); // "Palm tree"
         pDialog->m_pwConditions->setCurrentIndex(5); // "Do nothing (my conditions are fine)"
-        SaveStep("2-wizard-dialog", GrabWindow());
+        SaveStep("2-wizard-dialog", pDialog->grab().toImage());
         auto* pButtons = pDialog->findChild<QDialogButtonBox*>("m_pButtons");
         QTest::mouseClick(pButtons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
@@ -119,7 +119,8 @@ TEST_F(WindWizardJourney, PalmTreeThenUndoThenLumberyard)
     ASSERT_TRUE(WaitUntilSettled());
     SaveStep("4-undone", GrabWindow());
 
-    // Lumberyard: the hint, no dialog, nothing changes.
+    // Lumberyard, asked through Tools > Wind wizard... (the pane shows the wind object's rows now): the hint, no
+    // dialog, nothing changes.
     fan.m_pMode->SetClampedInt(3);
     const std::map<std::string, float> mapLumberyard = WatchedValues(fan);
     const size_t nBoxes = m_vecBoxTexts.size();
@@ -134,7 +135,7 @@ TEST_F(WindWizardJourney, PalmTreeThenUndoThenLumberyard)
         }
     });
     watch.start();
-    Click(pWizardButton, pWizardButton->rect().center());
+    Main().actionWind_wizard->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_vecBoxTexts.size() > nBoxes; }, 10000));
     watch.stop();
     SaveStep("5-lumberyard", GrabWindow());
