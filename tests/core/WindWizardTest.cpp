@@ -544,15 +544,25 @@ TEST_F(WindWizardTest, LegacyLeafGroups)
         EXPECT_FLOAT_EQ(Real(m_fan, "Leaf Motion:Ripple 1:Distance"), 0.15f * fMean);
     }
     EXPECT_FLOAT_EQ(pStillWeight->m_fValue, 0.0f);
-    EXPECT_EQ(leaves.m_vecClasses, (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(fruit.m_vecClasses, (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(flowers.m_vecClasses, (std::vector<int>{1, 1, 1}));
+    // Leaf group 1 of small leaves as a mass (e = 1), group 2's twitch.
+    answers.m_nLeafDescription = 0;
+    m_fan.ApplyLegacyLeafSetup(answers);
+    EXPECT_FLOAT_EQ(Real(m_fan, "Leaf Motion:Tumble 1:Flip"), 12.0f);
+    EXPECT_FLOAT_EQ(Real(m_fan, "Leaf Motion:Tumble 1:Twist"), 6.0f);
+    EXPECT_FLOAT_EQ(Real(m_fan, "Leaf Motion:Ripple 1:Distance"), 0.15f * fMean * 0.5f);
+    EXPECT_TRUE(m_fan.m_asLegacyLeaves[1].m_pTwitchEnabled->GetClampedBool());
+    EXPECT_FLOAT_EQ(Real(m_fan, "Leaf Motion:Tumble 2:Twitch:Sharpness"), 1.0f);
+    EXPECT_FALSE(m_fan.m_asLegacyLeaves[1].m_pOcclusionEnabled->GetClampedBool());
+    answers.m_nLeafDescription = 1;
+    EXPECT_EQ(leaves.m_vecClasses, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(fruit.m_vecClasses, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(flowers.m_vecClasses, (std::vector<int>{1, 1, 1, 1}));
 
     // A damaged answer (a class beyond the rows) skips that generator.
     answers.m_vecGeneratorClasses = {7, -1};
     m_fan.ApplyLegacyLeafSetup(answers);
-    EXPECT_EQ(leaves.m_vecClasses.size(), 3u);
-    EXPECT_EQ(fruit.m_vecClasses.size(), 3u);
+    EXPECT_EQ(leaves.m_vecClasses.size(), 4u);
+    EXPECT_EQ(fruit.m_vecClasses.size(), 4u);
 }
 
 // The games set-ups: measures, ripple share, fern and palm endings, classification and fronds.
@@ -745,6 +755,23 @@ TEST_F(WindWizardTest, SetupTablesAndOrder)
     ExpectProfile(Curve(fan, "SDK Ripple Motion:Directional"), "(0, 0) (1, 0) 0.5; (1, 1) (1, 0) 0.2");
     EXPECT_FLOAT_EQ(Real(fan, "SDK Branch Motion:Level 1:Speed"), 6.0f);
     EXPECT_FLOAT_EQ(Real(fan, "SDK Branch Motion:Level 2:Independence"), 2.0f);
+    // Every member but the fern switches the shared motion back on.
+    for (int nModel : {0, 1, 2, 3, 4})
+    {
+        fan.m_asGamesBranches[0].m_pEnabled->SetClampedInt(0);
+        answers.m_nModel = nModel;
+        if (nModel == 0)
+            fan.ApplyGamesShadeTreeSetup(answers);
+        else if (nModel == 1)
+            fan.ApplyGamesPineTreeSetup(answers);
+        else if (nModel == 2)
+            fan.ApplyGamesOrnamentalTreeSetup(answers);
+        else if (nModel == 3)
+            fan.ApplyGamesPalmTreeSetup(answers);
+        else
+            fan.ApplyGamesBushSetup(answers);
+        EXPECT_TRUE(fan.m_asGamesBranches[0].m_pEnabled->GetClampedBool()) << nModel;
+    }
     fan.m_pLog = nullptr;
     m_host.m_pLog = nullptr;
 }
