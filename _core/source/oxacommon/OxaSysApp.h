@@ -27,6 +27,7 @@ class CTreeModel;
 class CTreeWindow;
 struct OxaVec3;
 struct OxaVec4;
+struct SWindWizardAnswers;
 struct RTCDeviceTy; // the ray-tracing device handle (RTCDevice)
 
 class OxaSysApp
@@ -302,6 +303,15 @@ class OxaSysApp
         // A rule script has run past its time: true stops it, false gives it the same time again. A host that
         // cannot ask its user stops it.
         virtual bool AskStopRuleScript() { return true; }
+        // The wind wizard's questions: one row per generator name with its preselected classification, and
+        // whether the "Individually modeled leaves/needles" row shows. True with the filled answers when the user
+        // accepts; a host that cannot ask its user (batch work) answers cancelled.
+        virtual bool AskWindWizard(const std::vector<std::string>& /*vecNames*/,
+                                   const std::vector<int>& /*vecClasses*/, bool /*bIndividualShown*/,
+                                   SWindWizardAnswers& /*answers*/)
+        {
+            return false;
+        }
 
         // Cameras and properties.
         virtual void OnCameraChanged() {}

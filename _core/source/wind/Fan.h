@@ -212,6 +212,33 @@ class CFan : public OxaDisplayObject, public CGrovanithBaseObject
         // The leaf questions: each classified generator's leaf group (stationary objects weigh nothing), leaf
         // group 1 by the leaf description, leaf group 2 by fruit or flowers, and the frond generators' wind.
         void ApplyWizardLeafMotion(const SWindWizardAnswers& answers);
+        // The wind wizard's legacy set-ups, one per model kind. Each sets the generators' wind levels and weights
+        // when the answers ask for it, measures the recomputed tree (height, trunk-level scale), writes the legacy
+        // global, branch and frond motion, runs the leaf set-up, applies the conditions and the preset style, and
+        // recomputes the model with its wind level scales measured again.
+        void ApplyLegacyShadeTreeSetup(const SWindWizardAnswers& answers);
+        void ApplyLegacyPineTreeSetup(const SWindWizardAnswers& answers);
+        void ApplyLegacyOrnamentalTreeSetup(const SWindWizardAnswers& answers);
+        void ApplyLegacyPalmTreeSetup(const SWindWizardAnswers& answers);
+        void ApplyLegacyBushSetup(const SWindWizardAnswers& answers);
+        void ApplyLegacyGrassSetup(const SWindWizardAnswers& answers);
+        void ApplyLegacyFernSetup(const SWindWizardAnswers& answers);
+        // The legacy leaf groups from the classified generators (their mean leaf size among them) and the leaf
+        // questions.
+        void ApplyLegacyLeafSetup(const SWindWizardAnswers& answers);
+        // The wind wizard's games set-ups (grass has none). Each measures the tree's height and the branch paths
+        // of wind levels 1 and 2 (setting the generators' levels and weights first when asked), writes the games
+        // shared, branch and ripple motion with bend amounts that follow each level's bend angle, and runs the
+        // games leaf set-up.
+        void ApplyGamesShadeTreeSetup(const SWindWizardAnswers& answers);
+        void ApplyGamesPineTreeSetup(const SWindWizardAnswers& answers);
+        void ApplyGamesOrnamentalTreeSetup(const SWindWizardAnswers& answers);
+        void ApplyGamesPalmTreeSetup(const SWindWizardAnswers& answers);
+        void ApplyGamesBushSetup(const SWindWizardAnswers& answers);
+        void ApplyGamesFernSetup(const SWindWizardAnswers& answers);
+        // The classified generators' wind, the fronds' wind, and the ripple group from the leaf description and
+        // the tree's largest leaf against afLengths[0], the level 1 branch path.
+        void ApplyGamesLeafSetup(const SWindWizardAnswers& answers, const float (&afLengths)[4]);
         // Writes the visual-effects wind settings as initialiser text, one line per curve or value, into the
         // file at strPath (created or emptied). A file that cannot be opened, written or closed is reported
         // through OxaSysApp::Print.

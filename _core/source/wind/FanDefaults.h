@@ -20,7 +20,7 @@ struct SFanCurvePoint
 struct SFanCurveShape
 {
         int m_nPoints;
-        SFanCurvePoint m_asPoints[3];
+        SFanCurvePoint m_asPoints[4];
 };
 
 // The rising line (0, 0) to (1, 1), straight.

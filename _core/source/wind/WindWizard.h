@@ -1,8 +1,11 @@
 #pragma once
 // The wind wizard: sets up the whole wind of a model from a few questions about the plant.
+#include <string>
 #include <vector>
 
 class CFan;
+class CGenerator;
+class CSplineProperty;
 
 // What the user answered in the wind wizard's dialog, each answer as the index of its combo box (or slider).
 // The dialog fills it; the set-ups read it and never index a table with an answer outside its range.
@@ -28,11 +31,36 @@ struct SWindWizardAnswers
         std::vector<int> m_vecGeneratorClasses;
 };
 
-// The whole wizard, for the model's one wind object. Does nothing yet: its dialog is not built.
+struct SFanCurveShape;
+
+// The weight profile that rises late and steeply: (0, 0) to (1, 1), flat at the start.
+extern const SFanCurveShape g_sFanWizardRise;
+
+// The classification the wizard preselects for a generator of this name: 1 "Fruit" when the lower-cased name holds
+// a fruit word, else 2 "Flowers" for a flower word, else 3 "Stationary object" for a word of a thing that does not
+// move, else 0 "Leaves/Needles".
+int ClassifyWindWizardGenerator(const std::string& strName);
+// The whole wizard, for the model's one wind object: asks the questions (nothing in Lumberyard mode, which gets
+// a hint instead), records one "Wind wizard" undo step per generator and one for the wind object, runs the
+// set-up of the mode and model kind, switches the wind on and applies the conditions. A cancelled dialog changes
+// nothing.
 void RunWindWizard(CFan& fan);
 // The Visual Effects set-up of an accepted wizard: the branch motion scalars, Chaos of the shared group and level
 // 1 become 1 and their Disable switches off, then the preset of the chosen model runs (none for a model index
 // outside 0 to 6).
 void ApplyVisualEffectsWizard(CFan& fan, const SWindWizardAnswers& answers);
-// Selects the generators that use the visual-effects wind level (1 to 4). Does nothing yet.
+// "Set them for me" of the legacy set-ups: every branch-like generator starts a wind level of its own when it is
+// long against its parent and its children or the model kind ask for it and it stays above the ground (a trunk
+// without a branch-like ancestor only in a model of two generators); its wind weight curve takes the model
+// kind's profile.
+void SetWizardWindLevels(CFan& fan, const SWindWizardAnswers& answers);
+// "Set them for me" of the games set-ups: a branch-like generator starts a wind level below another one, or
+// carrying leaves or fronds (for the palm when its leaves are modelled one by one, otherwise from generator level
+// 2 on); frond ribs follow the branch wind only for a palm of whole fronds. Then the model is recomputed.
+void SetGamesWizardWindLevels(CFan& fan, const SWindWizardAnswers& answers);
+// Selects the generators that have a node on the visual-effects wind level (1 to 4); without any, tells the user
+// so and keeps the selection.
 void SelectGeneratorsUsingWindLevel(CFan& fan, int nLevel);
+// The generator's wind weight curve for the active wind type; null without a template node, when the node type
+// names none or the property there is no curve.
+CSplineProperty* FindGeneratorWindWeight(const CGenerator& generator);

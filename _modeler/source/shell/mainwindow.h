@@ -343,6 +343,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         std::string GetTreeExportName() override { return {}; }
         // A rule script ran past its time: the user chooses between stopping it and giving it more time.
         bool AskStopRuleScript() override;
+        // The "Wind Wizard" dialog, frameless and modal; never asked in batch work.
+        bool AskWindWizard(const std::vector<std::string>& vecNames, const std::vector<int>& vecClasses,
+                           bool bIndividualShown, SWindWizardAnswers& answers) override;
         // The export services forward to the export manager, made on first use.
         bool CheckExportCancel() override;
         void SetExportFraction(float fFraction) override;
@@ -502,7 +505,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotCreateGeometryForce() {}
         void SlotSceneUnitConversion() {}
         void SlotArbitrarySceneScale() {}
-        void SlotWindWizard() {}
+        // The wind wizard of the active model's wind object.
+        void SlotWindWizard();
         // Over the active tree: the growth wizard's dialog; OK gives every generator its growth defaults (one
         // undo step) and switches timeline growth on.
         void SlotGrowthWizard();

@@ -88,6 +88,8 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         std::string GetClassName() const override;
         std::string GetDisplayName() const override;
         SGuid GetTypeGuid() const override;
+        // Its nodes bend like branches and may start a wind level of their own.
+        bool HasSpineGeometry() const override { return true; }
         // The frame at spine parameter fStartPercent turned by fAngle full turns, on the part the side chooses,
         // filtered by the generator's masks; false past the part's end.
         bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,

@@ -54,6 +54,8 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         bool CanInheritMaterial() const override { return true; }
         bool SupportsHandDrawing() const override { return true; }
         bool UsesWind(const std::vector<OxaProperty*>& vecProperties) const override;
+        // Its nodes bend like branches and may start a wind level of their own.
+        bool HasSpineGeometry() const override { return true; }
         // The geometry of a SubDiv node is collected through its cage: no collection rows.
         bool ShowsCollectionProperties() const override { return false; }
         int GetWindPropertyIndex() const override { return eSubDivRecordWindWeight; }
