@@ -449,6 +449,11 @@ void MainWindow::OnIdle()
         m_strPendingFilterText.clear();
         m_pPropertyBar->SetFilterText(strText);
     }
+    // A click on a generator made into geometry forces offers those forces.
+    if (!m_bBatchMode)
+        if (CTreeWindow* pWindow = FindActiveTreeWindow(false);
+            pWindow != nullptr && pWindow->m_DisplaySystem.m_pPendingMenuObject != nullptr)
+            pWindow->ShowPendingSelectionMenu();
 }
 
 QUuid MainWindow::CreateUuid()
