@@ -38,6 +38,11 @@ constexpr int c_nWholeMap = -10;
 constexpr const char* c_szMaterialUndo = "dropped material";
 constexpr const char* c_szDisplacementUndo = "dropped displacement";
 
+bool IsFinitePoint(const OxaVec3& vecPoint)
+{
+    return std::isfinite(vecPoint.x) && std::isfinite(vecPoint.y) && std::isfinite(vecPoint.z);
+}
+
 bool ListHoldsId(const std::vector<SAssetEntry>& vecEntries, int nId)
 {
     for (const SAssetEntry& entry : vecEntries)
@@ -197,6 +202,13 @@ void CTreeWindow::Drop(QDropEvent* pEvent)
     {
         // The pick ray, whatever the drop carries.
         m_DisplaySystem.GetMouseRay(m_vecPickNear, m_vecPickFar);
+        // A view without a usable camera record unprojects to no point at all: that is a failure too.
+        if (!IsFinitePoint(m_vecPickNear) || !IsFinitePoint(m_vecPickFar))
+        {
+            g_pSysApp->Print("%s", "<warning> Failed to compute automatic force location\n");
+            m_vecPickNear = OxaVec3(0.0f, -10.0f, 0.0f);
+            m_vecPickFar = OxaVec3(0.0f, 10.0f, 0.0f);
+        }
         SAssetDrop drop;
         if (ReadCheckedPayload(*pData, model.GetAssets(), drop))
             ApplyAssetDrop(drop);

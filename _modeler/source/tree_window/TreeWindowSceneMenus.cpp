@@ -76,21 +76,6 @@ QAction* AddSlotAction(QMenu& menu, const QString& strText, QObject* pReceiver, 
     return menu.addAction(strText, pReceiver, szSlot);
 }
 
-// The name, or when another capture of the model has it, the name counted on (a trailing number word
-// incremented, else " 2" appended) until none has it.
-std::string UniqueCaptureName(const CTreeModel& model, const std::string& strName, const CGeoCapture* pIgnore)
-{
-    const auto Taken = [&](const std::string& strCandidate) {
-        return std::any_of(model.m_vecGeoCaptures.begin(), model.m_vecGeoCaptures.end(), [&](CGeoCapture* p) {
-            return p != nullptr && p != pIgnore && p->GetName() == strCandidate;
-        });
-    };
-    std::string strCandidate = strName;
-    while (Taken(strCandidate))
-        strCandidate = NextNumberedName(strCandidate);
-    return strCandidate;
-}
-
 uint32_t ForceColor(CForceObject* pForce)
 {
     return pForce->m_pColor != nullptr ? static_cast<uint32_t>(pForce->m_pColor->GetInt()) : 0u;
@@ -428,16 +413,18 @@ void CTreeWindow::SlotAddProjector()
 void CTreeWindow::SlotAddGeoCapture()
 {
     CTreeModel& model = GetModel();
+    // Both names before the pair exists: new captures carry a name of their own.
     const std::string strStart = model.MakeUniqueGeoCaptureName("Mesh helper");
+    const std::string strEnd = model.MakeUniqueGeoCaptureName(strStart + " (end)");
     CGeoCapture* pStart = CreateGeoCapture(&model);
     CGeoCapture* pEnd = CreateGeoCapture(&model);
     if (pStart == nullptr || pEnd == nullptr)
         return;
     g_pSysApp->SelectAll(false);
     pStart->m_eType = 0;
-    pStart->SetName(UniqueCaptureName(model, strStart, pStart));
+    pStart->SetName(strStart);
     pEnd->m_eType = 1;
-    pEnd->SetName(UniqueCaptureName(model, pStart->GetName() + " (end)", pEnd));
+    pEnd->SetName(strEnd);
     // Six units apart across the active view, around the point under the mouse.
     const OxaVec3 vecCentre = ComputePlacementPoint(m_vecPickNear, m_vecPickFar);
     OxaVec3 vecAxis(1.0f, 0.0f, 0.0f);
