@@ -82,6 +82,8 @@ class FbxSceneContext
         void ExtractMesh(SMeshLod& lod);
 
         int GetStatus() const { return m_nStatus; }
+        // A scene camera whose time a timeline has set is ready for its animation (status 2).
+        void SetStatus(int nStatus) { m_nStatus = nStatus; }
         const std::string& GetStatusText() const { return m_strStatusText; }
         const std::string& GetFileName() const { return m_strFileName; }
         FbxScene* GetScene() const { return m_pScene; }

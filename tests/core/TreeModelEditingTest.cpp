@@ -76,7 +76,11 @@ class CForgettingView : public OxaDisplaySystem
         SGuid GetClassGuid() const override { return SGuid(); }
         std::string GetClassName() const override { return "ForgettingView"; }
         void ForgetObject(OxaDisplayObject* pObject) override { m_vecEvents.push_back(pObject); }
-        void ResetInteraction() override { m_vecEvents.push_back(nullptr); }
+        bool ResetInteraction() override
+        {
+            m_vecEvents.push_back(nullptr);
+            return false;
+        }
         std::vector<OxaDisplayObject*> m_vecEvents; // null: the interaction was reset
 };
 

@@ -74,18 +74,18 @@ TEST_F(TreeWindowDisplayMenusTest, TheSelectionStyleChangesForEveryWindowAndRefr
 {
     g_nSelectionStyle = 0;
     Model().m_bSelectionBuffersDirty = false;
-    Model().m_bHoverBuffersDirty = false;
+    Model().m_bGeometryReady = true;
     auto pScript = ScriptNextMenu({"Outline"});
     m_window.SlotNewSelectionMenu();
     ASSERT_TRUE(pScript->m_bPathFound);
-    EXPECT_FALSE(Model().m_bSelectionBuffersDirty || Model().m_bHoverBuffersDirty);
+    EXPECT_FALSE(Model().m_bSelectionBuffersDirty || !Model().m_bGeometryReady);
     const int nRedraws = m_sysApp.GetRedrawAllCount();
     EXPECT_GT(nRedraws, 0);
 
     pScript = ScriptNextMenu({"Wireframe"});
     m_window.SlotNewSelectionMenu();
     EXPECT_EQ(g_nSelectionStyle, 1);
-    EXPECT_TRUE(Model().m_bSelectionBuffersDirty && Model().m_bHoverBuffersDirty);
+    EXPECT_TRUE(Model().m_bSelectionBuffersDirty && !Model().m_bGeometryReady);
     g_nSelectionStyle = 0;
 }
 

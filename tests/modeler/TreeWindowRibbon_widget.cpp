@@ -115,7 +115,8 @@ TEST_F(MainWindowShellTest, TheRibbonOfAnOpenedTree)
     for (QPushButton* pButton : {pTree->m_pGeneratorButton, pTree->m_pAddButton, pTree->m_pLodButton,
                                  pTree->m_pShadeButton, pTree->m_pExportButton, pTree->m_pWindowButton})
         EXPECT_TRUE(pButton->text().isEmpty()) << pButton->toolTip().left(20).toStdString();
-    EXPECT_EQ(pTree->m_pComputeStyleButton->text(), "Compute Style");
+    // The tool bar's refresh names the compute style in place of the initial caption.
+    EXPECT_EQ(pTree->m_pComputeStyleButton->text(), "Standard");
     EXPECT_EQ(IconName(pTree->m_pCompressButton), "arrows-out-simple");
     EXPECT_TRUE(QSettings().value("preferences/m_bCompressedToolbar").toBool());
     QTest::qWait(20);

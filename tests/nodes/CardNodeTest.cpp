@@ -76,7 +76,8 @@ TEST_F(CardNodeTest, IdentityTemplateAndSmallQueries)
     m_card.m_vecPivot = OxaVec3(1.0f, 2.0f, 3.0f);
     EXPECT_FLOAT_EQ(m_card.GetLength(), 3.0f);
     EXPECT_FLOAT_EQ(m_card.GetGeometrySize(), 3.1415927f * 1.5f * 1.5f);
-    EXPECT_FLOAT_EQ(m_card.GetLeafSize(), 1.0f);
+    OxaVec3 vecCentre;
+    EXPECT_FLOAT_EQ(m_card.GetLeafSize(false, false, vecCentre), 1.0f);
 
     // The material in use: the pick for alternative 0, 0 for -1, the alternative otherwise.
     m_card.SetAuxPrimary(0, 12);

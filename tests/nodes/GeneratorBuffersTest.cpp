@@ -225,6 +225,24 @@ TEST_F(GeneratorBuffers, ControlPointSelectionGrowsAndShrinksAlongTheSpineAtTheN
     m_model.m_vecControlPoints.clear();
 }
 
+TEST_F(GeneratorBuffers, EitherRebuildRequestRebuildsTheBuffersAtTheNextUpdate)
+{
+    // A generator whose buffer list does not fit the LOD count shows whether the rebuild ran: it resizes it.
+    auto [pGenerator, pMode] = AddChildGenerator("Leaves");
+    (void)pMode;
+    m_model.m_nLodCount = 3;
+    m_model.UpdateBeforeDraw(nullptr); // the new model's own first computation and rebuild
+    for (bool bRebuildRequest : {false, true})
+    {
+        pGenerator->ResetVertexBuffers(1);
+        m_model.m_bBuffersDirty = false;
+        m_model.m_bRebuildBuffers = bRebuildRequest;
+        m_model.UpdateBeforeDraw(nullptr);
+        EXPECT_EQ(pGenerator->m_vecVertexBuffers.size(), bRebuildRequest ? 3u : 1u) << bRebuildRequest;
+        EXPECT_FALSE(m_model.m_bRebuildBuffers);
+    }
+}
+
 TEST_F(GeneratorBuffers, LightmapTargetSizes)
 {
     for (const auto& [nChoice, nSize] : {std::pair{0, 16}, std::pair{3, 128}, std::pair{8, 4096}, std::pair{9, 128},

@@ -273,7 +273,8 @@ TEST_F(LeafMeshNodeTest, ANewLeafAndItsQueries)
 
     m_node.m_fSize = 2.0f;
     EXPECT_FLOAT_EQ(m_node.GetGeometrySize(), std::numbers::pi_v<float>);
-    EXPECT_FLOAT_EQ(m_node.GetLeafSize(), 2.0f / 3.0f);
+    OxaVec3 vecCentre;
+    EXPECT_FLOAT_EQ(m_node.GetLeafSize(false, false, vecCentre), 2.0f / 3.0f);
     EXPECT_EQ(m_node.GetLength(), 2.0f);
     m_node.m_fAttachRadius = 0.3f;
     float fSecond = 0.0f;

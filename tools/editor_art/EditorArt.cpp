@@ -1,4 +1,5 @@
-// Writes the generation editor's data below an application data folder: the labels' bitmap font
+// Writes the generation editor's data below an application data folder (and the tree window tool bar's
+// transform and fast-edit icons): the labels' bitmap font
 // "verdana_large.fnt" (rendered from the installed DejaVu Sans), the icon pictures of boxes, badges and
 // messages (simple discs, rings and squares with alpha; the editor tints most of them), the icons of the
 // Cage, SubDiv, Cap, Fin, Knot and mesh converter generators, the stitch's four state icons, and the
@@ -496,8 +497,9 @@ void LightIconDisc(CGvhWriter& gvh, double r, double y, bool bDown, double x = 0
     }
 }
 
-// An uncompressed 32-bit DDS of one colour (stored B, G, R, A), the layout the texture loader reads.
-bool WriteFlatDds(const QString& strPath, int nSide, const std::array<uint8_t, 4>& auiBgra)
+// An uncompressed 32-bit square DDS (stored B, G, R, A), the layout the texture loader reads; the texel at
+// column x, row y is bgraAt(x, y).
+bool WriteDds(const QString& strPath, int nSide, const std::function<std::array<uint8_t, 4>(int, int)>& bgraAt)
 {
     std::vector<uint8_t> vecData(128 + static_cast<size_t>(nSide) * nSide * 4, 0);
     std::memcpy(vecData.data(), "DDS ", 4);
@@ -515,9 +517,37 @@ bool WriteFlatDds(const QString& strPath, int nSide, const std::array<uint8_t, 4
     PutU32(vecData, 100, 0x000000FFu);
     PutU32(vecData, 104, 0xFF000000u);
     PutU32(vecData, 108, 0x1000); // a texture
-    for (size_t i = 128; i < vecData.size(); i += 4)
-        std::copy(auiBgra.begin(), auiBgra.end(), vecData.begin() + static_cast<std::ptrdiff_t>(i));
+    size_t i = 128;
+    for (int y = 0; y < nSide; ++y)
+        for (int x = 0; x < nSide; ++x, i += 4)
+        {
+            const std::array<uint8_t, 4> auiBgra = bgraAt(x, y);
+            std::copy(auiBgra.begin(), auiBgra.end(), vecData.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     return WriteFile(strPath, vecData);
+}
+
+bool WriteFlatDds(const QString& strPath, int nSide, const std::array<uint8_t, 4>& auiBgra)
+{
+    return WriteDds(strPath, nSide, [&](int, int) { return auiBgra; });
+}
+
+// The sketch canvas's drawing paper: a warm off-white with a fine fibre grain, tiling (the grain is a sum of
+// whole waves over the side) so that no seam shows where the paper repeats. Fixed waves, no random numbers:
+// the file is the same on every run.
+bool WritePaperDds(const QString& strPath)
+{
+    constexpr int c_nSide = 256;
+    return WriteDds(strPath, c_nSide, [](int x, int y) {
+        const double u = 2.0 * M_PI * x / c_nSide;
+        const double v = 2.0 * M_PI * y / c_nSide;
+        const double grain = 0.35 * std::sin(23.0 * u + 3.0 * v) + 0.25 * std::sin(41.0 * v - 7.0 * u) +
+                             0.2 * std::sin(67.0 * u + 59.0 * v) + 0.2 * std::sin(97.0 * u - 89.0 * v);
+        const auto shade = [&](double base) {
+            return static_cast<uint8_t>(std::clamp(std::lround(base + 6.0 * grain), 0L, 255L));
+        };
+        return std::array<uint8_t, 4>{shade(226.0), shade(238.0), shade(244.0), 255};
+    });
 }
 
 // The scene light's icon, shining along -Y of its model (the light turns it onto its own -Z): a lamp housing
@@ -877,6 +907,16 @@ int main(int argc, char** argv)
              flake.cubicTo(QPointF(0.3, 0.45), QPointF(-0.2, 0.35), QPointF(-0.6, 0.35));
              p.drawPath(flake);
          })},
+        // The older Leaf generator: one flat leaf on a short stalk, its midrib down the middle.
+        {"generator_leaf.tga", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.11));
+             QPainterPath blade;
+             blade.moveTo(-0.55, 0.55);
+             blade.cubicTo(QPointF(-0.75, -0.1), QPointF(-0.1, -0.8), QPointF(0.75, -0.8));
+             blade.cubicTo(QPointF(0.75, 0.05), QPointF(0.1, 0.75), QPointF(-0.55, 0.55));
+             p.drawPath(blade);
+             p.drawLine(QPointF(-0.9, 0.9), QPointF(0.45, -0.45));
+         })},
         // The Frond generator: a curved stalk with leaflets along both its sides, shortening towards its tip.
         {"generator_new_frond.tga", Paint(32, 32, [&](QPainter& p) {
              p.setPen(Pen(white, 0.11));
@@ -936,6 +976,44 @@ int main(int argc, char** argv)
         {"Property Bar/error.png", MessageBadge(QColor(215, 45, 40), false, false)},
         {"Property Bar/warning.png", MessageBadge(QColor(235, 170, 20), true, false)},
         {"Property Bar/Note.png", MessageBadge(QColor(50, 120, 215), false, true)},
+        // The tree window's transform tool: four arrows, a circling arrow, a box with a corner handle.
+        {"Tree Window ToolBar/translate.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.12));
+             p.drawLine(QPointF(-0.8, 0), QPointF(0.8, 0));
+             p.drawLine(QPointF(0, -0.8), QPointF(0, 0.8));
+             for (const QPointF& tip : {QPointF(0.8, 0), QPointF(-0.8, 0), QPointF(0, 0.8), QPointF(0, -0.8)})
+             {
+                 const QPointF side(tip.y() * 0.3, tip.x() * 0.3);
+                 p.drawLine(tip, tip * 0.62 + side);
+                 p.drawLine(tip, tip * 0.62 - side);
+             }
+         })},
+        {"Tree Window ToolBar/rotate.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.12));
+             p.drawArc(QRectF(-0.7, -0.7, 1.4, 1.4), 30 * 16, 300 * 16);
+             const QPointF tip(0.7 * std::cos(M_PI / 6.0), 0.7 * std::sin(M_PI / 6.0));
+             p.drawLine(tip, tip + QPointF(0.0, -0.35));
+             p.drawLine(tip, tip + QPointF(-0.33, 0.05));
+         })},
+        {"Tree Window ToolBar/scale.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.12));
+             p.drawRect(QRectF(-0.75, -0.75, 1.0, 1.0));
+             p.drawLine(QPointF(0.0, 0.0), QPointF(0.75, 0.75));
+             p.drawLine(QPointF(0.75, 0.75), QPointF(0.4, 0.75));
+             p.drawLine(QPointF(0.75, 0.75), QPointF(0.75, 0.4));
+         })},
+        // The fast-edit button's check box, on and off.
+        {"Tree Window ToolBar/big_checked.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.12));
+             p.drawRoundedRect(QRectF(-0.8, -0.8, 1.6, 1.6), 0.2, 0.2);
+             p.setPen(Pen(QColor(120, 220, 90), 0.18));
+             p.drawLine(QPointF(-0.5, 0.0), QPointF(-0.15, -0.4));
+             p.drawLine(QPointF(-0.15, -0.4), QPointF(0.5, 0.45));
+         })},
+        {"Tree Window ToolBar/big_unchecked.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(white, 0.12));
+             p.drawRoundedRect(QRectF(-0.8, -0.8, 1.6, 1.6), 0.2, 0.2);
+         })},
     };
     bool bGood = WriteFont(folder.filePath("verdana_large.fnt"));
     if (!QDir().mkpath(folder.filePath("Cursors")) || !QDir().mkpath(folder.filePath("Tree Window ToolBar")))
@@ -956,6 +1034,11 @@ int main(int argc, char** argv)
     if (!WriteLightIcon(folder) || !WriteEnvironmentImages(folder))
     {
         std::fprintf(stderr, "editor_art: the light's icon or environment images were not written\n");
+        bGood = false;
+    }
+    if (!QDir().mkpath(folder.filePath("sketch")) || !WritePaperDds(folder.filePath("sketch/paper.dds")))
+    {
+        std::fprintf(stderr, "editor_art: the sketch paper was not written\n");
         bGood = false;
     }
     if (!bGood)

@@ -399,13 +399,14 @@ struct STemplateGenerator
         int nParent;
         bool bHandDrawn;
         std::vector<std::pair<int, int>> vecIntegers;
+        std::vector<std::pair<const char*, float>> vecCurveValues; // curve properties by name: their value
 };
 
 // Writes a template of the generators (and the links between them) as the generation editor saves one.
 bool WriteInternalTemplate(const char* szFile, const std::vector<STemplateGenerator>& vecGenerators,
-                           const QString& strFolder)
+                           const QString& strFolder, const char* szSubfolder = "internal_templates/")
 {
-    const QString strFile = QStringLiteral("internal_templates/") + QString::fromUtf8(szFile);
+    const QString strFile = QString::fromUtf8(szSubfolder) + QString::fromUtf8(szFile);
     const QString strPath = QDir(strFolder).filePath(strFile);
     if (!QDir().mkpath(QFileInfo(strPath).absolutePath()))
         return false;
@@ -448,6 +449,17 @@ bool WriteInternalTemplate(const char* szFile, const std::vector<STemplateGenera
             }
             pProperty->SetClampedInt(nValue);
         }
+        for (const auto& [szProperty, fValue] : sGenerator.vecCurveValues)
+        {
+            auto* pCurve = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(szProperty));
+            if (pCurve == nullptr)
+            {
+                std::fprintf(stderr, "make_samples: %s: %s has no curve %s\n", szFile, sGenerator.szName, szProperty);
+                bGood = false;
+                continue;
+            }
+            pCurve->SetValue(fValue);
+        }
         SetSeeds(pGenerator);
         vecMade.push_back(pGenerator);
     }
@@ -484,6 +496,18 @@ bool WriteInternalTemplates(const QString& strFolder)
                                   {{"Stitch", "Stitch", 1, -1, false, {{StitchProperty::eStyle, 1}, {StitchProperty::eBandUvStyle, 1}}},
                                    {"Branch", "Branch", 2, 0, false, {}}},
                                   strFolder) &&
+            bGood;
+    // The sketch dialog builds one generator per drawn level from these and sets their generation, length,
+    // angle, droop and noise itself; the templates give a slender trunk and thinner branches, so that the drawn
+    // branches show beside their trunk.
+    bGood = WriteInternalTemplate("trunk.gvt", {{"Branch", "Trunk", 1, -1, false, {},
+                                   {{"Skin:Radius:Absolute", 1.0f}, {"Skin:Radius:+ % of parent", 0.0f}}}},
+                                  strFolder, "app_data/sketch/") &&
+            bGood;
+    bGood = WriteInternalTemplate("branch.gvt",
+                                  {{"Branch", "Branches", 1, -1, false, {},
+                                    {{"Skin:Radius:Absolute", 0.4f}, {"Skin:Radius:+ % of parent", 0.0f}}}},
+                                  strFolder, "app_data/sketch/") &&
             bGood;
     return bGood;
 }

@@ -27,7 +27,7 @@
 #include "nodes/FrondNode/FrondNode.h"
 #include "nodes/KnotNode/KnotNode.h"
 #include "nodes/LeafMeshNode/LeafMeshNode.h"
-#include "nodes/LeafNode.h"
+#include "nodes/LeafNode/LeafNode.h"
 #include "nodes/MeshDetailNode/MeshDetailNode.h"
 #include "nodes/ProxyNode.h"
 #include "nodes/SpineNode/SpineNode.h"

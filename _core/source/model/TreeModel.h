@@ -508,7 +508,7 @@ class CTreeModel : public OxaDisplayObject
         bool m_bNeedsRedraw = false;
         int m_nOverlayDrawLevel = 0; // generators at or above this level draw no node overlays
         bool m_bRebuild = false;     // the model rebuilds its buffers at the next update
-        bool m_bRebuildBuffers = false;
+        bool m_bRebuildBuffers = false; // the next update rebuilds the vertex buffers (as m_bBuffersDirty does)
         bool m_bRestartCollision = false; // the next update starts a new collision pass
         bool m_bCollisionDone = false;    // the last collision pass finished and its results stand
         bool m_bHighlight = false;
@@ -556,6 +556,9 @@ class CTreeModel : public OxaDisplayObject
         bool ComputeGrowth();
         // Measures the wind level scales of the computed tree.
         void ComputeWindLevelScales();
+        // The compute steps a frame owes, run at once (a sequence render's growth frame): roughness maps flagged
+        // for reload, the subdivision step, the wind level scales when flagged, and growth when on and allowed.
+        void ComputePendingSteps();
         // The text of the model's progress line for a generator at a progress fraction.
         static std::string FormatComputeProgress(const std::string& strName, float fProgress);
 
@@ -662,6 +665,13 @@ class CTreeModel : public OxaDisplayObject
         bool m_bBuffersDirty = false;          // the generators' vertex buffers are rebuilt
         bool m_bStatisticsDirty = false;       // the statistics are recounted at the next draw
         bool m_bSelectionBuffersDirty = false; // the selection highlight is rebuilt
+        // The selection's display is drawn anew: the generators' highlight and the selection buffers (a changed
+        // selection style).
+        void MarkSelectionDisplayStale()
+        {
+            m_bGeometryReady = false;
+            m_bSelectionBuffersDirty = true;
+        }
         bool m_bCullProxiesRequest = false;
         bool m_bReducedComputeOwed = false; // a compute ran with reduced scope while a text entry had the focus
         bool m_bVisibilityRender = false;   // the ambient-occlusion visibility lookup is being rendered

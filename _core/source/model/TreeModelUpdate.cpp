@@ -167,8 +167,13 @@ void CTreeModel::UpdateBeforeDraw(SViewportCamera* pView)
             glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
 
-    if (m_bBuffersDirty)
+    // Both requests rebuild the generators' vertex buffers: the edits that changed what a buffer holds (a wind
+    // preset, a render mode, a node type's switch) ask with m_bRebuildBuffers.
+    if (m_bBuffersDirty || m_bRebuildBuffers)
+    {
+        m_bRebuildBuffers = false;
         CreateVertexBuffers(0, false);
+    }
     if (!m_bLightmapMode)
         ComputeLods(false);
     m_cAssets.UploadStreamedTextures();

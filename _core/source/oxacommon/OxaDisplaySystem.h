@@ -58,8 +58,9 @@ class OxaDisplaySystem : public OxaPropertyContainer
         // The object leaves the scene: the view drops its hovered and current references to it and takes it
         // out of its object list, so that nothing there points at it once it is gone.
         virtual void ForgetObject(OxaDisplayObject* pObject) {}
-        // Ends the view's current handle interaction (drag state and picked handle).
-        virtual void ResetInteraction() {}
+        // Ends the view's current handle interaction (drag state and picked handle); true when a node handle was
+        // being dragged.
+        virtual bool ResetInteraction() { return false; }
         // The tree window's node manipulator; none in other views.
         virtual CNodeManipulator* GetNodeManipulator() { return nullptr; }
         // The 3-D point under the cursor as the tree window stored it; the origin in other views.

@@ -246,6 +246,7 @@ struct SWindState
         float GustStart = 0.0f;
         float GustStartValue = 1.0f;
         float GustHoldEnd = 0.0f;
+        bool GustNow = false; // the next step starts a gust at once (the view's request), then clears it
         float Strength = 0.0f;
         float StrengthTarget = 0.0f;
         float EffectiveStrength = 0.0f;

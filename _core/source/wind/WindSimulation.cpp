@@ -143,13 +143,15 @@ void ResetWindOutputs(SWindConfig& sConfig)
 
 void UpdateWindGust(SWindState& sState, const SWindCommon& sCommon, float t)
 {
+    const bool bNow = sState.GustNow;
+    sState.GustNow = false;
     const bool bMayBegin = t > sState.GustFallEnd || (sState.GustRiseEnd < t && t < sState.GustHoldEnd);
-    if (bMayBegin)
+    if (bMayBegin || bNow)
     {
         const float u1 = DrawWindRandom(sState);
         // The chance per step is GustFrequency^2 * 0.1, whatever the step's length; never in an empty step.
         const float fChance = sCommon.GustFrequency * sCommon.GustFrequency * 0.1f;
-        if (sState.TimeStep * fChance > u1 * sState.TimeStep)
+        if (bNow || sState.TimeStep * fChance > u1 * sState.TimeStep)
         {
             sState.GustStart = t;
             sState.GustStartValue = sState.Gust;

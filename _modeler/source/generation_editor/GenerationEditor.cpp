@@ -4,7 +4,7 @@
 
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
-#include "nodes/LeafNode.h"
+#include "nodes/LeafNode/LeafNode.h"
 #include "nodes/SpineNode/SpineNode.h"
 #include "nodes/SubDivNode/SubDivNode.h"
 #include "oxacommon/OxaSysApp.h"

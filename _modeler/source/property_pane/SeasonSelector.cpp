@@ -4,3 +4,10 @@ CSeasonSelector::CSeasonSelector(QWidget* pParent) : QWidget(pParent, Qt::Popup)
 {
     setObjectName("SeasonSelector");
 }
+
+void CSeasonSelector::ShowAt(const QPoint& ptGlobal)
+{
+    move(ptGlobal);
+    show();
+    raise();
+}

@@ -9,4 +9,6 @@ class CSeasonSelector : public QWidget
 
     public:
         explicit CSeasonSelector(QWidget* pParent);
+        // Shows the pop-up with its top left corner at the screen point.
+        void ShowAt(const QPoint& ptGlobal);
 };

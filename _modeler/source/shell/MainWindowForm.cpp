@@ -52,6 +52,7 @@ void Ui_MainWindow::setupUi(QMainWindow* pMainWindow)
 
     actionNew = NewFormAction(pMainWindow, "actionNew");
     actionNew->setIconVisibleInMenu(false);
+    actionNew_from_sketch = NewFormAction(pMainWindow, "actionNew_from_sketch");
     actionOpen = NewFormAction(pMainWindow, "actionOpen");
     actionClose = NewFormAction(pMainWindow, "actionClose");
     actionRevert_to_saved = NewFormAction(pMainWindow, "actionRevert_to_saved");
@@ -177,6 +178,7 @@ void Ui_MainWindow::setupUi(QMainWindow* pMainWindow)
     menuBar->addAction(menuHelp->menuAction());
 
     menuFile->addAction(actionNew);
+    menuFile->addAction(actionNew_from_sketch);
     menuFile->addAction(actionOpen);
     menuFile->addAction(menuRecents->menuAction());
     menuFile->addAction(actionClose);
@@ -277,6 +279,7 @@ void Ui_MainWindow::retranslateUi(QMainWindow* pMainWindow)
     pMainWindow->setWindowTitle(FormText("Grovanith Modeler"));
 
     SetFormTexts(actionNew, "&New...", "Ctrl+N");
+    SetFormTexts(actionNew_from_sketch, "New from sketch...");
     SetFormTexts(actionOpen, "&Open...", "Ctrl+O", "Open a new Grovanith file");
     SetFormTexts(actionClose, "&Close", "Ctrl+W");
     SetFormTexts(actionRevert_to_saved, "Revert to saved");

@@ -20,6 +20,7 @@ class Ui_MainWindow
 
         // File.
         QAction* actionNew = nullptr;
+        QAction* actionNew_from_sketch = nullptr;
         QAction* actionOpen = nullptr;
         QAction* actionClose = nullptr;
         QAction* actionRevert_to_saved = nullptr;

@@ -3,6 +3,7 @@
 #include "asset_panes/AssetMaterialPane.h"
 #include "shell/BatchGlContext.h"
 #include "tool_dialogs/MessageBox.h"
+#include "tool_dialogs/ScriptPane.h"
 #include "widgets/MessageBoxFlags.h"
 
 #include "docking/DockWidget.h"
@@ -20,6 +21,7 @@
 #include "widgets/ConsoleView.h"
 #include "widgets/InterfaceTexts.h"
 
+#include "tool_dialogs/TimelineDockWidget.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemGroupWidget.h"
 #include "widgets/DisplaySystemWidget.h"
@@ -433,6 +435,12 @@ void MainWindow::OnIdle()
     // Another tree became active (or the shown one closed): the asset panes show its library.
     if (!m_bBatchMode && FindActiveTreeWindow(false) != m_pAssetPanesWindow)
         UpdateAssetPanes();
+    if (m_bToolbarRefreshPending)
+    {
+        m_bToolbarRefreshPending = false;
+        if (CTreeWindow* pWindow = FindActiveTreeWindow(false))
+            pWindow->UpdateToolBarState();
+    }
     // A pending rebuild is done by the selection's refresh; a value refresh lays the rows out again.
     const bool bRebuilding = m_bSelectionPanesPending || m_bPropertyBarRebuildPending;
     RefreshSelectionPanes();
@@ -442,6 +450,10 @@ void MainWindow::OnIdle()
         m_bPropertyBarRefreshPending = false;
         if (!bRebuilding && m_pPropertyBar->m_pToolbox != nullptr)
             m_pPropertyBar->m_pToolbox->RelayoutAndRepaint();
+        RefreshTimeline();
+        // The rule rows show the values a rule run or an edit has left.
+        if (!bRebuilding && m_pScriptPane != nullptr)
+            m_pScriptPane->UpdateRuleControls();
     }
     if (!m_strPendingFilterText.empty() && m_pPropertyBar != nullptr)
     {
@@ -449,11 +461,20 @@ void MainWindow::OnIdle()
         m_strPendingFilterText.clear();
         m_pPropertyBar->SetFilterText(strText);
     }
+    // Playback steps on every tick and keeps the ticks coming while it plays.
+    if (m_pTimelinePane != nullptr && !m_bFileDialogOpen && m_pTimelinePane->AdvancePlayback())
+        m_pIdleTimer->start(1);
     // A click on a generator made into geometry forces offers those forces.
     if (!m_bBatchMode)
         if (CTreeWindow* pWindow = FindActiveTreeWindow(false);
             pWindow != nullptr && pWindow->m_DisplaySystem.m_pPendingMenuObject != nullptr)
             pWindow->ShowPendingSelectionMenu();
+}
+
+void MainWindow::RefreshTimeline()
+{
+    if (m_pTimelinePane != nullptr && !m_bBatchMode)
+        m_pTimelinePane->UpdateGUI();
 }
 
 QUuid MainWindow::CreateUuid()
@@ -514,6 +535,12 @@ void MainWindow::RequestRedrawAll()
         m_pDrawTimer->start(1);
 }
 
+void MainWindow::RequestToolbarRefresh()
+{
+    m_bToolbarRefreshPending = true;
+    RequestIdle(1.0f);
+}
+
 void MainWindow::OnIdleDraw()
 {
     if (m_bBatchMode || m_bSuspended || m_pMdiArea == nullptr)
@@ -540,7 +567,8 @@ void MainWindow::OnIdleDraw()
             if (auto* pWindow = pView != nullptr ? dynamic_cast<CTreeWindow*>(pView->GetDisplaySystem()) : nullptr)
                 vecWindows.push_back(pWindow);
         }
-    bool bAnimating = false;
+    // A playing timeline draws every tick.
+    bool bAnimating = m_pTimelinePane != nullptr && !m_bFileDialogOpen && m_pTimelinePane->AdvancePlayback();
     bool bWindBlowing = false;
     bool bFrameAsked = false;
     for (CTreeWindow* pWindow : vecWindows)
@@ -551,8 +579,12 @@ void MainWindow::OnIdleDraw()
             pView->update();
             bFrameAsked = true;
         }
-        bAnimating = pWindow->m_DisplaySystem.IsAnimating() || bAnimating;
-        bWindBlowing = pWindow->GetTreeModel().IsWindOn() || bWindBlowing;
+        // The window's tick says whether it must keep drawing, and whether every frame or at the wind's pace.
+        if (pWindow->UpdateAnimation())
+        {
+            bAnimating = pWindow->m_bAnimationFrames || bAnimating;
+            bWindBlowing = !pWindow->m_bAnimationFrames || bWindBlowing;
+        }
     }
     // Animation and wind ask for frames one after the other: the next one once the last was shown (see
     // OnViewFrameShown), so that a frame slower than the pace never piles up behind the input.

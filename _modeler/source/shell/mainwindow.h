@@ -32,6 +32,8 @@ class CSplineEditorDialog;
 class CPropertyBar;
 class CScriptPane;
 class CTimelineDockWidget;
+class CRenderModeImageDialog;
+class CSceneCamera;
 class CTreeGeometryCustomExporter;
 class QMdiArea;
 class QMdiSubWindow;
@@ -160,6 +162,18 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         CConsoleView* GetConsoleView() const { return m_pConsoleView; }
         // The pane of the "Properties" dock; null in batch mode.
         CPropertyBar* GetPropertyBar() const { return m_pPropertyBar; }
+        CTimelineDockWidget* GetTimelinePane() const { return m_pTimelinePane; }
+        // The modal-dialog flag: while set, the idle handler and the draw timer leave the tree windows alone.
+        void SetFileDialogOpen(bool bOpen) { m_bFileDialogOpen = bOpen; }
+        // The dialog object of a command (0 tree image, 1 material, 2 sequence), made on first use.
+        CRenderModeImageDialog* GetImageDialog(int nCommand);
+        // The material dialog through a scene camera: its material maps, or one tree image, at the camera's size.
+        void ExportMaterialFromCamera(CSceneCamera* pCamera) override { OpenImageDialog(1, 1, pCamera); }
+        void ExportImageFromCamera(CSceneCamera* pCamera) override { OpenImageDialog(1, 0, pCamera); }
+        void ShowRenderModeImageDialog() override { SlotScreenshot(); }
+        void ShowRenderModeSequenceDialog() override { SlotImageSequence(); }
+        // While the active tree window renders an image its views leave out icons and overlays.
+        bool IsOverlayHidden() override;
         // Shows the pane of an asset kind (1 material, 2 mesh, 3 displacement map, 4 mask) with the asset of that
         // ID (or list index) selected; nothing while the window has no asset panes.
         // The dock is shown and raised, then pending events run.
@@ -234,7 +248,11 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // The active view repaints at the next draw-timer step, like RequestRedrawAll.
         void RequestRedraw() override { RequestRedrawAll(); }
         void RequestRedrawAll() override;
+        // The active tree window's tool bar is brought in step at the next idle tick.
+        void RequestToolbarRefresh() override;
         void RequestIdle(float fMilliseconds) override;
+        // The timeline pane shows the active tree's timeline record again.
+        void RefreshTimeline() override;
         // With bArrange the generation editor re-arranges its graph first; then the next idle step repaints the
         // editor and refreshes its pane's buttons, and with bRedrawAll redraws every view as well. From another
         // thread the call is carried out on the GUI thread.
@@ -300,6 +318,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // The refreshes of the asset panes that exist, in the order material, material set, mesh, mask,
         // displacement, without attaching them anew.
         void RefreshAssetPanes() override;
+        // The materials changed: an active atlas maker lays its atlas out again.
+        void RefreshMaterialPanes() override;
         void ClearPropertySelection() override {}
         void UpdateAssetPane() override { UpdateAssetPanes(); }
         // Kind 1: the material pane selects the material and its dock comes to the front (bFlag).
@@ -395,6 +415,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void fileOpen();
         void fileOpenComputeDisabled();
         void fileNew();
+        // A new default tree in a tab of its own, then the sketch dialog on it: OK builds the drawn tree into it
+        // and lays the generation editor out; Cancel leaves the default tree.
+        void SlotNewFromSketch();
         // Merges parts of a chosen model file into the active tree, as the import dialog chooses.
         void fileImport();
         // The active tree written to its file: true when it was. A tree without a proper file (none yet, or an
@@ -437,9 +460,11 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotExportVod() {}
         void BakeAllTextureAdjustments() {}
         void SlotRenderPhoto() {}
-        void SlotScreenshot() {}
-        void SlotExportMaterial() {}
-        void SlotImageSequence() {}
+        // The render-mode image dialog of each command: a tree image, the material maps, an image sequence (this
+        // one only with the timeline pane). Each command keeps its dialog object, so its settings stay.
+        void SlotScreenshot() { OpenImageDialog(0, 0, nullptr); }
+        void SlotExportMaterial() { OpenImageDialog(1, 1, nullptr); }
+        void SlotImageSequence();
         // Applies the newest undo (redo) step of the active tree: the pane shows the selection again, the tree
         // computes and redraws. Without a step nothing changes and the menu says "Nothing to undo".
         void SlotUndo() { ApplyUndoStep(false); }
@@ -461,6 +486,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // Every node's "Lightmap:Weight" back to its default (with undo steps), and the curves of the selected
         // generators' "Lightmap:Weight" reset by their types.
         void SlotResetLightmapScalars();
+        // The atlas maker over the active tree, modal.
+        void SlotAtlasCreator();
         // The program's name and version.
         void SlotAbout();
 
@@ -533,6 +560,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
                                       const QString& strName, bool bMultiple);
         void PrintBatchText(const std::string& strText);
         void ApplyUndoStep(bool bRedo);
+        // Runs the dialog object of the command in the mode over the active tree window, with the modal-dialog
+        // flag held.
+        void OpenImageDialog(int nCommand, int nMode, CSceneCamera* pCamera);
         // The selection history of each tree window: the selections the panes showed, by GUID, and the one
         // shown now.
         struct SSelectionHistory
@@ -610,6 +640,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         ads::CDockWidget* m_pDisplacementDock = nullptr;
         const CTreeWindow* m_pAssetPanesWindow = nullptr; // the tree window whose library the asset panes show
         CTimelineDockWidget* m_pTimelinePane = nullptr;
+        CRenderModeImageDialog* m_apImageDialogs[3] = {}; // children of the window
         ads::CDockWidget* m_pTimelineDock = nullptr;
         CScriptPane* m_pScriptPane = nullptr;
         ads::CDockWidget* m_pRulesDock = nullptr;
@@ -631,6 +662,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // Set by a successful open for the idle handler: repaint the active view once, refresh the panes.
         bool m_bRepaintOnce = false;
         bool m_bRefreshPanes = false;
+        bool m_bToolbarRefreshPending = false; // RequestToolbarRefresh: the idle step updates the tool bar
         bool m_bFileDialogOpen = false;
         FileChooser m_fileChooser;
         QList<QAction*> m_listRecentFileActions; // the entries of the recent-files menu

@@ -3,6 +3,7 @@
 #include "shell/mainwindow.h"
 
 #include "document/UndoRecord.h"
+#include "export_dialog/AtlasMakerDialog.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
@@ -176,6 +177,24 @@ void MainWindow::SlotResetLightmapScalars()
     model.m_bRecomputePending = true;
     RefreshPropertyBar(true, false);
     RequestRedrawAll();
+}
+
+void MainWindow::SlotAtlasCreator()
+{
+    if (FindActiveTreeWindow(false) == nullptr)
+        return;
+    CAtlasMakerDialog dialog;
+    dialog.exec();
+}
+
+void MainWindow::RefreshMaterialPanes()
+{
+    // A direct call: the atlas is laid out again without marking the dialog changed.
+    auto* pMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeWindow());
+    if (pMaker == nullptr)
+        pMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeModalWidget());
+    if (pMaker != nullptr)
+        pMaker->AtlasNeedsRecompute();
 }
 
 void MainWindow::SlotAbout()

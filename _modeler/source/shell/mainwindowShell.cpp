@@ -20,12 +20,14 @@
 #include "render/ShaderCache.h"
 #include "render/ShaderProgram.h"
 #include "tables/MessageTable.h"
+#include "scripts/RuleScript.h"
 #include "tool_dialogs/ScriptPane.h"
 #include "tool_dialogs/TimelineDockWidget.h"
 #include "tree_window/TreeViewStatics.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/ConsoleView.h"
 #include "widgets/DisplaySystemGroupWidget.h"
+#include "widgets/DisplaySystemWidget.h"
 #include "widgets/ErrorDialog.h"
 #include "widgets/MessageBoxFlags.h"
 #include "widgets/ViewPreferences.h"
@@ -49,6 +51,7 @@
 #include <QTabBar>
 #include <QTextBrowser>
 #include <QThread>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -75,6 +78,9 @@ constexpr const char* c_aszKeysKeptByReset[] = {"recentFileList", "LastBackupFil
 
 constexpr int c_nDockStateVersion = 0;
 
+// How often a close that waits for a rule run looks again.
+constexpr int c_nRuleRunWaitMs = 50;
+
 struct SMenuConnection
 {
         QAction* Ui_MainWindow::*m_pAction;
@@ -83,6 +89,7 @@ struct SMenuConnection
 
 const SMenuConnection c_aMenuConnections[] = {
     {&Ui_MainWindow::actionNew, SLOT(fileNew())},
+    {&Ui_MainWindow::actionNew_from_sketch, SLOT(SlotNewFromSketch())},
     {&Ui_MainWindow::actionOpen, SLOT(fileOpen())},
     {&Ui_MainWindow::actionClose, SLOT(SlotClose())},
     {&Ui_MainWindow::actionRevert_to_saved, SLOT(SlotRevert())},
@@ -120,6 +127,7 @@ const SMenuConnection c_aMenuConnections[] = {
     {&Ui_MainWindow::actionGrowth_wizard, SLOT(SlotGrowthWizard())},
     {&Ui_MainWindow::actionRemove_unused_assets, SLOT(SlotRemoveUnusedAssets())},
     {&Ui_MainWindow::actionReset_lightmap_scalars, SLOT(SlotResetLightmapScalars())},
+    {&Ui_MainWindow::actionAtlas_creator, SLOT(SlotAtlasCreator())},
     {&Ui_MainWindow::actionEdit_Tree_Window_properties, SLOT(SlotShowWindowProperties())},
     {&Ui_MainWindow::actionNormal, SLOT(ToggleFullscreen())},
     {&Ui_MainWindow::actionFullscreen_2, SLOT(ToggleFullscreen())},
@@ -169,6 +177,7 @@ QAction* Ui_MainWindow::*const c_apTreeActions[] = {
     &Ui_MainWindow::actionWind_wizard,
     &Ui_MainWindow::actionGrowth_wizard,
     &Ui_MainWindow::actionReset_lightmap_scalars,
+    &Ui_MainWindow::actionAtlas_creator,
     &Ui_MainWindow::actionEdit_Tree_Window_properties,
 };
 
@@ -445,7 +454,6 @@ void MainWindow::WireMenus()
     actionExport_world_building_data->setVisible(false);
     actionExportSelected->setVisible(false);
     actionRedo->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
-    actionAtlas_creator->setVisible(false);
     actionSwitch_to_Substances_where_possible->setVisible(false);
     actionNormal->setData(0);
     actionFullscreen_2->setData(1);
@@ -629,6 +637,13 @@ void MainWindow::WindowActivated()
         m_pGenerationEditor->m_bFitPending = true;
         m_pGenerationPane->UpdateToolbar();
     }
+    RefreshTimeline();
+    // The rules pane edits the active tree's script, and is disabled while no tree is open.
+    if (m_pScriptPane != nullptr && !m_bBatchMode)
+    {
+        CTreeWindow* pWindow = FindActiveTreeWindow(false);
+        m_pScriptPane->SetTreeModel(pWindow != nullptr ? &pWindow->GetTreeModel() : nullptr);
+    }
     DockingBarsChanged();
 }
 
@@ -692,11 +707,37 @@ void MainWindow::SlotCloseTab(int nIndex)
     CloseSubWindow(listSubWindows[nIndex]);
 }
 
+// Whether a tree's rule script is running further up the call stack (its stop question may be open): that tree
+// must not be deleted under it.
+static bool IsAnyRuleScriptRunning(QMdiArea* pArea)
+{
+    if (pArea == nullptr)
+        return false;
+    for (QMdiSubWindow* pSubWindow : pArea->subWindowList())
+    {
+        const auto* pGroup = qobject_cast<const CDisplaySystemGroupWidget*>(pSubWindow->widget());
+        auto* pWindow = pGroup != nullptr && pGroup->GetView() != nullptr
+                            ? dynamic_cast<CTreeWindow*>(pGroup->GetView()->GetDisplaySystem())
+                            : nullptr;
+        if (pWindow != nullptr && pWindow->GetTreeModel().m_cRuleScript.m_bRunning)
+            return true;
+    }
+    return false;
+}
+
 bool MainWindow::CloseSubWindow(QMdiSubWindow* pSubWindow)
 {
-    // The rule script that asks is still running in a tree's compute: no tree may go while it waits for the answer.
-    if (m_bAskingStopRuleScript)
+    // The rule script that asks is still running in a tree's compute: no tree may go while it runs. The tab
+    // closes once the run has ended.
+    if (m_bAskingStopRuleScript || IsAnyRuleScriptRunning(m_pMdiArea))
+    {
+        const QPointer<QMdiSubWindow> pLater(pSubWindow);
+        QTimer::singleShot(c_nRuleRunWaitMs, this, [this, pLater] {
+            if (pLater != nullptr)
+                CloseSubWindow(pLater);
+        });
         return false;
+    }
     if (!MaybeSave())
         return false;
     if (CTreeWindow* pWindow = FindActiveTreeWindow(true))
@@ -955,6 +996,13 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
     if (m_bBatchMode || m_pDockManager == nullptr)
     {
         QMainWindow::closeEvent(pEvent);
+        return;
+    }
+    // A running rule script holds its tree: the program closes once the run has ended.
+    if (m_bAskingStopRuleScript || IsAnyRuleScriptRunning(m_pMdiArea))
+    {
+        pEvent->ignore();
+        QTimer::singleShot(c_nRuleRunWaitMs, this, &QWidget::close);
         return;
     }
     setFocus(Qt::OtherFocusReason);

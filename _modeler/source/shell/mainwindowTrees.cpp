@@ -5,6 +5,8 @@
 #include "generators/Generator.h"
 #include "property_pane/PropertyBar.h"
 #include "shell/LaunchDialog.h"
+#include "sketch/Sketch.h"
+#include "sketch/SketchPad.h"
 #include "tool_dialogs/OpenFileDialogs.h"
 #include "tool_dialogs/TreeImportDialog.h"
 #include "tree_window/TreeWindow.h"
@@ -433,6 +435,29 @@ void MainWindow::fileImport()
     ActivateTreeWindow(nullptr);
     RefreshMeshPane();
     DockingBarsChanged();
+    RequestRedrawAll();
+}
+
+void MainWindow::SlotNewFromSketch()
+{
+    auto* pWindow = new CTreeWindow();
+    pWindow->AddDisplayObject(&pWindow->GetModel());
+    AttachTreeWindow(pWindow);
+    pWindow->SetName("New Grovanith");
+    std::string strNoFile;
+    SetCurrentFile(strNoFile);
+    if (FindActiveTreeWindow(false) != pWindow)
+        ActivateTreeWindow(pWindow);
+    CTreeWindow* pActive = FindActiveTreeWindow(false);
+    if (pActive == nullptr)
+        return;
+    auto* pDialog = new CSketchPad(this);
+    pDialog->m_pwSketch->m_pModel = &pActive->GetModel();
+    pDialog->m_pwSketch->m_pTreeWindow = pActive;
+    pDialog->exec();
+    if (m_pGenerationEditor != nullptr)
+        m_pGenerationEditor->SlotArrangeGenerators();
+    delete pDialog;
     RequestRedrawAll();
 }
 

@@ -1,5 +1,6 @@
 #include "tree_window/TreeWindow.h"
 
+#include "fbx/FbxSceneContext.h"
 #include "forces/Axis.h"
 #include "forces/EditHelper.h"
 #include "oxacommon/OxaGlContext.h"

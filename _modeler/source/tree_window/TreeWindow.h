@@ -16,15 +16,20 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CAnchor;
 struct SAssetDrop;
+class CGenerator;
 class OxaLight;
+class FbxSceneContext;
 class CEditHelper;
 class CErrorDialog;
+class CFan;
+class OxaTransform;
 class CProjection;
 class CResolutionSelector;
 class CSeasonSelector;
@@ -129,7 +134,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // the view's); with bOverrideBackground the view's background takes the clear colour's red, green and
         // blue. No grid, overlay or viewport label. The view's size, layout, background, ground, draw flags and render
         // mode are put back afterwards. False, with nothing drawn, without a context or for an empty size.
-        bool RenderImage(int nWidth, int nHeight, bool bGround, bool bShadows, const std::string& strRenderMode,
+        virtual bool RenderImage(int nWidth, int nHeight, bool bGround, bool bShadows, const std::string& strRenderMode,
                          bool bOverrideBackground, const float (&afClearColor)[4], unsigned int uiFramebuffer);
         // The model file's thumbnail: the active tree window's view (not necessarily this one's) rendered off screen
         // at 512 x 512 with its own background and ground, upright, as JPEG bytes; empty without an active tree
@@ -167,9 +172,76 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // manipulator of the node under edit.
         void RefreshSelectionDisplay() override { m_DisplaySystem.OnSelectionChanged(); }
 
+        // Copies every changed window property into the 3D view, its viewports, grids and projections; the grid
+        // rows and the view's snapping wait while a document loads. The grid rows write the current viewport's
+        // grid, or all four with "Viewport:Grid:Apply changes to all projections".
+        void PropertiesChanged() override;
+        // "Frustum:Update automatic planes now" and "Viewport:Reset to defaults".
+        void OnPropertyAction(OxaProperty* pProperty) override;
+        // The window property of the name; a neutral stand-in when there is none.
+        OxaProperty& Property(const char* szName);
+        // Reads the cameras of a scene file; the view then looks through its first camera. A file that cannot be
+        // read, or holds no camera, leaves none.
+        void LoadFbxCameras(const std::string& strPath);
+        // Frames every viewport on the whole scene (0) or on the selection (1); another type is reported and
+        // changes nothing.
+        void Zoom(int nType) override;
+        // The window's text commands: a projection for the active viewport, framing, and the two camera choices,
+        // which only check that they got one argument. Names are compared whole and case-sensitively; an unknown
+        // one is reported. True only for a camera command with its one argument. The argument of the container's
+        // form is a list of 32-bit values, or null for none.
+        const std::vector<std::string>& GetCommandNames() override;
+        bool ExecuteCommand(const std::string& strCommand, void* pArgument) override;
+        bool ExecuteCommand(const std::string& strCommand, const std::vector<uint32_t>& vecArguments);
         // Brings the ribbon in step with the window: edit-mode buttons, icons, enabling and the draw-flag actions.
         // Nothing without the view widget.
         void UpdateToolBarState();
+
+        // View services (TreeWindowServices.cpp). Depth shadows on or off: the draw flag, the menus and a new
+        // shadow buffer.
+        void SetShadowsEnabled(bool bEnabled) override;
+        // "Viewport:Background:Style" back to the ambient colours; nothing when it is there already.
+        void ResetBackgroundStyle() override;
+        // Whether the gizmo is dragged or hovered (Space held hides a hovered one); a drag stops the blend.
+        bool IsManipulatorActive();
+        float GetManipulatorBlend() const { return m_fFadeValue; }
+        // The view's size; with bSafeFrame and the safe frame shown, the height of the safe frame's aspect at
+        // the view's width.
+        void GetSize(int& nWidth, int& nHeight) override;
+        void GetSize(int& nWidth, int& nHeight, bool bSafeFrame);
+        // The manipulator's tool in node and freehand editing; 6 in generator editing.
+        int GetEditTool();
+        void RequestPropertyBarRebuild();
+        // The active viewport looks through the camera in a single layout, and afterwards gets its projection,
+        // layout and viewport back; an end without a begin changes nothing.
+        void BeginSceneCameraView(CSceneCamera* pCamera) override;
+        void EndSceneCameraView() override;
+        // A scene camera's preview inset: the scene through its projection into the current GL viewport.
+        void RenderViewport(CSceneCamera* pCamera, CProjection* pProjection, int nWidth, int nHeight) override;
+        // An object asks for node editing on one of its parts; generator editing switches to node editing.
+        void SetNodeEditTarget(OxaDisplayObject* pObject, int nIndex);
+        // A selected node gets an anchor handle in the view; a deselected one loses it.
+        void NotifySelectionChange(OxaDisplayObject* pObject, int nFlag) override;
+        void CreateNodeAnchor(CNode* pNode);
+        // Drops and deletes the first anchor that targets the object; nothing when none does.
+        void RemoveHandleObject(OxaDisplayObject* pObject) override;
+        // The manipulator follows the mouse where the view regains the focus.
+        void FocusIn(QFocusEvent* pEvent) override;
+        // The property pane's tabs of the window properties.
+        void GetPropertyGroups(std::vector<SPropertyGroup>& vecGroups) override;
+
+        // Tree-view services (TreeWindowTreeView.cpp). An object going away leaves the view first; when it is the
+        // node under edit, editing ends and the drag that may be under way stops at the next move and release.
+        void OnObjectDeleted(OxaBase* pObject) override;
+        // Every display object of the list leaves the view; the manipulator follows.
+        void RemoveObjects(const std::vector<OxaBase*>& vecObjects);
+        // The window became the active one: buffers rebuilt, and the node under edit dropped when neither it nor
+        // its generator is still selected.
+        void OnActivated();
+        // The idle step's tick: the demo camera, the manipulator's blend and the capture camera's light turn.
+        // True while the window must keep drawing; m_bAnimationFrames tells whether it wants every frame or
+        // only the wind's pace.
+        bool UpdateAnimation();
 
         // Builds the window's widgets in its display group (interactive only): keeps the group's view and
         // ribbon, makes the messages dialog, the ribbon's groups and buttons and the hidden draw-flag actions, and
@@ -205,6 +277,20 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SyncLayoutProperty();
         // Whether the window point (truncated) lies inside the message bar the overlay drew last.
         bool IsOverMessageBar(float fX, float fY) const;
+        // Mouse hot spots (TreeWindowMouse.cpp). The wind panel is shown: wind on, the fan enabled, not from
+        // the timeline.
+        bool IsWindPanelShown();
+        // Over the shown wind panel, or, for a gesture other than the primary one, over the square below the
+        // light corner.
+        bool IsOverWindHotSpot(const OxaMouseState& mouseState);
+        // On the current viewport's label strip (edges included); false before a label was drawn.
+        bool IsOnViewportLabel(float x, float y);
+        // The light and the fan turned by a drag (the larger part of the move only), and the wind strength.
+        void RotateLightByDrag(float fDeltaX, float fDeltaY);
+        void RotateFanByDrag(float fDeltaX, float fDeltaY);
+        void DragWindStrength(CFan* pFan, float fDeltaY);
+        // The pointing hand over a hovered or dragged control.
+        void UpdateHoverCursor();
 
         CTreeModel& GetTreeModel() { return GetModel(); }
         // Appends what the panes show as the selection: the selected light, fan and axis, then the model's
@@ -280,56 +366,56 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotNodeEdit();
         void SlotGeneratorEdit();
         void SlotFreehandEdit();
-        void SlotSelection() {}
-        void SlotSelectAction() {}
+        void SlotSelection();
+        void SlotSelectAction();
         void SlotSelectForce();
         void SlotSelectCollisionObject();
         void SlotRename();
-        void SlotToggleExtras(bool bState = true) {}
-        void SlotToggleHighlighting(bool bState = true) {}
+        void SlotToggleExtras(bool bState = true);
+        void SlotToggleHighlighting(bool bState = true);
         void SlotAddSceneObject();
         void SlotAddForce();
-        void SlotAddForceFromGenerators() {}
+        void SlotAddForceFromGenerators();
         void SlotAddCollisionSphere();
         void SlotAddCollisionCapsule();
-        void SlotToggleForces(bool bState = true) {}
-        void SlotToggleCollisionObjects(bool bState = true) {}
+        void SlotToggleForces(bool bState = true);
+        void SlotToggleCollisionObjects(bool bState = true);
         void SlotToggleWind(bool bState = true);
-        void SlotTranslate() {}
-        void SlotScale() {}
-        void SlotRotate() {}
-        void SlotDelete() {}
-        void SlotToggleLowDetailNav() {}
-        void SlotToggleInteractiveDegradation() {}
+        void SlotTranslate();
+        void SlotScale();
+        void SlotRotate();
+        void SlotDelete();
+        void SlotToggleLowDetailNav();
+        void SlotToggleInteractiveDegradation();
         // Computing off, or back on with everything that changed meanwhile recomputed at the next draw.
         void SlotToggleDisableCompute();
-        void SlotEditDegradation() {}
-        void SlotEditInteractiveDegradation() {}
-        void SlotDegradationButton(bool bState = true) {}
+        void SlotEditDegradation();
+        void SlotEditInteractiveDegradation();
+        void SlotDegradationButton(bool bState = true);
         // The render mode its QAction sender carries (a path relative to its folder).
         void SlotSetRenderMode();
-        void SlotZoomAll() {}
-        void SlotZoomSelected() {}
-        void SlotVisibilityAction(bool bState = true) {}
+        void SlotZoomAll();
+        void SlotZoomSelected();
+        void SlotVisibilityAction(bool bState = true);
         // The window properties in the property pane; false does nothing.
         void SlotWindowProperties(bool bState = true);
-        void SlotLayout() {}
-        void SlotViewport() {}
+        void SlotLayout();
+        void SlotViewport();
         // The active viewport shows or hides the background picture.
         void SlotViewportDisableBackground();
-        void SlotNavigation() {}
+        void SlotNavigation();
         void SlotGenerateCollisionPrimitives() {}
         // The wind or fan command of its QAction sender's code (the wind, show and window menus).
         void SlotWindMenuResult();
         // The selection style its QAction sender carries (0 outline, 1 wireframe) for every window.
         void SlotSelectionStyleResult();
-        void SlotZoomResult() {}
-        void SlotTransformMenu() {}
+        void SlotZoomResult();
+        void SlotTransformMenu();
         // Outlines on every triangle edge, or not; the argument is not used.
         void SlotScribed(bool bState);
         // Each selected node between generated and hand drawn.
         void SlotConvertToHandDrawn();
-        void SlotCamera() {}
+        void SlotCamera();
         // The clipboard of generators, forces and collision objects.
         void SlotCut();
         void SlotCopy();
@@ -355,10 +441,10 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // model's surface under the mouse), which the view then pivots around; otherwise the hovered view turns
         // to the point picked last.
         void SlotNavigationFocus();
-        void SlotComputeFocus() {}
-        void SlotComputeFocusSiblings() {}
-        void SlotComputeFocusAncestors() {}
-        void SlotEndComputeFocus() {}
+        void SlotComputeFocus();
+        void SlotComputeFocusSiblings();
+        void SlotComputeFocusAncestors();
+        void SlotEndComputeFocus();
         // The render-mode menu at the cursor; closed without a choice, the current mode's shaders reload.
         void SlotNewRenderModeMenu();
         // The resolution pop-up below the ribbon's "LOD" button.
@@ -377,20 +463,20 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The ribbon's "Zoom": frames the active viewport on the selection when something is selected, else on
         // the whole scene.
         void SlotZoomSmart();
-        void SlotSelect() {}
+        void SlotSelect();
         // The season pop-up below the ribbon's "Season" button.
         void SlotSeason();
-        void SlotGizmo() {}
-        void SlotSeasonMouse() {}
+        void SlotGizmo();
+        void SlotSeasonMouse();
         // The ribbon's "Add": the generation editor's template menu at the cursor; with Shift held the main
         // window's "Add Geometry" dialog of template pictures below the button.
         void SlotAddGeometry();
-        void SlotVisibilityMenu() {}
+        void SlotVisibilityMenu();
         // The ambient occlusion of the active tree computed again.
         void SlotAO();
         // The shade-pruning and collision-quality menus; a choice records its undo step and recomputes.
         void SlotShadePruning();
-        void SlotFastEdit(bool bState) {}
+        void SlotFastEdit(bool bState);
         void SlotCompress();
         // The draw flags its QAction sender carries, flipped; the remembered extras are forgotten.
         void SlotToggleDrawFlag();
@@ -413,7 +499,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotAddCameraFbx();
         void SlotToggleCameras(bool bState = true);
         void SlotSelectCamera();
-        void SlotCameraProjection() {}
+        void SlotCameraProjection();
         void SlotToggleBeautyRender();
         void SlotDropCamera();
         void SlotComputeStyle();
@@ -422,11 +508,11 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotAddProjector();
         void SlotSceneObjectsMenu();
         void SlotProjectorsMenu();
-        void SlotToggleProjectors(bool bState = true) {}
+        void SlotToggleProjectors(bool bState = true);
         void SlotSelectProjector();
         // "Add mesh helper": a start dot and its end dot, buddies, placed on the tree's axis; the start dot selected.
         void SlotAddGeoCapture();
-        void SlotToggleGeoCaptures(bool bState = true) {}
+        void SlotToggleGeoCaptures(bool bState = true);
         void SlotSelectGeoCapture();
         void SlotSceneCamerasMenu();
         void SlotMeshHelpersMenu();
@@ -477,7 +563,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         bool m_bRestoreLowDetailNav = true;
         bool m_bRestoreInteractiveDegradation = false;
         int m_nRestoreExtras = 32;
-        void* m_pFbxCameraScene = nullptr;
+        // The cameras of "Viewport:Camera FBX file"; none without a readable file that holds cameras.
+        std::unique_ptr<FbxSceneContext> m_pFbxCameraScene;
         QWidget* m_pRibbon = nullptr;
         bool m_bRenderingImage = false;
         // How long the latest frame took to draw (milliseconds): the overlay's draw time.
@@ -505,6 +592,7 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         float m_fLodKnobPosition = 0.0f;
         SOverlayBox m_boxLodKnob;
         float m_fCaptureStart = -1.0f;
+        bool m_bAnimationFrames = false; // the last UpdateAnimation wanted every frame, not only the wind's pace
         // The view's scene anchors (not owned), placed on their targets again at the next frame with
         // m_bReplaceAnchors.
         std::vector<CAnchor*> m_vecAnchors;
@@ -548,6 +636,9 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The draw-flag actions (leaves, fronds, branches, zones and meshes, proxies, targets) on the hidden tool
         // bar, each with its mask of model draw flags as data.
         std::vector<QAction*> m_vecDrawFlagActions;
+        // What SetNodeEditTarget stored: the object and its part.
+        OxaDisplayObject* m_pEditTarget = nullptr;
+        int m_nEditTargetIndex = 0;
         CProjection* m_pSavedProjection = nullptr;
         int m_nSavedLayout = 0;
         int m_nSavedViewport = 2;
@@ -606,11 +697,6 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         static void SetForceActionIcon(QAction* pAction, int nKind, uint32_t uiColor);
         static void SetCollisionObjectActionIcon(QAction* pAction, bool bCapsule);
         static void SetCameraActionIcon(QAction* pAction, bool bOrthographic);
-        // Where a new object goes under the mouse: the point of the pick ray's line nearest the scene centre, on
-        // the ground when below it; the origin for a ray without length. A force of the kind code there (11 and
-        // above: a Geometry force on library mesh code - 11) with its undo step (TreeWindowForces.cpp).
-        OxaVec3 ComputePlacementPoint(const OxaVec3& vecNear, const OxaVec3& vecFar);
-        void AddForce(int nKind) override;
         // Asset drops from the asset panes (TreeWindowDrop.cpp): the hover follows the drag; a drop applies the
         // asset to what lies under the cursor and records the pick ray for placing new objects.
         void DragMove(QDragMoveEvent* pEvent) override;
@@ -622,8 +708,51 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The node under edit, else the first node of the first selected generator in compute order that has
         // one, selected; null when there is none.
         CNode* ChooseNodeToEdit();
+        void RotateByDrag(OxaTransform* pObject, float fDeltaX, float fDeltaY, bool bNegateDirection);
         // The window properties with their combo items, defaults and clamps, in creation order.
         void CreateWindowProperties();
+
+        // The window's commands: delete, forces, edit-mode cycling, tool commands, keys and degradation.
+    public:
+        // The delete command (TreeWindowDelete.cpp): the selected vertices in freehand editing, else the selected
+        // scene objects, control points, nodes and generators with their links, each with its undo step.
+        void DeleteSelection() override;
+        // Where a force added under the mouse goes: the point of the ray's line nearest the scene centre, moved
+        // onto the ground when it lies below it; the origin for a ray without length (TreeWindowForces.cpp).
+        OxaVec3 ComputePlacementPoint(const OxaVec3& vecNear, const OxaVec3& vecFar);
+        // A new force of the kind (0 to 10; 11 and above a Geometry force on library mesh kind - 11) at the
+        // placement point, with the undo step "new force"; no redraw.
+        void AddForce(int nKind) override;
+        // Generator, node, freehand and generator editing again (Tab and Shift+Tab).
+        void CycleEditMode();
+        // The end of a manipulator drag; true when a node handle was being dragged.
+        bool ResetInteraction() override;
+        // The manipulator's tool (0 none, 1 translate, 2 rotate, 3 scale); see TreeWindowToolToggles.cpp.
+        void SetManipulatorMode(int nMode);
+        void SelectTranslateTool();
+        void SelectRotateTool();
+        void SelectScaleTool();
+        // Global and local manipulator space in turn.
+        void ToggleManipulatorSpace();
+        // Only the node under edit on show with what grows from it, or with its siblings; nothing without one.
+        void FocusEditNode();
+        void FocusEditNodeWithSiblings();
+        // The view's keys (TreeWindowKeyboard.cpp).
+        void KeyPress(QKeyEvent* pEvent) override;
+        void KeyRelease(QKeyEvent* pEvent) override;
+        // The n-th (from 0) ".fx" file of the render-modes folder, by file name, becomes the render mode.
+        void SelectRenderModeByNumber(int nNumber);
+
+    private:
+        // The refreshes every degradation command ends with.
+        void FinishDegradationCommand();
+        // The int data of the QAction that sent the running slot; false without such a sender.
+        bool GetSenderInt(int& nValue) const;
+        bool GetSenderBool(bool& bValue) const;
+        // A window property set through its clamping setter, notified only when it changed.
+        void SetWindowPropertyInt(int nId, int nValue);
+        // The first generator carrying the root mark; null when there is none.
+        CGenerator* FindRootMarkedGenerator();
 };
 
 Q_DECLARE_METATYPE(CTreeWindow*)

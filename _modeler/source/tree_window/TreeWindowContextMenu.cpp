@@ -28,6 +28,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cmath>
 
 // The kind entries of "Add force" and the mesh entries of its "Geometry" (TreeWindowSceneMenus.cpp).
 void AddForceKindEntries(QMenu& menu, QObject* pReceiver, bool bIcons);
@@ -187,6 +188,9 @@ void CTreeWindow::ShowContextMenu(bool bLabel)
 {
     if (g_pSysApp->IsBatchMode())
         return;
+    // A press of any button on the current viewport's label gets the label form.
+    const SMouseState& mouse = m_DisplaySystem.m_mouseState.GetRecord();
+    bLabel = bLabel || IsOnViewportLabel(std::trunc(mouse.vecPosition.x), std::trunc(mouse.vecPosition.y));
     QMenu menu;
     if (bLabel)
     {

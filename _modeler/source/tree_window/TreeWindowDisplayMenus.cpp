@@ -96,8 +96,7 @@ void CTreeWindow::SlotSelectionStyleResult()
     if (pAction != nullptr && pAction->data().toInt() != g_nSelectionStyle)
     {
         g_nSelectionStyle = pAction->data().toInt();
-        GetTreeModel().m_bSelectionBuffersDirty = true;
-        GetTreeModel().m_bHoverBuffersDirty = true;
+        GetTreeModel().MarkSelectionDisplayStale();
     }
     g_pSysApp->RequestRedrawAll();
 }

@@ -1,6 +1,7 @@
 // The tree window's three edit modes (generator, node and freehand editing, kept by the node manipulator) and the
 // selection the window hands to the main window's panes.
 #include "forces/Axis.h"
+#include "forces/TopoHelper.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
@@ -8,6 +9,7 @@
 #include "oxacommon/OxaSysApp.h"
 #include "render/Light.h"
 #include "tree_window/TreeWindow.h"
+#include "widgets/ErrorDialog.h"
 #include "wind/Fan.h"
 
 #include <algorithm>
@@ -70,6 +72,8 @@ void CTreeWindow::SlotNodeEdit()
     else
         manipulator.SetNodeEditMode(true);
     m_DisplaySystem.RefreshManipulator();
+    UpdateToolBarState();
+    g_pSysApp->RequestRedrawAll();
 }
 
 void CTreeWindow::SlotGeneratorEdit()
@@ -89,9 +93,17 @@ void CTreeWindow::SlotGeneratorEdit()
                 break;
             }
     manipulator.SetGeneratorEditMode();
-    if (pOfSelectedNode != nullptr)
+    if (CNode* pEditNode = model.m_pEditNode)
+    {
+        // The node stays under edit, so that node editing resumes on it; its generator is what is edited now.
+        if (CGenerator* pGenerator = pEditNode->GetGenerator())
+            pGenerator->SetSelected(true);
+    }
+    else if (pOfSelectedNode != nullptr)
         pOfSelectedNode->SetSelected(true);
     m_DisplaySystem.RefreshManipulator();
+    UpdateToolBarState();
+    g_pSysApp->RequestRedrawAll();
 }
 
 void CTreeWindow::SlotFreehandEdit()
@@ -104,8 +116,45 @@ void CTreeWindow::SlotFreehandEdit()
         CNode* pNode = ChooseNodeToEdit();
         GetTreeModel().SetEditNode(pNode);
         m_DisplaySystem.m_pEditNode = pNode;
+        manipulator.SetFreehandEditMode();
     }
-    manipulator.SetFreehandEditMode();
+    g_pSysApp->RequestRedrawAll();
+}
+
+void CTreeWindow::CycleEditMode()
+{
+    switch (m_DisplaySystem.m_nodeManipulator.m_eEditMode)
+    {
+    case CNodeManipulator::c_nGeneratorEdit:
+        SlotNodeEdit();
+        break;
+    case CNodeManipulator::c_nNodeEdit:
+        SlotFreehandEdit();
+        break;
+    default:
+        SlotGeneratorEdit();
+        break;
+    }
+}
+
+bool CTreeWindow::ResetInteraction()
+{
+    CTransformManipulator& transform = m_DisplaySystem.m_transformManipulator;
+    transform.m_nActiveHandle = 0;
+    transform.m_vecDragStart = OxaVec3();
+    transform.m_vecDragOffset = OxaVec3();
+    CNodeManipulator& manipulator = m_DisplaySystem.m_nodeManipulator;
+    const bool bWasDragging = manipulator.m_bDragging;
+    manipulator.m_bDragging = false;
+    manipulator.m_pCurrentHandle = nullptr;
+    if (bWasDragging && !manipulator.m_vecHandles.empty())
+        if (CNode* pOwner = manipulator.m_vecHandles.front().m_pOwner)
+            if (CGenerator* pGenerator = pOwner->GetGenerator())
+                if (CTreeModel* pModel = pGenerator->GetTreeModel();
+                    pModel != nullptr && pModel->m_pEditNode != nullptr && pModel->m_bDegradedLastTime)
+                    // The reduced tree of the drag gives way to the whole one.
+                    pModel->ShowAllNodes();
+    return bWasDragging;
 }
 
 void CTreeWindow::CollectSelection(std::vector<OxaPropertyContainer*>& vecObjects)
@@ -118,13 +167,20 @@ void CTreeWindow::CollectSelection(std::vector<OxaPropertyContainer*>& vecObject
         vecObjects.push_back(model.m_pFan);
     if (model.m_pAxis != nullptr && model.m_pAxis->IsSelected())
         vecObjects.push_back(model.m_pAxis);
-    model.GatherSelection(vecObjects, false);
-    // Handles the view holds for a node (the converter's dots) belong to no model list but are edited in the
-    // pane once selected.
+    // The converter's dots belong to no model list but are edited in the pane once selected; hidden ones and
+    // what hangs below them are left out.
+    std::vector<OxaDisplayObject*> vecShown;
     for (OxaDisplayObject* pObject : m_DisplaySystem.m_vecDisplayObjects)
-        if (pObject != nullptr && pObject->IsSelected() && pObject->IsCollectedWhenSelected() &&
+        if (pObject != nullptr)
+            pObject->CollectObjects(vecShown, true);
+    for (OxaDisplayObject* pObject : vecShown)
+        if (auto* pHelper = dynamic_cast<CTopoHelper*>(pObject);
+            pHelper != nullptr && pHelper->IsSelected() &&
             std::find(vecObjects.begin(), vecObjects.end(), pObject) == vecObjects.end())
-            vecObjects.push_back(pObject);
+            vecObjects.push_back(pHelper);
+    model.GatherSelection(vecObjects, false);
     if (vecObjects.size() == nFirst && OxaDisplaySystem::IsSelected())
         vecObjects.push_back(static_cast<OxaDisplaySystem*>(this));
+    if (m_pMessagesDialog != nullptr)
+        m_pMessagesDialog->UpdateMessages();
 }

@@ -32,8 +32,13 @@ bool CTreeWindow::RenderImage(int nWidth, int nHeight, bool bGround, bool bShado
     // Nor the viewport's name (labels hidden: 2).
     m_DisplaySystem.m_eShowLabels = 2;
     m_DisplaySystem.m_bShowGround = bShowGround && bGround;
+    const int nBackgroundStyle = m_DisplaySystem.m_nBackgroundStyle;
+    // The clear colour replaces a gradient or a picture too, as a material map's background must be plain.
     if (bOverrideBackground)
+    {
         m_DisplaySystem.m_colBackground = OxaVec4(afClearColor[0], afClearColor[1], afClearColor[2], 1.0f);
+        m_DisplaySystem.m_nBackgroundStyle = 1;
+    }
     model.m_uiDrawFlags = bShadows ? uiDrawFlags | c_uiImageDepthShadows : uiDrawFlags & ~c_uiImageDepthShadows;
     if (!strRenderMode.empty() && strRenderMode != model.m_strRenderMode)
     {
@@ -58,6 +63,7 @@ bool CTreeWindow::RenderImage(int nWidth, int nHeight, bool bGround, bool bShado
     Resize(nViewWidth, nViewHeight);
     model.m_uiDrawFlags = uiDrawFlags;
     m_DisplaySystem.m_colBackground = colBackground;
+    m_DisplaySystem.m_nBackgroundStyle = nBackgroundStyle;
     m_DisplaySystem.m_bShowGround = bShowGround;
     m_DisplaySystem.m_eLayout = nLayout;
     m_DisplaySystem.m_eShowLabels = eShowLabels;

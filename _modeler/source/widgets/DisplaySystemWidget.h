@@ -58,6 +58,8 @@ class CDisplaySystemWidget : public QOpenGLWidget
         void wheelEvent(QWheelEvent* pEvent) override;
         void keyPressEvent(QKeyEvent* pEvent) override;
         void keyReleaseEvent(QKeyEvent* pEvent) override;
+        // Tab and Shift+Tab are keys of the view (they cycle the edit modes), not a move of the keyboard focus.
+        bool focusNextPrevChild(bool /*bNext*/) override { return false; }
         void dragEnterEvent(QDragEnterEvent* pEvent) override;
         void dragMoveEvent(QDragMoveEvent* pEvent) override;
         void dropEvent(QDropEvent* pEvent) override;

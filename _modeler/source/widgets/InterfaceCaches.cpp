@@ -66,7 +66,8 @@ QString RenderModeDisplayName(const QString& strRelativePath)
 static void ScanRenderModeFolder(const QDir& top, const QString& strFolder)
 {
     const QFileInfoList aEntries =
-        QDir(strFolder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        QDir(strFolder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Readable | QDir::NoSymLinks,
+                                      QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : aEntries)
     {
         if (entry.isDir())

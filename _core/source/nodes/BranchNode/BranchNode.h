@@ -18,6 +18,7 @@ struct SBranchTiling;
 struct SDisplacementSettings;
 struct SFlareSettings;
 struct SHandDrawnWork;
+struct SManipulatorHandle;
 struct SObstructionContext;
 struct SWeldPoint;
 struct SWeldRing;
@@ -237,8 +238,78 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         static OxaVec4 ChooseGeneratorColor(bool bDecorator, bool bDroop, int nSkinType);
         // "_Polygons", "_SubD", "_SubD" or "_Spine" for "Skin:Type" 0 to 3, else empty.
         static const char* GetSkinTypeSuffix(int nSkinType);
-        // The node-level fit of a hand-drawn spine to the parent's mesh.
+        // Centres the hand-drawn control points after the first inside the parent's mesh: each point whose fan of
+        // 100 rays across the spine finds the parent's surface in all four quarters within 7 x the branch radius
+        // there moves to the centre of the hits' box. One undo step "Fit to mesh"; a node without a parent
+        // surface or spine moves nothing.
         void FitToMesh();
+
+        // Generator property hooks: the bone count's whole-number style, the skin type copied between
+        // generators, old property numbers, the node-edit seeds, the V-style warning and the decorator switch.
+        void ConfigureGeneratorProperties(const std::vector<OxaProperty*>& vecProperties) override;
+        void CopyPropertyRange(std::vector<OxaProperty*>& vecTarget, const std::vector<OxaProperty*>& vecSource) override;
+        // Below 55 unchanged; 55, 56, 61 and 62 dropped (-1); 57 to 60 minus 2; 63 and above minus 4.
+        int MapLegacyPropertyIndex(int nIndex) const override;
+        bool IsRandomSeedProperty(OxaProperty* pProperty) override;
+        void GetPropertyWarning(std::string& strText, const std::vector<OxaProperty*>& vecProperties) const override;
+        bool IsDecoratorGenerator(const std::vector<OxaProperty*>& vecProperties) const;
+
+        // Node edit handles: six property arcs around the base (none for a hand-drawn node), then one arrow per
+        // force entry, from the node's first-handle index on. A list too short for them gets a warning.
+        int GetManipulatorMode() const override;
+        void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles) override;
+        void UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView) override;
+        void BuildManipulators(std::vector<SManipulatorHandle>& vecHandles);
+
+        // Freehand bending. The bend tool's points and parameters live on the spine; a drag adds one bend (or
+        // twist) to the node's freehand record with one undo step "Bend", and its later steps move that bend.
+        bool CanBend() const override;
+        bool SupportsBending() const override;
+        bool GetBendSpinePoint(float fPosition, float fOffset, OxaVec3& vecPoint) const override;
+        float GetBendParameterNearRay(const OxaVec3& vecOrigin, const OxaVec3& vecDirection) const override;
+        void ApplyBend(const OxaVec3& vecTarget, const OxaVec3& vecPlanePoint, bool bFirstStep, bool bStretch,
+                       float fRangeStart, float fRangeEnd, float fCurvature) override;
+        void ApplyTwist(bool bFirstStep, float fRangeStart, float fRangeEnd, float fAmount, float fCurvature) override;
+        void DrawBendRange(bool bCurrent, float fStart, float fEnd, float fCurvature, int nWidth,
+                           int nSegments) override;
+        void GetBendRangePoints(float fStart, float fEnd, std::vector<OxaVec3>& vecPoints) const override;
+        // The level-0 spine point at fraction x, k points on (clamped to the spine); false without points.
+        bool GetSpinePointAtFraction(float x, int k, OxaVec3& vecPoint) const;
+        // The spine parameter nearest to the line through A and B: 1 on the last segment, 0 without segments.
+        float FindSpineParameterNearLine(const OxaVec3& A, const OxaVec3& B) const;
+        // A bend from pivot fraction fPivot to fGrab: the spine point P is pulled towards Q. A step that repeats
+        // the last bend (not the first of a drag) moves that bend's target instead of adding one.
+        void AddBendAtFraction(float fPivot, float fGrab, float fCurvature, bool bShift, const OxaVec3& vecP,
+                               const OxaVec3& vecQ, bool bNewDrag);
+        void AddBendEntry(float fPivot, float fGrab, float fCurvature, float fTwist, bool bNewDrag);
+        // Draws the spine points between fractions a and b with sizes growing from d to e by exponent 10 c; with
+        // bLine also the line through them.
+        void DrawSpineRange(float a, float b, float c, float d, float e, bool bLine) const;
+        // The point sizes of that range over a spine of n points: the k-th of the points g .. h is
+        // (k / (h - g))^(10 c) x (e - d) + d, a one-point range e, none when h < g; nFirst is g.
+        static std::vector<float> ComputeSpineRangeSizes(size_t n, float a, float b, float c, float d, float e,
+                                                         int& nFirst);
+        // Appends the point pairs of the spine segments between fractions a and b.
+        void CollectSpineSegments(std::vector<OxaVec3>& vecPoints, float a, float b) const;
+
+        // Hand drawing and its control points.
+        float SetHandDrawn(bool bOn, const OxaVec3& vecStart, const OxaMatrix3& matFrame, float fSize) override;
+        void UpdateHandDrawnStartFrame() override;
+        // Answers true unless spine construction has started.
+        int ClearHandDrawn() override;
+        void BuildControlPoints() override;
+        void RemoveControlPoints() override;
+        void DeleteControlPoints();
+        // The spine thinned to points at least 0.1 apart.
+        void GetAttachedHandDrawnPoints(std::vector<OxaVec3>& vecPoints) const override;
+        void GetSpineEnd(OxaVec3& vecEnd, float& fU, OxaVec3& vecDirection) const override;
+        float GetNewCurveFit() const override;
+        int GetNewControlPointStyle() const override;
+        float GetResampleCurveFitScalar() const override;
+        int GetResampleControlPointStyle() const override;
+        // Writes the node's length into the generator's absolute length (no variance, flat curves) unless the
+        // generator already reaches it with more than one node.
+        void MatchGeneratorLength(CGenerator* pGenerator, const std::vector<OxaProperty*>& vecProperties) override;
 
         // The branch object: its records, start radius, spine-phase services, property groups, texture
         // settings, shape-control answers, nominal length and geometry reset.
@@ -624,6 +695,14 @@ class CBranchNode : public TNodeType<CBranchNode, 280, 5, 2>
         void GrowHandDrawnSpine(const std::vector<OxaMatrix3>& vecTurns);
         // The start frame's turn by "Spine:Orientation:Roll" x 180 degrees about Y.
         OxaMatrix3 GetRollMatrix() const;
+        // The work record and its control points gone (out of the model's list first).
+        void FreeHandDrawnWork();
+        // The scale of the drawing in the scene: the parent's size scalar over the one it was drawn at.
+        float HandDrawnSceneScale() const;
+        // The handle frame at parameter t (the second level-0 spine point's when the query fails).
+        bool GetHandleFrame(float t, OxaVec3& vecPos, OxaMatrix3& matFrame);
+        // The "Bend" undo step, the freehand record made when missing and the bends kept for redo dropped.
+        void StartBendStep();
         // The weld ring of a hand-drawn branch: on a branch-mesh target the mesh weld (the start moved off the
         // hit of the centre ray), on a branch target the ring around the first spine segment that leaves the
         // parent's skin, with the work record's weld start index. A weld that fails keeps the spine unwelded.

@@ -14,6 +14,7 @@
 #include "oxacommon/SplineProperty.h"
 #include "wind/Fan.h"
 
+#include <cfloat>
 #include <vector>
 
 namespace
@@ -246,6 +247,11 @@ void CBranchNode::PerformAction(OxaProperty* pProperty, const std::vector<OxaPro
         return;
     if (pProperty == vecProperties[eBranchRecordWindEditGlobalWind])
         EditModelGlobalWind(m_pGenerator);
+    else if (pProperty == vecProperties[eBranchRecordHandDrawnConvertToHandDrawn])
+    {
+        if (CTreeModel* pModel = m_pGenerator ? m_pGenerator->GetTreeModel() : nullptr)
+            pModel->ConvertGeneratorToHandDrawn(m_pGenerator);
+    }
     else if (pProperty == vecProperties[eBranchRecordHandDrawnFitToMesh])
         g_pSysApp->Print("<warning>'Fit to mesh' should be done on a node by node basis.\n");
 }
@@ -307,13 +313,103 @@ void CBranchNode::ClearWindEdits()
     CNode::ClearWindEdits();
 }
 
-void CBranchNode::SyncHandDrawnProperties()
+namespace
 {
-    // The rows that depend on other rows are worked out by the spine phase's settings; until a node carries
-    // them there is nothing to refresh.
+// "Physics:Bones" counts whole bones in the absolute style and a fraction of the length in the relative one.
+// Only a change is notified: the notification runs the generator's change pass, which asks for the styles again.
+void SetBranchBoneCountStyle(OxaProperty* pBones, bool bRelative)
+{
+    if (pBones == nullptr || !pBones->IsSplineProperty())
+        return;
+    auto* pCurve = static_cast<CSplineProperty*>(pBones);
+    if (pCurve->HasOption(CSplineProperty::eOptionWholeNumber) == !bRelative)
+        return;
+    pCurve->SetOption(CSplineProperty::eOptionWholeNumber, !bRelative);
+    pCurve->NotifyValuesChanged();
+}
+} // namespace
+
+void CBranchNode::ConfigureGeneratorProperties(const std::vector<OxaProperty*>& vecProperties)
+{
+    if (vecProperties.size() < static_cast<size_t>(eBranchRecordCount))
+        return;
+    OxaProperty* pBones = vecProperties[eBranchRecordPhysicsBones];
+    OxaProperty* pStyle = vecProperties[eBranchRecordPhysicsBoneStyle];
+    if (pBones == nullptr || !pBones->IsSplineProperty())
+        return;
+    SetBranchBoneCountStyle(pBones, pStyle != nullptr && pStyle->GetClampedInt() == 1);
+    auto* pCurve = static_cast<CSplineProperty*>(pBones);
+    if (pCurve->m_fValueMin != 0.0f || pCurve->m_fValueMax != FLT_MAX)
+    {
+        pCurve->m_fValueMin = 0.0f;
+        pCurve->m_fValueMax = FLT_MAX;
+        pCurve->NotifyValuesChanged();
+    }
 }
 
-void CBranchNode::FitToMesh()
+void CBranchNode::SyncHandDrawnProperties()
 {
-    // Fitting needs the node's hand-drawn spine and its parent's mesh, which the spine phase provides.
+    if (m_pPropertyValues == nullptr || m_pNodeEditProperties == nullptr || GetRecordEditProperty(0) == nullptr)
+        return;
+    SetBranchBoneCountStyle(GetRecordEditProperty(eBranchRecordPhysicsBones),
+                            GetEffectiveChoice(eBranchRecordPhysicsBoneStyle) == 1);
 }
+
+void CBranchNode::CopyPropertyRange(std::vector<OxaProperty*>& vecTarget, const std::vector<OxaProperty*>& vecSource)
+{
+    if (vecTarget.size() <= static_cast<size_t>(eBranchRecordSkinType) ||
+        vecSource.size() <= static_cast<size_t>(eBranchRecordSkinType))
+        return;
+    OxaProperty* pTarget = vecTarget[eBranchRecordSkinType];
+    OxaProperty* pSource = vecSource[eBranchRecordSkinType];
+    if (pTarget == nullptr || pSource == nullptr)
+        return;
+    const int nValue = pTarget->ClampToIntegerRange(pSource->GetInt());
+    if (pTarget->GetInt() != nValue)
+        pTarget->SetInt(nValue);
+}
+
+int CBranchNode::MapLegacyPropertyIndex(int nIndex) const
+{
+    if (nIndex < 55)
+        return nIndex;
+    if (nIndex <= 56)
+        return -1;
+    if (nIndex <= 60)
+        return nIndex - 2;
+    if (nIndex <= 62)
+        return -1;
+    return nIndex - 4;
+}
+
+bool CBranchNode::IsRandomSeedProperty(OxaProperty* pProperty)
+{
+    if (pProperty == nullptr || m_pNodeEditProperties == nullptr)
+        return false;
+    for (const int nRecord : {eBranchRecordSpineNoiseSeed, eBranchRecordSpineBreakSeed, eBranchRecordDisplacementSeed,
+                              eBranchRecordDisplacementFlaresSeed})
+        if (pProperty == GetRecordEditProperty(nRecord))
+            return true;
+    return false;
+}
+
+void CBranchNode::GetPropertyWarning(std::string& strText, const std::vector<OxaProperty*>& vecProperties) const
+{
+    if (vecProperties.size() < static_cast<size_t>(eBranchRecordCount))
+        return;
+    const auto value = [&](int nRecord) {
+        OxaProperty* pProperty = vecProperties[static_cast<size_t>(nRecord)];
+        return pProperty != nullptr ? pProperty->GetInt() : 0;
+    };
+    if (value(eBranchRecordDecoratorEnabled) == 0 && value(eBranchRecordUVMappingVStyle) == 0 &&
+        value(eBranchRecordSpineLengthMatchOneVTile) == 0)
+        strText += "<warning>Absolute V coord style used, consider relative to maintain aspect ratio\n";
+}
+
+bool CBranchNode::IsDecoratorGenerator(const std::vector<OxaProperty*>& vecProperties) const
+{
+    return vecProperties.size() > static_cast<size_t>(eBranchRecordDecoratorEnabled) &&
+           vecProperties[eBranchRecordDecoratorEnabled] != nullptr &&
+           vecProperties[eBranchRecordDecoratorEnabled]->GetInt() != 0;
+}
+

@@ -24,6 +24,7 @@ struct SHandDrawnWork
         OxaMatrix3 m_matScene;                        // the start frame of this computation, rolled
         int32_t m_nWeldStartIndex = 0; // the first spine point beyond the weld ring; 0 without a weld
         OxaVec3 m_vecSceneOrigin = OxaVec3(0.0f, 0.0f, 0.0f); // start position plus the curve offset
+        bool m_bHadControlPoints = false; // the record held control-point objects when they were last removed
 };
 
 // The frames of a hand-drawn spine's samples and the turns between them. The frame of sample k follows the

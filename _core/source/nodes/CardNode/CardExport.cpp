@@ -302,7 +302,8 @@ void CCardNode::ApplyCollisionResult(InstanceListMap& mapInstances)
     sRecord.m_afCentre[1] = m_vecPivot.y;
     sRecord.m_afCentre[2] = m_vecPivot.z;
     std::copy(std::begin(m_matFrame.m), std::end(m_matFrame.m), sRecord.m_afFrame);
-    sRecord.m_fRadius = GetLeafSize();
+    OxaVec3 vecSphereCentre;
+    sRecord.m_fRadius = GetLeafSize(false, false, vecSphereCentre);
 
     // Keyed by the material's name when "Leaves:Type" names one, else by the generator's name.
     std::string strKey = m_pGenerator != nullptr ? m_pGenerator->GetName() : std::string();
@@ -350,7 +351,8 @@ void CCardNode::AddToGeometry(CTreeGeometry* pGeometry)
     sItem.MeshID = m_nMeshId;
     sItem.Skin = &front;
     sItem.LightmapWeight = GetEffectiveFloat(eCardRecordLightmapWeight);
-    const float fRadius = GetLeafSize();
+    OxaVec3 vecSphereCentre;
+    const float fRadius = GetLeafSize(false, false, vecSphereCentre);
     sItem.Center[0] = m_vecPivot.x;
     sItem.Center[1] = m_vecPivot.y;
     sItem.Center[2] = m_vecPivot.z;

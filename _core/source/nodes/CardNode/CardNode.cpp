@@ -155,8 +155,9 @@ float CCardNode::GetGeometrySize() const
     return std::numbers::pi_v<float> * fRadius * fRadius;
 }
 
-float CCardNode::GetLeafSize() const
+float CCardNode::GetLeafSize(bool /*bUsePlacedPosition*/, bool /*bFromGeometry*/, OxaVec3& vecCentre) const
 {
+    vecCentre = m_vecPos;
     return m_fSize / 3.0f;
 }
 

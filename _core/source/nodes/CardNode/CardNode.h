@@ -68,7 +68,7 @@ class CCardNode : public TNodeType<CCardNode, eCardRecordCount, 3, 2>
         // Small queries.
         float GetLength() const override;
         float GetGeometrySize() const override;
-        float GetLeafSize() const override;
+        float GetLeafSize(bool bUsePlacedPosition, bool bFromGeometry, OxaVec3& vecCentre) const override;
         bool UsesSeasonMaterials() const override;
         // The material the node uses: the generator's pick for alternative 0, 0 for -1, otherwise the alternative.
         int GetMeshIndex() const override;

@@ -319,8 +319,9 @@ bool CLeafMeshNode::OffersInheritChoice() const
     return true;
 }
 
-float CLeafMeshNode::GetLeafSize() const
+float CLeafMeshNode::GetLeafSize(bool /*bUsePlacedPosition*/, bool /*bFromGeometry*/, OxaVec3& vecCentre) const
 {
+    vecCentre = m_vecPos;
     return m_fSize / 3.0f;
 }
 

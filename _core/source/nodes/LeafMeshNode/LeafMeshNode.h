@@ -223,7 +223,7 @@ class CLeafMeshNode : public TNodeType<CLeafMeshNode, 125, 3, 2>
         bool HasCollisionGeometry() const override;
         bool IsCullable() const override;
         bool OffersInheritChoice() const override;
-        float GetLeafSize() const override;
+        float GetLeafSize(bool bUsePlacedPosition, bool bFromGeometry, OxaVec3& vecCentre) const override;
         bool UsesWind(const std::vector<OxaProperty*>& vecProperties) const override;
         int GetWindPropertyIndex() const override;
         int GetManipulatorMode() const override;

@@ -6,6 +6,7 @@
 #include "nodes/SubDivNode/SubDivNode.h"
 
 #include "forces/ControlPoint.h"
+#include "nodes/ControlPointChain.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/SubDivNode/SubDivFrameTurns.h"
@@ -422,17 +423,8 @@ void CSubDivNode::BuildControlPoints()
     // 1.
     sWork.m_bRebuildControlPoints = false;
     const size_t n = sRecord.TransformedControlPoints.size();
-    const bool bReuse = sWork.m_vecControlPoints.size() == n;
-    if (!bReuse)
-    {
-        if (!sWork.m_vecControlPoints.empty())
-            if (CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr)
-                pModel->RemoveControlPoints(this, true);
-        for (CControlPoint* pPoint : sWork.m_vecControlPoints)
-            delete pPoint;
-        sWork.m_vecControlPoints.assign(n, nullptr);
+    if (sWork.m_vecControlPoints.size() != n)
         sRecord.ControlPointOffsets.resize(n);
-    }
     sRecord.ControlPointStyles.resize(n, 0);
     // 2.
     const OxaMatrix3 matTransform = MultiplyMatrix3x3(m_matFrame, GetHandDrawnProfile());
@@ -446,53 +438,21 @@ void CSubDivNode::BuildControlPoints()
     matInverse.Invert();
     // 3.
     CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetTreeModel() : nullptr;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const OxaVec3 vecWorld = vecOrigin + TransformByMatrix3x3(sRecord.TransformedControlPoints[i], matTransform) * fScale;
-        CControlPoint* pPoint = bReuse ? sWork.m_vecControlPoints[i] : new CControlPoint();
-        pPoint->SetIndex(static_cast<int>(i));
-        pPoint->SetName(FormatString("cp.%d", static_cast<int>(i)));
-        pPoint->SetPosition(vecWorld, vecWorld, vecWorld);
-        pPoint->SetStyle(sRecord.ControlPointStyles[i]);
-        pPoint->SetStartFrames(sRecord.m_matStart, sWork.m_matStartFrame, matInverse);
-        pPoint->SetOwner(0, this);
-        pPoint->SetOffset(vecOffset);
-        pPoint->SetActive(true);
-        if (!bReuse)
-        {
-            sWork.m_vecControlPoints[i] = pPoint;
-            if (pModel != nullptr)
-                pModel->AddControlPoint(pPoint);
-        }
-    }
+    MakeControlPointObjects(*this, pModel, sWork.m_vecControlPoints, n, [&](size_t i, CControlPoint& point) {
+        const OxaVec3 vecWorld =
+            vecOrigin + TransformByMatrix3x3(sRecord.TransformedControlPoints[i], matTransform) * fScale;
+        point.SetIndex(static_cast<int>(i));
+        point.SetName(FormatString("cp.%d", static_cast<int>(i)));
+        point.SetPosition(vecWorld, vecWorld, vecWorld);
+        point.SetStyle(sRecord.ControlPointStyles[i]);
+        point.SetStartFrames(sRecord.m_matStart, sWork.m_matStartFrame, matInverse);
+        point.SetOwner(0, this);
+        point.SetOffset(vecOffset);
+        point.SetActive(true);
+    });
+    sWork.m_bRebuildControlPoints = false;
     // 4. A cubic chain: anchors at 0, 3, 6, ..., the handle after each anchor and the one before the next.
-    const auto at = [&](int64_t k) -> CControlPoint* {
-        return k >= 0 && static_cast<size_t>(k) < n ? sWork.m_vecControlPoints[static_cast<size_t>(k)] : nullptr;
-    };
-    for (size_t i = 0; i < n; ++i)
-    {
-        const int64_t k = static_cast<int64_t>(i);
-        CControlPoint* pPoint = sWork.m_vecControlPoints[i];
-        switch (k % 3)
-        {
-            case 0:
-                pPoint->SetRole(CControlPoint::eRoleAnchor);
-                pPoint->SetPointNeighbours(at(k - 1), at(k + 1));
-                pPoint->SetMainNeighbours(at(k - 3), at(k + 3));
-                break;
-            case 1:
-                pPoint->SetRole(CControlPoint::eRoleHandleAfter);
-                pPoint->SetPointNeighbours(at(k - 1), nullptr);
-                pPoint->SetMainNeighbours(at(k - 4), at(k + 2));
-                break;
-            default:
-                pPoint->SetRole(CControlPoint::eRoleHandleBefore);
-                pPoint->SetPointNeighbours(nullptr, at(k + 1));
-                // The anchor after an in-handle's own anchor, unless its anchor is the last point.
-                pPoint->SetMainNeighbours(at(k - 2), static_cast<size_t>(k + 1) + 1 < n ? at(k + 4) : nullptr);
-                break;
-        }
-    }
+    LinkControlPointChain(sWork.m_vecControlPoints);
 }
 
 void CSubDivNode::RemoveControlPoints()
@@ -505,12 +465,13 @@ void CSubDivNode::RemoveControlPoints()
     m_pSubDivHandDrawn->m_bRebuildControlPoints = true;
 }
 
-void CSubDivNode::GetSpineEnd(OxaVec3& vecEnd, OxaVec3& vecDirection) const
+void CSubDivNode::GetSpineEnd(OxaVec3& vecEnd, float& fU, OxaVec3& vecDirection) const
 {
     if (m_skinBranch.m_uiNumVertices == 0)
         return;
     const OxaVec4& P = m_skinBranch.m_pVertices[0].in_vPosition;
     vecEnd = OxaVec3(P.x, P.y, P.z);
+    fU = m_skinBranch.m_pVertices[0].in_vTexCoords.x;
     vecDirection = m_vecFrames.empty() ? OxaVec3::AxisX : m_vecFrames.front().m_vecAxisA;
 }
 

@@ -196,7 +196,7 @@ class CSubDivNode : public TNodeType<CSubDivNode, eSubDivRecordCount, 2, 2>
         // Deletes the control points (the model has let go of them) and asks for a rebuild.
         void RemoveControlPoints() override;
         // The first vertex of the branch skin, and the side axis of the first frame.
-        void GetSpineEnd(OxaVec3& vecEnd, OxaVec3& vecDirection) const override;
+        void GetSpineEnd(OxaVec3& vecEnd, float& fU, OxaVec3& vecDirection) const override;
         // The control points are the only handles.
         void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles) override;
         void UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView) override;

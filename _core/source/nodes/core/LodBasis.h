@@ -1,5 +1,5 @@
 #pragma once
-// SLodBasis: the yardstick of a spine generator's level-of-detail thresholds: the largest volume, radius, frond
+// SLodBasis: the yardstick of a generator's level-of-detail thresholds: the largest volume, radius, frond
 // area and length its nodes can reach. One record per generator, kept in a process-wide registry keyed by the
 // generator; a generator's record is erased when the generator is destroyed, so an address that a new
 // generator reuses never finds an old record.
@@ -11,6 +11,9 @@ struct SLodBasis
         float m_fMaxRadius = 0.0f;
         float m_fFrondArea = 0.0f; // maximum frond width x maximum length x 0.5
         float m_fMaxLength = 0.0f;
+        // The older leaf type's size range: the largest and the smallest "Leaves:Size" its nodes can take.
+        float m_fLeafMaxSize = 0.0f;
+        float m_fLeafMinSize = 0.0f;
 };
 
 // Creates or overwrites the generator's record.

@@ -395,7 +395,9 @@ void CNodeManipulator::BeginHandleDrag(int nX, int nY, const SViewState* pView)
             g_pSysApp->SaveUndoState(handle.m_pOwner->GetGenerator(), strLabel.c_str(), false);
         }
     }
-    else if (&handle != &m_hTwist)
+    // The bend tool's own handles leave the step to the node, which records "Bend" with its first bend.
+    else if (&handle != &m_hTwist &&
+             !(m_eEditMode == c_nFreehandEdit && m_eFreehandTool == c_nBendTool && handle.m_nFixedBit != 0))
         for (const SManipulatorHandle& other : m_vecHandles)
             if (other.m_pOwner != nullptr)
                 g_pSysApp->SaveUndoState(other.m_pOwner, "node manipulation", false);

@@ -591,10 +591,13 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool IsFrondType() const;
         virtual bool OffersInheritChoice() const;
         virtual bool HasSpine() const;
-        virtual float GetLeafSize() const;
+        // The leaf's collision sphere: its radius, with its centre in vecCentre (bUsePlacedPosition: the point
+        // placement left, before collision moved it; bFromGeometry: from the skin of the first level).
+        virtual float GetLeafSize(bool bUsePlacedPosition, bool bFromGeometry, OxaVec3& vecCentre) const;
         virtual void SetCulled(bool bCulled);
         virtual bool IsCulled() const;
-        virtual void ApplyLeafCulling();
+        // Moves a leaf to the point the collision pass found and answers the point the leaf now has.
+        virtual OxaVec3 ApplyLeafCulling(const OxaVec3& vecPoint);
         virtual void ResetCollisionSpread();
         virtual void SetCulledByGeneration(bool bCulled);
         virtual bool IsCulledByGeneration() const;
@@ -674,7 +677,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual float GetResampleCurveFitScalar() const;
         virtual int GetResampleControlPointStyle() const;
         virtual void MarkControlPointsEdited();
-        virtual void GetSpineEnd(OxaVec3& vecEnd, OxaVec3& vecDirection) const;
+        // The first skin vertex: its position and texture U, and the direction of the first spine frame's first
+        // axis; nothing written without a skin.
+        virtual void GetSpineEnd(OxaVec3& vecEnd, float& fU, OxaVec3& vecDirection) const;
         virtual int ClearHandDrawn();
         virtual void GetTipFrame(OxaVec3& vecPos, OxaVec3& vecDirection) const;
         virtual void CopyPropertyRange(std::vector<OxaProperty*>& vecTarget,
@@ -813,7 +818,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual void BendSpine();
         virtual void GetFreehandModes(bool& bFirst, bool& bSecond, bool bKeepFirst) const;
         virtual OxaProperty* GetFreehandProperty(int nIndex) const;
-        virtual std::string GetPropertyWarning(OxaProperty* pProperty) const;
+        // Appends the warnings a generator's settings deserve to the text (nothing here).
+        virtual void GetPropertyWarning(std::string& strText, const std::vector<OxaProperty*>& vecProperties) const;
         virtual int GetFreehandStyle() const;
         virtual bool IsPlacementHelper() const;
         // Where a node that skips anchor placement sits, in its parent's frame (added to the parent's position).

@@ -968,8 +968,9 @@ bool CNode::HasSpine() const
     return false;
 }
 
-float CNode::GetLeafSize() const
+float CNode::GetLeafSize(bool /*bUsePlacedPosition*/, bool /*bFromGeometry*/, OxaVec3& vecCentre) const
 {
+    vecCentre = m_vecPos;
     return 0.0f;
 }
 
@@ -980,7 +981,10 @@ bool CNode::IsCulled() const
     return TestState(c_uiStateCulled);
 }
 
-void CNode::ApplyLeafCulling() {}
+OxaVec3 CNode::ApplyLeafCulling(const OxaVec3& vecPoint)
+{
+    return vecPoint;
+}
 
 void CNode::ResetCollisionSpread() {}
 
@@ -1155,7 +1159,7 @@ int CNode::GetResampleControlPointStyle() const
     return 1;
 }
 
-void CNode::GetSpineEnd(OxaVec3& /*vecEnd*/, OxaVec3& /*vecDirection*/) const {}
+void CNode::GetSpineEnd(OxaVec3& /*vecEnd*/, float& /*fU*/, OxaVec3& /*vecDirection*/) const {}
 
 void CNode::CopyPropertyRange(std::vector<OxaProperty*>& /*vecTarget*/, const std::vector<OxaProperty*>& /*vecSource*/)
 {
@@ -1465,10 +1469,7 @@ OxaProperty* CNode::GetFreehandProperty(int /*nIndex*/) const
     return nullptr;
 }
 
-std::string CNode::GetPropertyWarning(OxaProperty* /*pProperty*/) const
-{
-    return std::string();
-}
+void CNode::GetPropertyWarning(std::string& /*strText*/, const std::vector<OxaProperty*>& /*vecProperties*/) const {}
 
 int CNode::GetFreehandStyle() const
 {

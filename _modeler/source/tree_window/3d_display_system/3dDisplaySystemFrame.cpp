@@ -67,9 +67,9 @@ void C3dDisplaySystem::RefreshSceneExtents()
 void C3dDisplaySystem::Draw()
 {
     m_bCheckGLErrors = true;
-    // Reading the property first delivers the owner's pending view settings into the members.
-    if (OxaProperty* pShowOverlay = m_pOwner->FindProperty("Viewport:Show overlay"); pShowOverlay != nullptr)
-        m_bShowOverlay = pShowOverlay->GetClampedBool();
+    // The owner's pending view settings reach the members first; the frame reads only those copies.
+    if (m_pOwner->IsDirty())
+        m_pOwner->RunChangePass();
     if (!m_transformManipulator.m_vecTargets.empty() && m_transformManipulator.m_nActiveHandle == 0)
         RefreshManipulator();
     if (m_bCheckGLErrors)

@@ -1,0 +1,383 @@
+// The render-mode image render over a tree window whose view pass clears to a colour of its render mode and frame
+// and records what it was asked: the files of rows and frames, the frame numbers, the timeline, the turntable and
+// the switches put back, the wind switch, the alpha mix, the safe frame, EXR layers, and the failures (a refused
+// framebuffer, an unwritable folder, an empty sequence, a stop).
+#include "GlContextFixture.h"
+#include "RecordingSysApp.h"
+#include "TempFolder.h"
+#include "imaging/HalfFloat.h"
+#include "model/TreeModel.h"
+#include "oxacommon/OxaProperty.h"
+#include "property_pane/SmallInputWidgets.h"
+#include "tables/CoreTables.h"
+#include "tool_dialogs/RenderModeImage.h"
+#include "tool_dialogs/RenderModeImageDialog.h"
+#include "tool_dialogs/RenderModeImageSizing.h"
+#include "tool_dialogs/TimelineDockWidget.h"
+#include "tree_window/TreeWindow.h"
+#include "widgets/ColorButton.h"
+#include "widgets/DoubleSpinBox.h"
+#include "widgets/InterfaceCaches.h"
+#include "wind/Fan.h"
+
+#include <GL/glew.h>
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfInputFile.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace
+{
+struct SPass
+{
+        int m_nWidth, m_nHeight;
+        std::string m_strMode;
+        bool m_bOverride;
+        float m_afClear[4];
+        float m_afTurntable[9];
+        uint32_t m_uiModelFrame;
+        bool m_bWindOn;
+};
+
+// Clears the target to the colour of its render mode: "Color" red-ish, "Opacity" a grey, "Alpha" a colour whose
+// weighted luminance the test knows; the blue channel carries the model's frame.
+class CColourWindow : public CTreeWindow
+{
+    public:
+        bool RenderImage(int nWidth, int nHeight, bool, bool, const std::string& strRenderMode, bool bOverride,
+                         const float (&afClear)[4], unsigned int uiFramebuffer) override
+        {
+            SPass sPass{nWidth, nHeight, strRenderMode, bOverride, {}, {}, GetModel().m_sTimelineData.m_uiCurrentFrame,
+                        GetModel().IsWindOn()};
+            std::copy(std::begin(afClear), std::end(afClear), sPass.m_afClear);
+            for (int i = 0; i < 9; ++i)
+                sPass.m_afTurntable[i] = ShaderBlockFloat(80 + i);
+            m_vecPasses.push_back(sPass);
+            const QColor col = ColourOf(strRenderMode);
+            glBindFramebuffer(GL_FRAMEBUFFER, uiFramebuffer);
+            glViewport(0, 0, nWidth, nHeight);
+            glClearColor(float(col.redF()), float(col.greenF()), float(col.blueF()), 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            // The upper half of a tall render is white, so that the output's rows show which part was kept.
+            if (m_bMarkTop)
+            {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(0, nHeight * 3 / 4, nWidth, nHeight - nHeight * 3 / 4);
+                glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return true;
+        }
+        static QColor ColourOf(const std::string& strMode)
+        {
+            if (strMode.find("Opacity") != std::string::npos)
+                return QColor(100, 100, 100);
+            if (strMode.find("Alpha") != std::string::npos)
+                return QColor(200, 100, 50);
+            return QColor(180, 40, 20);
+        }
+        std::vector<SPass> m_vecPasses;
+        bool m_bMarkTop = false;
+};
+
+class CStoppingSysApp : public CRecordingSysApp
+{
+    public:
+        bool StepProgress(int, const std::string&) override { return --m_nStepsLeft > 0; }
+        int m_nStepsLeft = 1000000;
+};
+
+class RenderModeImageRenderTest : public CGlContextFixture
+{
+    protected:
+        void SetUp() override
+        {
+            CGlContextFixture::SetUp();
+            ASSERT_TRUE(HasContext());
+            ASSERT_TRUE(m_folder.IsValid());
+            for (const char* szFile : {"modes/Color.fx", "modes/_Material/____Opacity.fx", "modes/Alpha.fx"})
+                m_folder.WriteFile(szFile, "");
+            CRenderModeImageDialog::BuildRenderModeList(m_folder.FilePath("modes"));
+            m_window.m_nWidth = 800;
+            m_window.m_nHeight = 600;
+            m_dialog.m_pWindow = &m_window;
+            m_dialog.m_pTimeline = &m_timeline;
+            m_dialog.m_pForm->m_pAspectRatio->setChecked(false);
+            m_dialog.m_pForm->m_pMultisampling->setChecked(false);
+            SetSize(16, 8);
+        }
+        void TearDown() override
+        {
+            g_astrRenderModePaths.clear();
+            g_astrRenderModeNames.clear();
+            CGlContextFixture::TearDown();
+        }
+        void SetSize(int w, int h)
+        {
+            m_dialog.m_pForm->m_pWidth->setValue(w);
+            m_dialog.m_pForm->m_pHeight->setValue(h);
+        }
+        SRenderModeImageForm& AddRow(const char* szSuffix, const char* szRgb = "Color", const char* szAlpha = "None")
+        {
+            m_dialog.AddImage();
+            SRenderModeImageForm& row = *m_dialog.GetImages().back()->m_pForm;
+            row.m_pSuffix->setText(szSuffix);
+            row.m_pRGB->setCurrentIndex(row.m_pRGB->findText(szRgb));
+            row.m_pAlpha->setCurrentIndex(row.m_pAlpha->findText(szAlpha));
+            return row;
+        }
+        void Sequence(double dFrames)
+        {
+            m_dialog.m_pForm->m_pSequence->setChecked(true);
+            m_dialog.m_pForm->m_pWind->setChecked(false);
+            m_dialog.m_pForm->m_pLength->setValue(dFrames);
+            m_dialog.m_pForm->m_pFps->setValue(1);
+        }
+        QStringList Files() const
+        {
+            return QDir(m_folder.FilePath("out")).entryList(QDir::Files, QDir::Name);
+        }
+        QString Out(const char* szName) { return m_folder.FilePath(QString("out/") + szName); }
+        static bool SwitchesAtRest()
+        {
+            const float afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            for (int i = 0; i < 9; ++i)
+                if (ShaderBlockFloat(80 + i) != afIdentity[i] || ShaderBlockFloat(89 + i) != afIdentity[i])
+                    return false;
+            return ShaderBlockFloat(394) == 0.0f && ShaderBlockFloat(415) == 0.0f;
+        }
+        int ErrorPrints() const
+        {
+            int n = 0;
+            for (const std::string& str : m_sysApp.GetPrints())
+                n += str.find("<error>") != std::string::npos ? 1 : 0;
+            return n;
+        }
+
+        CStoppingSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTempFolder m_folder;
+        CColourWindow m_window;
+        CTimelineDockWidget m_timeline{nullptr};
+        CRenderModeImageDialog m_dialog;
+};
+
+TEST(RenderModeImageNames, FileNamesDigitsAndSizes)
+{
+    EXPECT_EQ(ImageFileName("/out/Tree.PNG", "", -1, 4), "/out/Tree.png");
+    EXPECT_EQ(ImageFileName("/out/Tree.PNG", "Opacity", -1, 4), "/out/Tree_Opacity.png");
+    EXPECT_EQ(ImageFileName("/out/Tree.PNG", "_AO", 2, 4), "/out/Tree_AO_0002.png");
+    EXPECT_EQ(ImageFileName("/out.d/Tree", "", 7, 5), "/out.d/Tree_00007.");
+    EXPECT_EQ(SequenceDigits(300), 4);
+    EXPECT_EQ(SequenceDigits(12000), 5);
+    EXPECT_EQ(SequenceDigits(0), 4);
+    EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 800}, true, false), 1000);
+    EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 800}, false, false), 500);
+    EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 600}, true, false), 500);
+    EXPECT_EQ(AlphaFromPass(uint8_t(255), uint8_t(255), uint8_t(255)), 255);
+    EXPECT_EQ(AlphaFromPass(uint8_t(50), uint8_t(100), uint8_t(200)), uint8_t(0.21f * 50 + 0.72f * 100 + 0.07f * 200));
+}
+
+TEST(RenderModeImageNames, HalfConversionRoundsHalfwayAwayAndOverflowsToInfinity)
+{
+    struct SCase
+    {
+            float m_fValue;
+            uint16_t m_uiHalf;
+    };
+    for (const SCase& c : {SCase{1.0f, 0x3c00}, SCase{-2.0f, 0xc000}, SCase{65504.0f, 0x7bff},
+                           SCase{65520.0f, 0x7c00}, SCase{1.0f + 1.0f / 2048.0f, 0x3c01}, SCase{0.0f, 0}})
+        EXPECT_EQ(FloatToHalf(c.m_fValue), c.m_uiHalf) << c.m_fValue;
+    EXPECT_FLOAT_EQ(HalfToFloat(0x3c00), 1.0f);
+}
+
+TEST_F(RenderModeImageRenderTest, EachRowWritesItsFile)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    AddRow("");
+    AddRow("Opacity", "Material / Opacity");
+    m_dialog.Render(Out("Tree.PNG"), nullptr, false);
+    EXPECT_EQ(Files(), (QStringList{"Tree.png", "Tree_Opacity.png"}));
+    const QImage image(Out("Tree.png"));
+    ASSERT_EQ(image.size(), QSize(16, 8));
+    EXPECT_EQ(image.pixelColor(3, 3), CColourWindow::ColourOf("Color"));
+    EXPECT_EQ(QImage(Out("Tree_Opacity.png")).pixelColor(0, 0), QColor(100, 100, 100));
+    EXPECT_FALSE(image.hasAlphaChannel());
+    EXPECT_TRUE(SwitchesAtRest());
+    EXPECT_EQ(ErrorPrints(), 0);
+}
+
+TEST_F(RenderModeImageRenderTest, ASequenceNumbersItsFramesAndTurnsTheTable)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    AddRow("");
+    Sequence(4);
+    m_dialog.m_pForm->m_pTurntable->setChecked(true);
+    m_dialog.m_pForm->m_pRotations->setValue(1);
+    m_dialog.Render(Out("Tree.png"), nullptr, false);
+    EXPECT_EQ(Files(), (QStringList{"Tree_0000.png", "Tree_0001.png", "Tree_0002.png", "Tree_0003.png"}));
+    ASSERT_EQ(m_window.m_vecPasses.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const float fRadians = float(i) * 3.14159265f / 2.0f;
+        const float* af = m_window.m_vecPasses[i].m_afTurntable;
+        EXPECT_NEAR(af[0], std::cos(fRadians), 1e-5f) << i;
+        EXPECT_NEAR(af[1], std::sin(fRadians), 1e-5f) << i;
+        EXPECT_NEAR(af[3], -std::sin(fRadians), 1e-5f) << i;
+        EXPECT_NEAR(af[8], 1.0f, 1e-6f);
+    }
+    EXPECT_TRUE(SwitchesAtRest());
+}
+
+TEST_F(RenderModeImageRenderTest, ATimelineSequenceRendersItsFramesNumberedFromZero)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    AddRow("");
+    Sequence(1);
+    m_dialog.m_pForm->m_pUseTimeline->setChecked(true);
+    m_timeline.m_uiStartFrame = 10;
+    m_timeline.m_uiEndFrame = 40;
+    m_dialog.Render(Out("Tree.png"), nullptr, false);
+    const QStringList astrFiles = Files();
+    ASSERT_EQ(astrFiles.size(), 30);
+    EXPECT_EQ(astrFiles.front(), "Tree_0000.png");
+    EXPECT_EQ(astrFiles.back(), "Tree_0029.png");
+    ASSERT_EQ(m_window.m_vecPasses.size(), 30u);
+    EXPECT_EQ(m_window.m_vecPasses.front().m_uiModelFrame, 10u);
+    EXPECT_EQ(m_window.m_vecPasses.back().m_uiModelFrame, 39u);
+    EXPECT_EQ(m_timeline.m_uiCurrentFrame, 39u);
+}
+
+TEST_F(RenderModeImageRenderTest, IncludeWindSwitchesAWindThatIsOffForTheRenderOnly)
+{
+    OxaProperty* pEnabled = m_window.GetModel().m_pFan->m_pEnabled;
+    ASSERT_NE(pEnabled, nullptr);
+    AddRow("");
+    Sequence(2);
+    m_dialog.m_pForm->m_pWind->setChecked(true);
+    for (bool bOnBefore : {false, true})
+    {
+        if (m_window.GetModel().IsWindOn() != bOnBefore)
+            CFan::ToggleWind(pEnabled);
+        m_window.m_vecPasses.clear();
+        m_dialog.Render(QString(), nullptr, false);
+        ASSERT_FALSE(m_window.m_vecPasses.empty());
+        EXPECT_TRUE(m_window.m_vecPasses.front().m_bWindOn) << bOnBefore;
+        EXPECT_EQ(m_window.GetModel().IsWindOn(), bOnBefore);
+    }
+}
+
+TEST_F(RenderModeImageRenderTest, AnAlphaRowSavesTheAlphaPassLuminance)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    AddRow("", "Color", "Alpha");
+    m_dialog.Render(Out("Tree.png"), nullptr, false);
+    const QImage image(Out("Tree.png"));
+    ASSERT_TRUE(image.hasAlphaChannel());
+    const QColor col = image.pixelColor(2, 2);
+    const QColor colColour = CColourWindow::ColourOf("Color");
+    EXPECT_EQ(col.rgb() & 0xffffff, colColour.rgb() & 0xffffff);
+    // The alpha pass's blue weighted 0.21, its red 0.07.
+    EXPECT_EQ(col.alpha(), int(0.21f * 50 + 0.72f * 100 + 0.07f * 200));
+    ASSERT_EQ(m_window.m_vecPasses.size(), 2u);
+    EXPECT_TRUE(m_window.m_vecPasses[1].m_bOverride);
+}
+
+TEST_F(RenderModeImageRenderTest, ASafeFrameRendersTallerAndKeepsTheMiddleRows)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    for (int nId : {80})
+        m_window.GetWindowProperty(nId)->SetInt(1);
+    m_window.GetWindowProperty(81)->SetInt(1000);
+    m_window.GetWindowProperty(82)->SetInt(1000);
+    SetSize(100, 50);
+    m_window.m_bMarkTop = true;
+    AddRow("");
+    m_dialog.Render(Out("Tree.png"), nullptr, true);
+    ASSERT_EQ(m_window.m_vecPasses.size(), 1u);
+    EXPECT_EQ(m_window.m_vecPasses[0].m_nWidth, 100);
+    EXPECT_EQ(m_window.m_vecPasses[0].m_nHeight, 100);
+    const QImage image(Out("Tree.png"));
+    ASSERT_EQ(image.size(), QSize(100, 50));
+    // The white top quarter of the render lies outside the middle half.
+    EXPECT_EQ(image.pixelColor(50, 0), CColourWindow::ColourOf("Color"));
+    EXPECT_EQ(image.pixelColor(50, 49), CColourWindow::ColourOf("Color"));
+}
+
+TEST_F(RenderModeImageRenderTest, AnExrFileHoldsOneHalfLayerPerRow)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    AddRow("");
+    AddRow("Opacity", "Material / Opacity");
+    m_dialog.Render(Out("tree.EXR"), nullptr, false);
+    EXPECT_EQ(Files(), (QStringList{"tree.exr"}));
+    Imf::InputFile file(Out("tree.exr").toUtf8().constData());
+    QStringList astrChannels;
+    for (auto it = file.header().channels().begin(); it != file.header().channels().end(); ++it)
+    {
+        astrChannels.append(it.name());
+        EXPECT_EQ(it.channel().type, Imf::HALF);
+    }
+    astrChannels.sort();
+    EXPECT_EQ(astrChannels, (QStringList{"B", "G", "Opacity.B", "Opacity.G", "Opacity.R", "R"}));
+    std::vector<uint16_t> vecRed(16 * 8);
+    std::vector<uint16_t> vecOpacity(16 * 8);
+    Imf::FrameBuffer frameBuffer;
+    frameBuffer.insert("R", Imf::Slice(Imf::HALF, reinterpret_cast<char*>(vecRed.data()), 2, 32));
+    frameBuffer.insert("Opacity.G", Imf::Slice(Imf::HALF, reinterpret_cast<char*>(vecOpacity.data()), 2, 32));
+    file.setFrameBuffer(frameBuffer);
+    file.readPixels(0, 7);
+    EXPECT_NEAR(HalfToFloat(vecRed[5]), 180.0f / 255.0f, 1e-3f);
+    EXPECT_NEAR(HalfToFloat(vecOpacity[5]), 100.0f / 255.0f, 1e-3f);
+    EXPECT_TRUE(SwitchesAtRest());
+}
+
+TEST_F(RenderModeImageRenderTest, FailuresAreReportedAndEverythingIsPutBack)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    AddRow("");
+    AddRow("Opacity", "Material / Opacity");
+    Sequence(3);
+    m_dialog.m_pForm->m_pTurntable->setChecked(true);
+    m_dialog.m_pForm->m_pClipGround->setChecked(true);
+
+    // A framebuffer the driver refuses: one error, nothing drawn or written.
+    m_dialog.m_bFailFramebuffers = true;
+    m_dialog.Render(Out("Tree.png"), nullptr, false);
+    m_dialog.m_bFailFramebuffers = false;
+    EXPECT_EQ(ErrorPrints(), 1);
+    EXPECT_TRUE(Files().isEmpty());
+    EXPECT_TRUE(m_window.m_vecPasses.empty());
+    EXPECT_TRUE(SwitchesAtRest());
+    EXPECT_FALSE(m_window.GetModel().m_bRenderingSequence);
+
+    // A folder that does not exist: one error per file, the other frames go on.
+    m_dialog.Render(m_folder.FilePath("missing/Tree.png"), nullptr, false);
+    EXPECT_EQ(ErrorPrints(), 1 + 6);
+    EXPECT_EQ(m_window.m_vecPasses.size(), 6u);
+
+    // No frames: nothing.
+    m_window.m_vecPasses.clear();
+    m_dialog.m_pForm->m_pUseTimeline->setChecked(true);
+    m_timeline.m_uiEndFrame = 0;
+    m_dialog.Render(Out("Tree.png"), nullptr, false);
+    EXPECT_TRUE(m_window.m_vecPasses.empty());
+    EXPECT_TRUE(Files().isEmpty());
+
+    // A stop after the first frame's first pass: the switches are back all the same.
+    m_dialog.m_pForm->m_pUseTimeline->setChecked(false);
+    m_sysApp.m_nStepsLeft = 3;
+    m_dialog.Render(Out("Tree.png"), nullptr, false);
+    EXPECT_TRUE(SwitchesAtRest());
+    EXPECT_FALSE(m_window.GetModel().m_bWindTimeFixed);
+}
+} // namespace

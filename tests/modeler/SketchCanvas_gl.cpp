@@ -1,0 +1,117 @@
+// The sketch canvas's picture from its framebuffer: the clear colour beside the paper, the orange ring at the
+// snap point, and a finished stroke's smoothed lines over its grey band.
+#include <GL/glew.h>
+
+#include "RecordingSysApp.h"
+#include "TestArtifacts.h"
+#include "sketch/Sketch.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace
+{
+int CountSketchPixels(const QImage& image, const QColor& color, int nTolerance, const QRect& rect = QRect())
+{
+    const QRect area = rect.isNull() ? image.rect() : rect & image.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+        {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - color.red()) <= nTolerance && std::abs(c.green() - color.green()) <= nTolerance &&
+                 std::abs(c.blue() - color.blue()) <= nTolerance;
+        }
+    return n;
+}
+
+class CSketchGlSysApp : public CRecordingSysApp
+{
+    public:
+        std::string GetApplicationDir() override { return GROVANITH_TEST_DATA_DIR "/../../bin"; }
+};
+
+class SketchCanvas : public ::testing::Test
+{
+    protected:
+        QImage Show(const QSize& size, const QString& strName)
+        {
+            m_canvas.resize(size);
+            m_canvas.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_canvas, 30000));
+            const QImage image = m_canvas.grabFramebuffer();
+            SaveTestArtifact(image, strName);
+            return image;
+        }
+        void Move(const QPoint& pt, Qt::MouseButtons buttons)
+        {
+            QMouseEvent move(QEvent::MouseMove, pt, m_canvas.mapToGlobal(pt), Qt::NoButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(&m_canvas, &move);
+        }
+        // The pixel of a sketch-space point in the canvas's current view.
+        QPoint Pixel(float x, float y) const
+        {
+            const SGridRect& v = m_canvas.m_cStrokes.m_cGrid.GetDef()->m_cView;
+            return QPoint(static_cast<int>((x - v.x0) / (v.x1 - v.x0) * m_canvas.width()),
+                          static_cast<int>(m_canvas.height() - (y - v.y0) / (v.y1 - v.y0) * m_canvas.height()));
+        }
+
+        CSketchGlSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CSketch m_canvas;
+};
+} // namespace
+
+TEST_F(SketchCanvas, AWideViewShowsTheClearColourBesideThePaper)
+{
+    const QImage image = Show(QSize(500, 200), "sketch-wide");
+    ASSERT_FALSE(image.isNull());
+    // The paper is two view heights wide and centred: the outer 50 pixels on either side show the clear colour.
+    const QColor clear(212, 208, 190);
+    EXPECT_GT(CountSketchPixels(image, clear, 2, QRect(0, 0, 40, 200)), 40 * 200 * 3 / 4);
+    EXPECT_GT(CountSketchPixels(image, clear, 2, QRect(460, 0, 40, 200)), 40 * 200 * 3 / 4);
+    // Inside, the paper (its light grain or plain white): far brighter than the clear colour.
+    EXPECT_LT(CountSketchPixels(image, clear, 2, QRect(150, 20, 200, 160)), 200);
+    const QColor centre = image.pixelColor(250, 30);
+    EXPECT_GT(centre.red() + centre.green() + centre.blue(), 3 * 215);
+}
+
+TEST_F(SketchCanvas, TheSnapRingAndAFinishedStrokeAreDrawn)
+{
+    Show(QSize(300, 400), "sketch-empty");
+    // Hover over the ground line's middle: the orange ring stands there.
+    const QPoint ptGround = Pixel(0.0f, 0.0f) + QPoint(0, -1);
+    Move(ptGround, Qt::NoButton);
+    ASSERT_NE(m_canvas.m_cStrokes.m_pSnapStroke, nullptr);
+    QImage image = m_canvas.grabFramebuffer();
+    SaveTestArtifact(image, "sketch-snap");
+    const float fRadius = 1.5f;
+    const QPoint ptRing = Pixel(m_canvas.m_cStrokes.m_vecSnapPoint.x + fRadius, m_canvas.m_cStrokes.m_vecSnapPoint.y);
+    EXPECT_GE(CountSketchPixels(image, QColor(255, 128, 0), 60, QRect(ptRing - QPoint(3, 3), QSize(7, 7))), 2);
+
+    // Draw a zigzag stroke up from the ground and release: red and blue smoothed lines over the grey band.
+    QTest::mousePress(&m_canvas, Qt::LeftButton, Qt::NoModifier, ptGround);
+    for (int i = 1; i <= 30; ++i)
+    {
+        const QPoint pt = Pixel((i % 2 == 0 ? 1.5f : -1.5f), static_cast<float>(i) * 2.0f);
+        Move(pt, Qt::LeftButton);
+    }
+    // A right release during the left drag finishes the stroke too.
+    QTest::mouseRelease(&m_canvas, Qt::RightButton, Qt::NoModifier, Pixel(1.5f, 60.0f));
+    EXPECT_EQ(m_canvas.m_cStrokes.m_pCurrentStroke, nullptr);
+    ASSERT_EQ(m_canvas.m_cStrokes.m_cGround.m_vecChildren.size(), 1u);
+    const SSketchStroke& stroke = *m_canvas.m_cStrokes.m_cGround.m_vecChildren[0];
+    EXPECT_GT(stroke.m_vecPoints.size(), 10u);
+    EXPECT_EQ(stroke.m_vecSmooth.size(), stroke.m_vecPoints.size());
+    m_canvas.update();
+    QTest::qWait(50);
+    image = m_canvas.grabFramebuffer();
+    SaveTestArtifact(image, "sketch-stroke");
+    EXPECT_GT(CountSketchPixels(image, QColor(255, 0, 0), 40), 20) << "the twice-smoothed line";
+    EXPECT_GT(CountSketchPixels(image, QColor(0, 0, 255), 40), 20) << "the once-smoothed line";
+    EXPECT_GT(CountSketchPixels(image, QColor(51, 51, 51), 10), 100) << "the drawn band";
+}

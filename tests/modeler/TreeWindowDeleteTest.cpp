@@ -1,0 +1,228 @@
+// The tree window's delete command on a model built in the test: control points of hand-drawn curves, generators
+// and their links, mesh helpers, forces with the steps of everything that refers to them, scene cameras a
+// viewport looks through, and the vertices of freehand editing.
+#include "ScriptedNode.h"
+#include "TreeWindowCommandKit.h"
+#include "forces/ControlPoint.h"
+#include "forces/ForceObject.h"
+#include "forces/GeoCapture.h"
+#include "forces/SceneCamera.h"
+#include "generators/Generator.h"
+#include "generators/Link.h"
+#include "model/SceneFactories.h"
+#include "nodes/StartNode/StartNode.h"
+#include "nodes/core/HandDrawnData.h"
+#include "nodes/core/NodeEditData.h"
+#include "nodes/core/NodeManipulator.h"
+#include "nodes/core/VertexEditor.h"
+#include "tree_window/3d_display_system/Projection.h"
+#include "tree_window/3d_display_system/SceneCameraProjection.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+class TreeWindowDelete : public TreeWindowCommandTest
+{
+    protected:
+        // A hand-drawn curve of n points on a node of its own, with one listed control point per curve point
+        // (x = its index); the points whose index is in vecSelected are selected.
+        CNode* AddCurve(int nPoints, const std::vector<int>& vecSelected)
+        {
+            auto pNode = std::make_unique<CScriptedNode>("curve");
+            pNode->m_pHandDrawn = new SHandDrawnData;
+            for (int i = 0; i < nPoints; ++i)
+            {
+                pNode->m_pHandDrawn->TransformedControlPoints.push_back(OxaVec3(static_cast<float>(i), 0.0f, 0.0f));
+                pNode->m_pHandDrawn->ControlPointStyles.push_back(i);
+                auto pPoint = std::make_unique<CControlPoint>();
+                pPoint->SetOwner(0, pNode.get());
+                pPoint->SetIndex(i);
+                pPoint->SetSelected(std::find(vecSelected.begin(), vecSelected.end(), i) != vecSelected.end());
+                Model().m_vecControlPoints.push_back(pPoint.get());
+                m_vecPoints.push_back(std::move(pPoint));
+            }
+            m_vecNodes.push_back(std::move(pNode));
+            return m_vecNodes.back().get();
+        }
+        static std::vector<float> CurveXs(const CNode* pNode)
+        {
+            std::vector<float> vecXs;
+            for (const OxaVec3& vecPoint : pNode->m_pHandDrawn->TransformedControlPoints)
+                vecXs.push_back(vecPoint.x);
+            return vecXs;
+        }
+
+        std::vector<std::unique_ptr<CControlPoint>> m_vecPoints;
+        std::vector<std::unique_ptr<CScriptedNode>> m_vecNodes;
+};
+} // namespace
+
+TEST_F(TreeWindowDelete, AnAnchorPointGoesWithItsNeighboursAndShortCurvesKeepTheirPoints)
+{
+    const struct
+    {
+            const char* m_szName;
+            int m_nPoints;
+            int m_nSelected;
+            std::vector<float> m_vecLeft;
+            int m_nUndoSteps;
+            bool m_bWarning;
+    } aCases[] = {
+        {"middle anchor", 7, 3, {0, 1, 5, 6}, 1, false},
+        {"first anchor", 7, 0, {3, 4, 5, 6}, 1, false},
+        {"last anchor", 7, 6, {0, 1, 2, 3}, 1, false},
+        {"tangent handle alone", 7, 1, {0, 1, 2, 3, 4, 5, 6}, 0, false},
+        {"four points", 4, 3, {0, 1, 2, 3}, 1, true},
+    };
+    for (const auto& sCase : aCases)
+    {
+        m_sysApp.Clear();
+        CNode* pNode = AddCurve(sCase.m_nPoints, {sCase.m_nSelected});
+        m_window.SlotDelete();
+        EXPECT_EQ(CurveXs(pNode), sCase.m_vecLeft) << sCase.m_szName;
+        EXPECT_EQ(pNode->m_pHandDrawn->ControlPointStyles.size(), sCase.m_vecLeft.size()) << sCase.m_szName;
+        EXPECT_EQ(CountUndoSteps("object deletion"), sCase.m_nUndoSteps) << sCase.m_szName;
+        EXPECT_EQ(m_sysApp.GetPrintedText() ==
+                      "<warning> The last two control points cannot be deleted (delete the node instead).\n",
+                  sCase.m_bWarning)
+            << sCase.m_szName << ": " << m_sysApp.GetPrintedText();
+        // The owner's points leave the model's list whenever it lost points or was recorded.
+        const bool bListed = std::any_of(Model().m_vecControlPoints.begin(), Model().m_vecControlPoints.end(),
+                                         [pNode](const CControlPoint* pPoint) { return pPoint->IsOwnedBy(pNode); });
+        EXPECT_EQ(bListed, sCase.m_nUndoSteps == 0) << sCase.m_szName;
+        std::erase_if(Model().m_vecControlPoints,
+                      [pNode](const CControlPoint* pPoint) { return pPoint->IsOwnedBy(pNode); });
+    }
+}
+
+TEST_F(TreeWindowDelete, TheRootGeneratorStaysWhileAChildGoesWithItsLink)
+{
+    CTreeModel& model = Model();
+    CGenerator* pRoot = model.FindRootGenerator();
+    ASSERT_NE(pRoot, nullptr);
+    CGenerator* pChild = CreateGenerator(&model, model.GetNodeTemplate("Branch"));
+    ASSERT_NE(pChild, nullptr);
+    CLink* pLink = LinkGenerators(&model, pRoot, pChild);
+    ASSERT_NE(pLink, nullptr);
+    pRoot->SetSelected(true);
+    pChild->SetSelected(true);
+
+    m_window.SlotDelete();
+    EXPECT_NE(std::find(model.m_vecGenerators.begin(), model.m_vecGenerators.end(), pRoot),
+              model.m_vecGenerators.end());
+    EXPECT_EQ(std::find(model.m_vecGenerators.begin(), model.m_vecGenerators.end(), pChild),
+              model.m_vecGenerators.end());
+    EXPECT_TRUE(model.m_vecLinks.empty());
+    EXPECT_EQ(model.m_vecComputeOrder, std::vector<CGenerator*>{pRoot});
+}
+
+TEST_F(TreeWindowDelete, OneEndOfAMeshHelperTakesTheOtherAlong)
+{
+    CTreeModel& model = Model();
+    CGeoCapture* pStart = CreateGeoCapture(&model);
+    CGeoCapture* pEnd = CreateGeoCapture(&model);
+    CGeoCapture* pOther = CreateGeoCapture(&model);
+    pStart->m_pBuddy = pEnd;
+    pEnd->m_pBuddy = pStart;
+    m_window.ShowSceneObjects();
+    model.SelectAll(false);
+    pEnd->SetSelected(true);
+
+    m_window.SlotDelete();
+    EXPECT_EQ(model.m_vecGeoCaptures, std::vector<CGeoCapture*>{pOther});
+    std::vector<OxaDisplayObject*> vecView;
+    m_window.GetDisplayObjects(vecView);
+    EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pStart)), 0);
+    EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pOther)), 1);
+}
+
+TEST_F(TreeWindowDelete, AForceRecordsEveryGeneratorAndNodeInstanceBesideItself)
+{
+    CTreeModel& model = Model();
+    CForceObject* pForce = CreateForceObject(&model, CForceObject::eForceMagnet);
+    m_window.ShowSceneObjects();
+    size_t nGeneratorsAndNodes = 0;
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        nGeneratorsAndNodes +=
+            1 + static_cast<size_t>(std::count_if(pGenerator->m_vecNodes.begin(), pGenerator->m_vecNodes.end(),
+                                                  [](CNode* pNode) { return pNode != nullptr; }));
+    ASSERT_GT(nGeneratorsAndNodes, 1u);
+    m_sysApp.Clear();
+    model.m_bRecomputePending = false;
+    m_window.SlotDelete();
+    EXPECT_TRUE(model.m_vecForces.empty());
+    // The tree grows again without the force.
+    EXPECT_TRUE(model.m_bRecomputePending);
+    EXPECT_EQ(static_cast<size_t>(CountUndoSteps("object deletion")), nGeneratorsAndNodes + 1);
+    EXPECT_EQ(m_sysApp.GetUndoSteps().front().m_pObject, static_cast<OxaSandboxIcon*>(pForce));
+    std::vector<OxaDisplayObject*> vecView;
+    m_window.GetDisplayObjects(vecView);
+    EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pForce)), 0);
+}
+
+TEST_F(TreeWindowDelete, AViewportThatLookedThroughADeletedCameraGetsAViewOfItsOwn)
+{
+    for (const bool bOrthographic : {false, true})
+    {
+        CTreeModel& model = Model();
+        CSceneCamera* pCamera = CreateSceneCamera(&model);
+        pCamera->m_pType->SetClampedInt(bOrthographic ? CSceneCamera::eKindOrthographic : 0);
+        CSceneCamera* pKept = CreateSceneCamera(&model);
+        m_window.ShowSceneObjects();
+        model.SelectAll(false);
+        pCamera->SetSelected(true);
+        C3dDisplaySystem& view = m_window.m_DisplaySystem;
+        delete view.m_apProjections[1];
+        view.m_apProjections[1] = new CSceneCameraProjection(view.m_apGrids[1], view.m_apCameras[1], pCamera, -1);
+
+        m_window.SlotDelete();
+        EXPECT_EQ(model.m_vecSceneCameras, std::vector<CSceneCamera*>{pKept});
+        std::vector<OxaDisplayObject*> vecView;
+        m_window.GetDisplayObjects(vecView);
+        EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pKept)), 1);
+        model.SelectAll(false);
+        pKept->SetSelected(true);
+        m_window.SlotDelete();
+        ASSERT_NE(view.m_apProjections[1], nullptr);
+        EXPECT_EQ(view.m_apProjections[1]->GetProjectionType(),
+                  bOrthographic ? CProjection::eXYPlane : CProjection::ePerspective);
+    }
+}
+
+TEST_F(TreeWindowDelete, FreehandEditingDeletesOnlyTheSelectedVertices)
+{
+    CTreeModel& model = Model();
+    CNode* pNode = model.m_pRootNode;
+    ASSERT_NE(pNode, nullptr);
+    // The root node has no geometry group of its own: the test gives it an editor table.
+    if (pNode->m_pEditData == nullptr)
+        pNode->m_pEditData = new SNodeEditData;
+    auto& vecEditors = pNode->m_pEditData->m_vecVertexEditors;
+    vecEditors.resize(std::max<size_t>(vecEditors.size(), 1));
+    vecEditors[0].resize(std::max<size_t>(vecEditors[0].size(), 1));
+    vecEditors[0][0] = std::make_unique<CVertexEditor>(0, 0);
+    CVertexEditor* pEditor = pNode->GetVertexEditor(0, 0, false);
+    ASSERT_NE(pEditor, nullptr);
+    pEditor->m_vecStates.resize(3);
+    pEditor->m_vecStates[0].bSelected = true;
+    pEditor->m_vecStates[0].fStrength = 1.0f;
+    pEditor->m_vecStates[2].bSelected = true;
+    pEditor->m_vecStates[2].fStrength = 1.0f;
+    CForceObject* pForce = CreateForceObject(&model, CForceObject::eForceMagnet);
+    model.m_pEditNode = pNode;
+    m_window.m_DisplaySystem.m_nodeManipulator.m_eEditMode = CNodeManipulator::c_nFreehandEdit;
+    m_sysApp.Clear();
+
+    m_window.SlotDelete();
+    ASSERT_EQ(pEditor->m_vecDeleted.size(), 3u);
+    EXPECT_EQ(pEditor->m_vecDeleted, (std::vector<uint8_t>{1, 0, 1}));
+    EXPECT_FALSE(pEditor->m_vecStates[0].bSelected);
+    EXPECT_EQ(pEditor->m_vecStates[2].fStrength, 0.0f);
+    EXPECT_EQ(model.m_vecForces, std::vector<CForceObject*>{pForce});
+    EXPECT_EQ(CountUndoSteps("delete vertex"), 1);
+    EXPECT_EQ(CountUndoSteps("object deletion"), 0);
+    EXPECT_EQ(m_sysApp.GetRedrawAllCount(), 0);
+    model.m_pEditNode = nullptr;
+}
