@@ -153,8 +153,8 @@ TEST_F(ViewMenusAndDropJourney, TheContextShowAndRenderMenusAndAMaskDropActOnThe
     pTrunk->m_vecNodes.front()->GetSpinePoints(vecSpine);
     ASSERT_GE(vecSpine.size(), 2u);
     const QImage beforeDrop = GrabView();
-    const std::optional<QPoint> ptTrunk = ProjectToView(pWindow->m_DisplaySystem, beforeDrop,
-                                                        vecSpine[vecSpine.size() / 4]);
+    const std::optional<QPoint> ptTrunk =
+        ProjectToView(pWindow->m_DisplaySystem, beforeDrop, vecSpine[vecSpine.size() / 4]);
     ASSERT_TRUE(ptTrunk.has_value());
     const int nMasksBefore = pTrunk->m_pMasks->GetEntryCount();
     QMimeData data;

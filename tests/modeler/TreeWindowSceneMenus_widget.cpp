@@ -216,8 +216,8 @@ TEST_F(TreeWindowSceneMenusTest, TheForcesMenuListsForcesAndOffersSelectAllFromT
     CreateForceObject(&model, 3)->SetName("Twist");
     QMenu menu;
     m_window.FillForcesMenu(&menu);
-    EXPECT_EQ(TopLevelEntries(menu), (std::vector<std::string>{"[Add force", "Toggle visibility\t6", "-",
-                                                               "Select all", "-", "Magnet", "Twist", "-"}));
+    EXPECT_EQ(TopLevelEntries(menu), (std::vector<std::string>{"[Add force", "Toggle visibility\t6", "-", "Select all",
+                                                               "-", "Magnet", "Twist", "-"}));
 }
 
 TEST_F(TreeWindowSceneMenusTest, SelectionEntriesSelectTheirObjectAndIgnoreOneDeletedMeanwhile)
@@ -334,7 +334,8 @@ TEST_F(TreeWindowSceneMenusTest, TheFullFormSelectsTheRootForAddGeometryEvenWhen
         if (QMenu* pForces = SubMenu(menu, "Add force"))
             if (QMenu* pGeometry = SubMenu(*pForces, "Geometry"))
                 for (QAction* pAction : pGeometry->actions())
-                    vecGeometry.push_back(pAction->text().toStdString() + "=" + pAction->data().toString().toStdString());
+                    vecGeometry.push_back(pAction->text().toStdString() + "=" +
+                                          pAction->data().toString().toStdString());
     });
     m_window.ShowContextMenu(false);
     ASSERT_FALSE(vecTop.empty());
@@ -390,8 +391,8 @@ TEST_F(TreeWindowSceneMenusTest, ProjectorAndMeshHelperMenusOfferToggleFromOneAn
     EXPECT_TRUE(HasEntry(Entries(true), "Select all"));
     // The pair of one mesh helper is listed once, by its start point; two pairs offer "Select all".
     m_window.SlotAddGeoCapture();
-    EXPECT_EQ(Entries(false), (std::vector<std::string>{"Add mesh helper", "Toggle visibility\t0", "-",
-                                                        "Select all", "-", "Mesh helper", "-"}));
+    EXPECT_EQ(Entries(false), (std::vector<std::string>{"Add mesh helper", "Toggle visibility\t0", "-", "Select all",
+                                                        "-", "Mesh helper", "-"}));
 }
 
 TEST_F(TreeWindowSceneMenusTest, AMaterialDropGoesToANodeThatTakesItAndNotToAForceOfAnotherKind)

@@ -39,9 +39,9 @@ namespace
 constexpr const char* c_szMenuIconColor = "#f2f2f2";
 constexpr int c_nGeometryKind = 6;
 // Icon names of the force kinds, indexed by kind code.
-constexpr const char* c_aszForceIcons[] = {"arrow-down-left", "magnet", "gnarl", "twist", "spiral",
-                                           "planar", "cube-transparent", "arrow-u-down-left", "sun", "wind",
-                                           "knife"};
+constexpr const char* c_aszForceIcons[] = {
+    "arrow-down-left",   "magnet", "gnarl", "twist", "spiral", "planar", "cube-transparent",
+    "arrow-u-down-left", "sun",    "wind",  "knife"};
 constexpr int c_nForceIcons = static_cast<int>(sizeof(c_aszForceIcons) / sizeof(c_aszForceIcons[0]));
 
 QVariant ObjectData(const void* pObject)
@@ -56,8 +56,8 @@ QAction* AddData(QMenu& menu, const QString& strText, QObject* pReceiver, const 
     return pAction;
 }
 
-QAction* AddCheckable(QMenu& menu, const QString& strText, QObject* pReceiver, const char* szSlot,
-                      const QVariant& data, bool bChecked)
+QAction* AddCheckable(QMenu& menu, const QString& strText, QObject* pReceiver, const char* szSlot, const QVariant& data,
+                      bool bChecked)
 {
     QAction* pAction = AddData(menu, strText, pReceiver, szSlot, data);
     pAction->setCheckable(true);
@@ -71,10 +71,10 @@ void CTreeWindow::SetForceActionIcon(QAction* pAction, int nKind, uint32_t uiCol
     if (pAction == nullptr || nKind < 0 || nKind >= c_nForceIcons)
         return;
     // Red in the low byte: the Qt colour takes it the other way round.
-    const QColor color = uiColor == 0 ? QColor(c_szMenuIconColor)
-                                      : QColor(static_cast<int>(uiColor & 0xffu),
-                                               static_cast<int>((uiColor >> 8) & 0xffu),
-                                               static_cast<int>((uiColor >> 16) & 0xffu));
+    const QColor color = uiColor == 0
+                             ? QColor(c_szMenuIconColor)
+                             : QColor(static_cast<int>(uiColor & 0xffu), static_cast<int>((uiColor >> 8) & 0xffu),
+                                      static_cast<int>((uiColor >> 16) & 0xffu));
     pAction->setIcon(MakeSvgIcon(c_aszForceIcons[nKind], color));
 }
 
@@ -205,8 +205,7 @@ void CTreeWindow::ShowContextMenu(bool bLabel)
     const QColor colIcon(c_szMenuIconColor);
 
     // 1. Geometry from the generation editor's templates, in generator editing.
-    if (HasGenerationEditor() &&
-        m_DisplaySystem.m_nodeManipulator.m_eEditMode == CNodeManipulator::c_nGeneratorEdit &&
+    if (HasGenerationEditor() && m_DisplaySystem.m_nodeManipulator.m_eEditMode == CNodeManipulator::c_nGeneratorEdit &&
         nSelectionTotal == model.m_nSelectedGenerators)
     {
         QString strTitle = tr("Add geometry to selected");
@@ -250,8 +249,9 @@ void CTreeWindow::ShowContextMenu(bool bLabel)
     // 6, 8, 9. Selection.
     menu.addSeparator();
     QMenu* pSelect = menu.addMenu(tr("Select"));
-    const char* aszSelect[] = {"Parent\tDown", "Next sibling\tRight", "Previous sibling\tLeft", "All siblings",
-                               "Child\tUp",    "All children",        "Descendants"};
+    const char* aszSelect[] = {"Parent\tDown", "Next sibling\tRight", "Previous sibling\tLeft",
+                               "All siblings", "Child\tUp",           "All children",
+                               "Descendants"};
     for (int i = 0; i < 7; ++i)
         AddData(*pSelect, tr(aszSelect[i]), this, SLOT(SlotSelectAction()), i);
     pSelect->addSeparator();
@@ -275,10 +275,10 @@ void CTreeWindow::ShowContextMenu(bool bLabel)
         pSelectCollision->addSeparator();
         for (CCollisionObject* pObject : model.m_vecCollisionObjects)
             if (pObject != nullptr)
-                SetCollisionObjectActionIcon(
-                    AddCheckable(*pSelectCollision, QString::fromStdString(pObject->GetName()), this,
-                                 SLOT(SlotSelectCollisionObject()), ObjectData(pObject), pObject->IsSelected()),
-                    pObject->m_pType != nullptr && pObject->m_pType->GetClampedInt() == 1);
+                SetCollisionObjectActionIcon(AddCheckable(*pSelectCollision, QString::fromStdString(pObject->GetName()),
+                                                          this, SLOT(SlotSelectCollisionObject()), ObjectData(pObject),
+                                                          pObject->IsSelected()),
+                                             pObject->m_pType != nullptr && pObject->m_pType->GetClampedInt() == 1);
     }
 
     // 7. Clipboard.
@@ -311,8 +311,7 @@ void CTreeWindow::ShowContextMenu(bool bLabel)
     AddData(*pZoom, tr("All"), this, SLOT(SlotZoomAll()), false);
     AddData(*pZoom, tr("All (all views)"), this, SLOT(SlotZoomAll()), true);
     AddData(*pZoom, tr("Selected"), this, SLOT(SlotZoomSelected()), false)->setEnabled(nSelectionTotal != 0);
-    AddData(*pZoom, tr("Selected (all views)"), this, SLOT(SlotZoomSelected()), true)
-        ->setEnabled(nSelectionTotal != 0);
+    AddData(*pZoom, tr("Selected (all views)"), this, SLOT(SlotZoomSelected()), true)->setEnabled(nSelectionTotal != 0);
     pZoom->addSeparator();
     AddData(*pZoom, tr("Copy camera"), this, SLOT(SlotCamera()), 0)
         ->setEnabled(pProjection != nullptr && pProjection->CanCopyCamera());

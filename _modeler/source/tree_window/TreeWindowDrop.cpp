@@ -315,7 +315,8 @@ void CTreeWindow::ApplyAssetDrop(const SAssetDrop& drop)
         }
         break;
     case c_nKindMesh:
-        model.DropMeshOnObject(drop, pNode != nullptr || pGenerator != nullptr || pForce != nullptr ? pTarget : nullptr);
+        model.DropMeshOnObject(drop,
+                               pNode != nullptr || pGenerator != nullptr || pForce != nullptr ? pTarget : nullptr);
         break;
     case c_nKindDisplacement:
         if (pNode != nullptr)

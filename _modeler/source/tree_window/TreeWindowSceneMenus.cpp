@@ -110,8 +110,7 @@ void AddObjectList(QMenu& menu, QObject* pReceiver, const std::vector<T*>& vecOb
     {
         if (pObject == nullptr)
             continue;
-        QAction* pAction =
-            AddSlotAction(menu, QString::fromStdString(pObject->GetName()), pReceiver, szSelectSlot);
+        QAction* pAction = AddSlotAction(menu, QString::fromStdString(pObject->GetName()), pReceiver, szSelectSlot);
         pAction->setData(ObjectData(pObject));
         setIcon(pAction, pObject);
     }
@@ -171,11 +170,10 @@ void CTreeWindow::FillCollisionObjectsMenu(QMenu* pMenu)
     SetCollisionObjectActionIcon(pAdd->addAction(tr("Sphere"), this, SLOT(SlotAddCollisionSphere())), false);
     SetCollisionObjectActionIcon(pAdd->addAction(tr("Capsule"), this, SLOT(SlotAddCollisionCapsule())), true);
     pMenu->addAction(tr("Generate collision objects..."), this, SLOT(SlotGenerateCollisionPrimitives()));
-    AddObjectList(*pMenu, this, model.m_vecCollisionObjects, tr("Toggle visibility\t7"),
-                  SLOT(SlotToggleCollisionObjects()), SLOT(SlotSelectCollisionObject()),
-                  [](QAction* pAction, CCollisionObject* pObject) {
-                      SetCollisionObjectActionIcon(pAction, IsCapsule(pObject));
-                  });
+    AddObjectList(
+        *pMenu, this, model.m_vecCollisionObjects, tr("Toggle visibility\t7"), SLOT(SlotToggleCollisionObjects()),
+        SLOT(SlotSelectCollisionObject()),
+        [](QAction* pAction, CCollisionObject* pObject) { SetCollisionObjectActionIcon(pAction, IsCapsule(pObject)); });
 }
 
 void CTreeWindow::BuildSceneCamerasMenu(QMenu* pMenu, bool bWithoutDrop)
@@ -527,7 +525,8 @@ void CTreeWindow::ShowPendingSelectionMenu()
     m_DisplaySystem.m_pPendingMenuObject = nullptr;
     auto* pGenerator = dynamic_cast<CGenerator*>(pPending);
     if (pGenerator == nullptr || g_pSysApp->IsBatchMode() ||
-        std::find(model.m_vecGenerators.begin(), model.m_vecGenerators.end(), pGenerator) == model.m_vecGenerators.end())
+        std::find(model.m_vecGenerators.begin(), model.m_vecGenerators.end(), pGenerator) ==
+            model.m_vecGenerators.end())
         return;
     const SGuid guid = pGenerator->GetGuid();
     std::vector<int> vecForces;
@@ -539,11 +538,11 @@ void CTreeWindow::ShowPendingSelectionMenu()
         return;
 
     QMenu menu;
-    OxaVec4 colTint = pGenerator->m_bSetForegroundIconColor ? pGenerator->m_vecForegroundIconColor
+    OxaVec4 colTint = pGenerator->m_bSetForegroundIconColor    ? pGenerator->m_vecForegroundIconColor
                       : pGenerator->m_pTemplateNode != nullptr ? pGenerator->m_pTemplateNode->GetTypeColor()
-                                                                : OxaVec4(1.0f, 1.0f, 1.0f, 1.0f);
-    QPixmap pixmap(QString::fromStdString(g_pSysApp->GetApplicationDir() +
-                                          "/../app_data/Tree Window ToolBar/generator.png"));
+                                                               : OxaVec4(1.0f, 1.0f, 1.0f, 1.0f);
+    QPixmap pixmap(
+        QString::fromStdString(g_pSysApp->GetApplicationDir() + "/../app_data/Tree Window ToolBar/generator.png"));
     if (!pixmap.isNull())
     {
         QPainter painter(&pixmap);
@@ -552,8 +551,7 @@ void CTreeWindow::ShowPendingSelectionMenu()
         const auto Channel = [](float f) { return std::clamp(static_cast<int>(std::lround(f * 255.0f)), 0, 255); };
         painter.fillRect(pixmap.rect(), QColor(Channel(colTint.x), Channel(colTint.y), Channel(colTint.z)));
     }
-    menu.addAction(QIcon(pixmap), tr("Generator '%1'").arg(QString::fromStdString(pGenerator->GetName())))
-        ->setData(-1);
+    menu.addAction(QIcon(pixmap), tr("Generator '%1'").arg(QString::fromStdString(pGenerator->GetName())))->setData(-1);
     menu.addSeparator();
     for (int nIndex : vecForces)
     {
