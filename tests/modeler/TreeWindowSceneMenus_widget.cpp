@@ -289,10 +289,11 @@ TEST_F(TreeWindowSceneMenusTest, APendingGeneratorOffersTheGeometryForcesMadeFro
          pPopup = QApplication::activePopupWidget())
         pPopup->close();
 
-    CreateForceObject(&model, 1)->SetName("Magnet");
+    // The model's first force is one made from it; the next is not.
     CForceObject* pGeometry = CreateForceObject(&model, 6);
     pGeometry->SetName("Trunk shell");
     pGeometry->m_setSourceGeneratorGuids.insert(pRoot->GetGuid());
+    CreateForceObject(&model, 1)->SetName("Magnet");
     pGeometry->SetSelected(false);
     m_window.m_DisplaySystem.m_pPendingMenuObject = pRoot;
     auto pScript = ScriptNextMenu({"Force 'Trunk shell'"});

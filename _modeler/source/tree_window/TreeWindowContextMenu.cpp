@@ -5,6 +5,8 @@
 // the window's slots.
 #include "tree_window/TreeWindow.h"
 
+#include "fbx/FbxNode.h"
+#include "fbx/FbxSceneContext.h"
 #include "forces/CollisionObject.h"
 #include "forces/ForceObject.h"
 #include "forces/GeoCapture.h"
@@ -149,6 +151,16 @@ static void AddViewportEntries(CTreeWindow& window, QMenu& menu)
         AddCheckable(menu, QObject::tr(aszProjections[i]), &window, SLOT(SlotViewport()), i, nType == i);
     AddCheckable(menu, QObject::tr("Demo camera"), &window, SLOT(SlotViewport()), 4,
                  nType == 4 && pProjection != nullptr && pProjection->GetCamera() == &window.m_DemoCamera);
+    // The cameras of the window's camera file, by their index from 6.
+    if (window.m_pFbxCameraScene != nullptr && !window.m_pFbxCameraScene->GetCameraNodes().empty())
+    {
+        menu.addSeparator();
+        const std::vector<FbxNode*>& vecFbxCameras = window.m_pFbxCameraScene->GetCameraNodes();
+        for (size_t i = 0; i < vecFbxCameras.size(); ++i)
+            if (vecFbxCameras[i] != nullptr)
+                AddCheckable(menu, QString::fromUtf8(vecFbxCameras[i]->GetName()), &window, SLOT(SlotViewport()),
+                             6 + static_cast<int>(i), false);
+    }
     if (nType >= 1 && nType <= 3)
     {
         menu.addSeparator();
