@@ -495,4 +495,10 @@ TEST_F(TreeWindowSceneMenusTest, EveryDropRecordsThePickRayAndForeignOrBrokenPay
     }
     EXPECT_NE(m_sysApp.GetPrintedText().find("<warning> Failed to compute automatic force location\n"),
               std::string::npos);
+    // A material the library does not hold reaches no node.
+    CMaterialNode node;
+    model.m_pHoverObject = &node;
+    DropBytes(c_szAssetFormatMaterial, MakeAssetPayload(1, 0, AddMaterial() + 100));
+    EXPECT_EQ(node.m_nDropped, -1);
+    EXPECT_TRUE(UndoLabels().empty());
 }
