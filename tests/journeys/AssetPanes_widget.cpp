@@ -1,15 +1,18 @@
 // A user works with the mask and displacement panes on the bundled sample tree: Window > Masks shows the dock with
 // the tree's masks; the add/remove dialog opens below its button and adds a named mask; typing a fuzziness and
-// Return changes the model's mask and Edit > Undo takes it back; the drag handle's payload names the mask and the
-// 3D view takes it; on the Displacements tab the add-special button adds a map from a ramp picture, which the
-// preview shows, and Edit > Undo removes the map again.
+// Return changes the model's mask and Edit > Undo takes it back; the drag handle's payload names the mask, and
+// dropped on the trunk in the 3D view it joins the trunk's generator; on the Displacements tab the add-special
+// button adds a map from a ramp picture, which the preview shows, and Edit > Undo removes the map again.
 #include "JourneyFixture.h"
 #include "asset_panes/AssetDisplacementPane.h"
 #include "asset_panes/AssetDragPayload.h"
 #include "asset_panes/AssetMaskPane.h"
 #include "docking/DockWidget.h"
 #include "mesh_tools/OpenGLPreview.h"
+#include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/core/Node.h"
+#include "oxacommon/OxaMultiProperty.h"
 #include "property_pane/SmallInputWidgets.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
@@ -19,6 +22,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -167,6 +172,30 @@ TEST_F(AssetPanesJourney, MasksAndDisplacementsOfTheSampleTree)
     enter.setAccepted(false);
     QApplication::sendEvent(View(), &enter);
     EXPECT_TRUE(enter.isAccepted());
+    // Moved onto the trunk and dropped there, the mask joins the trunk's generator.
+    CGenerator* pTrunk = FindTrunkGenerator(model);
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_NE(pTrunk->m_pMasks, nullptr);
+    std::vector<OxaVec3> vecSpine;
+    pTrunk->m_vecNodes.front()->GetSpinePoints(vecSpine);
+    ASSERT_GE(vecSpine.size(), 2u);
+    const std::optional<QPoint> ptTrunk =
+        ProjectToView(pWindow->m_DisplaySystem, GrabView(), vecSpine[vecSpine.size() / 4]);
+    ASSERT_TRUE(ptTrunk.has_value());
+    const int nMasksBefore = pTrunk->m_pMasks->GetEntryCount();
+    QDragMoveEvent move(*ptTrunk, Qt::MoveAction, &dragData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &move);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            View()->update();
+            auto* pNode = dynamic_cast<CNode*>(model.m_pHoverObject);
+            return model.m_pHoverObject == pTrunk || (pNode != nullptr && pNode->GetGenerator() == pTrunk);
+        },
+        10000));
+    QDropEvent dropEvent(*ptTrunk, Qt::MoveAction, &dragData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &dropEvent);
+    ASSERT_EQ(pTrunk->m_pMasks->GetEntryCount(), nMasksBefore + 1);
+    EXPECT_EQ(pTrunk->m_pMasks->GetEntryProperties(nMasksBefore).front()->GetInt(), drop.m_nAssetId);
 
     // The Displacements tab: the add-special button with the chooser answered by a ramp picture.
     QTemporaryDir dir;

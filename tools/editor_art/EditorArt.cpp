@@ -7,7 +7,8 @@
 // with its ambient-occlusion picture, and the scene cameras' icon meshes "Scene Objects/Perspective.obj" and
 // "Scene Objects/Orthographic.obj" with theirs, the scene light's icon models and texture, the default ambient
 // image and the sky of the bundled HDRI preset, and the cursor of an asset
-// dragged from its pane ("Cursors/dragdrop_true.png"). Run by hand after a change here: editor_art app_data
+// dragged from its pane ("Cursors/dragdrop_true.png") and the generator icon of the view's pending-selection menu
+// ("Tree Window ToolBar/generator.png"). Run by hand after a change here: editor_art app_data
 //
 // The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
 // records of 24 bytes (top, left, bottom, right as unsigned pixels, present as signed, advance as a float
@@ -738,6 +739,17 @@ int main(int argc, char** argv)
              }
          })},
         {"dot.png", SoftDisc(32, [](double r) { return (0.9 - r) * 12.0; })},
+        // The generator entry of the view's pending-selection menu, tinted with the generator's colour: a box
+        // with a stem forking from its top.
+        {"Tree Window ToolBar/generator.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(white);
+             p.drawRoundedRect(QRectF(-0.8, 0.05, 1.6, 0.8), 0.2, 0.2);
+             p.setPen(Pen(white, 0.16));
+             p.drawLine(QPointF(0.0, 0.05), QPointF(0.0, -0.45));
+             p.drawLine(QPointF(0.0, -0.45), QPointF(-0.5, -0.85));
+             p.drawLine(QPointF(0.0, -0.45), QPointF(0.5, -0.85));
+         })},
         // The cursor of an asset dragged from its pane: an arrow in a dark rim with a small plus beside its tip.
         {"Cursors/dragdrop_true.png", Paint(32, 32, [&](QPainter& p) {
              QPainterPath arrow;
@@ -1004,9 +1016,9 @@ int main(int argc, char** argv)
          })},
     };
     bool bGood = WriteFont(folder.filePath("verdana_large.fnt"));
-    if (!QDir().mkpath(folder.filePath("Cursors")))
+    if (!QDir().mkpath(folder.filePath("Cursors")) || !QDir().mkpath(folder.filePath("Tree Window ToolBar")))
     {
-        std::fprintf(stderr, "editor_art: no folder Cursors\n");
+        std::fprintf(stderr, "editor_art: no folder Cursors or Tree Window ToolBar\n");
         bGood = false;
     }
     if (!QDir().mkpath(folder.filePath("Scene Objects")) || !WriteProjectorIcon(folder))

@@ -900,6 +900,9 @@ class CTreeModel : public OxaDisplayObject
         // kind 4 (a material).
         int32_t m_anPickedElements[2] = {-1, -1};
         CNode* m_pNodeUnderMouse = nullptr;        // the node of the last pick; borrowed
+        // The material slot the property pane shows (an index among the node type's multi-material records);
+        // asset drops on the view go to that slot. -1: none.
+        int32_t m_nCurrentMaterialSlot = 0;
         // Debug marks of the force evaluation, emptied by the compute pass; safe from many threads.
         void AddForceDebugMark(const SForceDebugMark& sMark);
         std::vector<SForceDebugMark> m_vecForceDebugMarks;

@@ -464,6 +464,11 @@ void MainWindow::OnIdle()
     // Playback steps on every tick and keeps the ticks coming while it plays.
     if (m_pTimelinePane != nullptr && !m_bFileDialogOpen && m_pTimelinePane->AdvancePlayback())
         m_pIdleTimer->start(1);
+    // A click on a generator made into geometry forces offers those forces.
+    if (!m_bBatchMode)
+        if (CTreeWindow* pWindow = FindActiveTreeWindow(false);
+            pWindow != nullptr && pWindow->m_DisplaySystem.m_pPendingMenuObject != nullptr)
+            pWindow->ShowPendingSelectionMenu();
 }
 
 void MainWindow::RefreshTimeline()

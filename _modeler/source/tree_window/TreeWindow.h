@@ -22,6 +22,7 @@
 #include <vector>
 
 class CAnchor;
+struct SAssetDrop;
 class CGenerator;
 class OxaLight;
 class FbxSceneContext;
@@ -289,8 +290,6 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void DragWindStrength(CFan* pFan, float fDeltaY);
         // The pointing hand over a hovered or dragged control.
         void UpdateHoverCursor();
-        // The context menu a press in the view opens; its label form for a press on the viewport's label.
-        void ShowContextMenu(bool bLabel) {}
 
         CTreeModel& GetTreeModel() { return GetModel(); }
         // Appends what the panes show as the selection: the selected light, fan and axis, then the model's
@@ -368,19 +367,19 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotFreehandEdit();
         void SlotSelection();
         void SlotSelectAction();
-        void SlotSelectForce() {}
-        void SlotSelectCollisionObject() {}
+        void SlotSelectForce();
+        void SlotSelectCollisionObject();
         void SlotRename();
         void SlotToggleExtras(bool bState = true);
         void SlotToggleHighlighting(bool bState = true);
-        void SlotAddSceneObject() {}
-        void SlotAddForce() {}
+        void SlotAddSceneObject();
+        void SlotAddForce();
         void SlotAddForceFromGenerators();
-        void SlotAddCollisionSphere() {}
-        void SlotAddCollisionCapsule() {}
+        void SlotAddCollisionSphere();
+        void SlotAddCollisionCapsule();
         void SlotToggleForces(bool bState = true);
         void SlotToggleCollisionObjects(bool bState = true);
-        void SlotToggleWind(bool bState = true) {}
+        void SlotToggleWind(bool bState = true);
         void SlotTranslate();
         void SlotScale();
         void SlotRotate();
@@ -455,13 +454,13 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void SlotNewResolution();
         void SlotNewShowMenu();
         void SlotNewSelectionMenu();
-        void SlotNewForcesMenu() {}
-        void SlotNewCollisionObjectsMenu() {}
+        void SlotNewForcesMenu();
+        void SlotNewCollisionObjectsMenu();
         // The wind menu at the cursor (the wind panel, the wind corner and the ribbon's "Wind").
         void SlotNewWindMenu();
         // The light menu of the model's light at the cursor.
         void SlotNewLightMenu();
-        void SlotNewCameraMenu() {}
+        void SlotNewCameraMenu();
         // The ribbon's "Zoom": frames the active viewport on the selection when something is selected, else on
         // the whole scene.
         void SlotZoomSmart();
@@ -495,29 +494,29 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // The active viewport's camera remembered, and put back where it was remembered.
         void SlotSaveCamera();
         void SlotRestoreCamera();
-        void SlotAddCameraPerspective() {}
-        void SlotAddCameraOrtho() {}
+        void SlotAddCameraPerspective();
+        void SlotAddCameraOrtho();
         // A camera read from a scene file.
         void SlotAddCameraFbx();
-        void SlotToggleCameras(bool bState = true) {}
-        void SlotSelectCamera() {}
+        void SlotToggleCameras(bool bState = true);
+        void SlotSelectCamera();
         void SlotCameraProjection();
         void SlotToggleBeautyRender();
-        void SlotDropCamera() {}
-        void SlotComputeStyle() {}
+        void SlotDropCamera();
+        void SlotComputeStyle();
         // The node under edit prints what it knows of itself to the console; nothing without one.
         void SlotReport();
-        void SlotAddProjector() {}
-        void SlotSceneObjectsMenu() {}
-        void SlotProjectorsMenu() {}
+        void SlotAddProjector();
+        void SlotSceneObjectsMenu();
+        void SlotProjectorsMenu();
         void SlotToggleProjectors(bool bState = true);
-        void SlotSelectProjector() {}
+        void SlotSelectProjector();
         // "Add mesh helper": a start dot and its end dot, buddies, placed on the tree's axis; the start dot selected.
         void SlotAddGeoCapture();
         void SlotToggleGeoCaptures(bool bState = true);
-        void SlotSelectGeoCapture() {}
-        void SlotSceneCamerasMenu() {}
-        void SlotMeshHelpersMenu() {}
+        void SlotSelectGeoCapture();
+        void SlotSceneCamerasMenu();
+        void SlotMeshHelpersMenu();
 
     public:
         QWidget* m_pViewWidget = nullptr;
@@ -679,6 +678,32 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
                                    const std::string& strHdriFile);
         void ApplyCollisionChoice(QAction* pChosen, QAction* const (&apQualities)[4], QAction* const (&apOverlaps)[4],
                                   QAction* pSpherical);
+
+        // Scene objects in the view's menus (TreeWindowSceneMenus.cpp, TreeWindowContextMenu.cpp). Entries that
+        // name an object carry its address; it is looked up in the model's current lists before use, so that an
+        // object deleted while the menu was open is left alone.
+        // The scene-cameras menu, with or without "Drop a camera here".
+        void BuildSceneCamerasMenu(QMenu* pMenu, bool bWithoutDrop);
+        // The "Add projector" sub-menu and, unless bAddOnly, the projector commands and one entry per projector.
+        void AddProjectorMenu(QMenu* pMenu, bool bAddOnly);
+        // "Add mesh helper" and, unless bAddOnly, the mesh-helper commands and one entry per start point.
+        void AddMeshHelperMenu(QMenu* pMenu, bool bAddOnly);
+        // The generator the last click picked, when geometry forces are made from it: a menu of them at the
+        // cursor, whose force entry selects that force. The pending generator is cleared in every case.
+        void ShowPendingSelectionMenu();
+        // The view's context menu at the cursor; the label form holds only the viewport entries.
+        void ShowContextMenu(bool bLabel);
+        // Icons of the scene-object entries: the force kind's in the colour (0: the default light grey; else red
+        // in the low byte), the sphere or capsule, the perspective or orthographic camera.
+        static void SetForceActionIcon(QAction* pAction, int nKind, uint32_t uiColor);
+        static void SetCollisionObjectActionIcon(QAction* pAction, bool bCapsule);
+        static void SetCameraActionIcon(QAction* pAction, bool bOrthographic);
+        // Asset drops from the asset panes (TreeWindowDrop.cpp): the hover follows the drag; a drop applies the
+        // asset to what lies under the cursor and records the pick ray for placing new objects.
+        void DragMove(QDragMoveEvent* pEvent) override;
+        void Drop(QDropEvent* pEvent) override;
+        // A checked payload applied by its kind to the model's hover object (or, for a mesh, to empty space).
+        void ApplyAssetDrop(const SAssetDrop& drop);
 
     private:
         // The node under edit, else the first node of the first selected generator in compute order that has

@@ -3,6 +3,9 @@
 // and resolution pop-ups, and two edit commands (convert to hand drawn, duplicate).
 #include "tree_window/TreeWindow.h"
 
+#include "forces/ForceObject.h"
+#include "generators/Generator.h"
+
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
@@ -16,6 +19,7 @@
 #include "widgets/KeepWidgetOnScreen.h"
 #include "widgets/ViewPreferences.h"
 
+#include <GL/glew.h>
 #include <QAction>
 #include <QCursor>
 #include <QFileInfo>
@@ -373,4 +377,27 @@ void CTreeWindow::SlotDuplicate()
     OxaMasterXMLInterface xml;
     if (CopySelection(&xml, false))
         PasteObjects(&xml);
+}
+
+void CTreeWindow::SlotComputeStyle()
+{
+    CTreeModel& model = GetTreeModel();
+    // The ribbon's caption reads the same flag: "Quantized" while it is on.
+    model.m_eComputeStyle = model.m_eComputeStyle != 0 ? 0 : 1;
+    model.m_bFullRecompute = true;
+    if (glUseProgram != nullptr)
+    {
+        glUseProgram(0);
+        for (CForceObject* pForce : model.m_vecForces)
+            if (pForce != nullptr)
+                pForce->m_bMeshBindingDirty = true;
+        model.m_bBuffersDirty = true;
+        for (CGenerator* pGenerator : model.m_vecGenerators)
+            if (pGenerator != nullptr)
+                pGenerator->ResetVertexBuffers(model.m_nLodCount);
+        model.m_bSelectionBuffersDirty = true;
+        model.m_bHoverBuffersDirty = true;
+    }
+    RequestRedraw();
+    UpdateToolBarState();
 }

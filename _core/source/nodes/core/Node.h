@@ -504,6 +504,16 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // The index of the property record that holds the node's mesh choices (a dropped mesh goes there);
         // -1 for a node without one.
         virtual int GetMeshPropertyIndex() const;
+        // Asset drops on the 3D view. Whether a dropped material goes to the node itself (and, in node editing,
+        // onto a UV area of it); the material by asset ID; the area (an index, or -10 for the whole map) placed
+        // where the ray from vecOrigin along the unit vecDirection meets the node. The base type takes none.
+        virtual bool AcceptsDroppedMaterial() const;
+        virtual void SetDroppedMaterial(int nMaterialId);
+        virtual void PlaceMaterialArea(int nArea, const OxaVec3& vecOrigin, const OxaVec3& vecDirection);
+        // Whether the generators of this type recompute from scratch after any drop; whether the type assigns a
+        // dropped material through its generator's multi-material lists. No for the base type.
+        virtual bool NeedsFullRefresh() const;
+        virtual bool HandlesMultiMaterial() const;
         virtual int GetAlignmentMode() const;
         virtual float GetAlignmentStrength() const;
         virtual void GetAlignmentVectors(OxaVec3& vecFirst, OxaVec3& vecSecond) const;

@@ -760,6 +760,25 @@ int CNode::GetMeshPropertyIndex() const
     return -1;
 }
 
+bool CNode::AcceptsDroppedMaterial() const
+{
+    return false;
+}
+
+void CNode::SetDroppedMaterial(int nMaterialId) {}
+
+void CNode::PlaceMaterialArea(int nArea, const OxaVec3& vecOrigin, const OxaVec3& vecDirection) {}
+
+bool CNode::NeedsFullRefresh() const
+{
+    return false;
+}
+
+bool CNode::HandlesMultiMaterial() const
+{
+    return false;
+}
+
 int CNode::GetAlignmentMode() const
 {
     return 1;
