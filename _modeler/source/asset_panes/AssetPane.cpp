@@ -216,6 +216,7 @@ void CAssetPane::slotCopyPaste(bool)
             SaveUndo(m_table.m_szPasteLabel);
             const int nIndex = AddAsset(GetClipboardName());
             TakeSettings(nIndex, -1);
+            AfterPasteNew(nIndex);
             FinishNewAsset();
             break;
         }
@@ -230,6 +231,7 @@ void CAssetPane::slotCopyPaste(bool)
             break;
         }
         default:
+            RunExtraAction(nCode);
             break;
     }
 }
