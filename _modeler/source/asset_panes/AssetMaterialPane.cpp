@@ -669,12 +669,14 @@ void CAssetMaterialPane::SetAssetName(int nIndex, const std::string& strName)
 
 int CAssetMaterialPane::AddAsset(const std::string& strName)
 {
+    ForgetRecords();
     std::string strUsed = strName;
     return RowOfLibraryIndex(m_pAssets->AddMaterial(strUsed, -1));
 }
 
 void CAssetMaterialPane::RemoveAsset(int nIndex)
 {
+    ForgetRecords();
     m_pAssets->RemoveMaterial(static_cast<size_t>(LibraryIndexOfRow(nIndex)));
 }
 
@@ -772,6 +774,15 @@ void CAssetMaterialPane::RunExtraAction(int nCode)
 }
 
 // ---- Refresh
+
+void CAssetMaterialPane::ForgetRecords()
+{
+    // Adding or removing may move every record; the previews show nothing until the refresh names them again
+    // (a question box in between lets them paint).
+    m_pwPreview->m_pData = nullptr;
+    for (COpenGLPushButton* pTexture : m_apMapTextures)
+        pTexture->SetMaterial(nullptr, pTexture->GetMapIndex());
+}
 
 void CAssetMaterialPane::UpdateGUI()
 {
@@ -1447,6 +1458,7 @@ void CAssetMaterialPane::MakeGroup()
     if (m_bUpdating || pMaterial == nullptr)
         return;
     SaveUndo("add material set");
+    ForgetRecords();
     const int32_t nMemberId = pMaterial->ID;
     std::string strName = pMaterial->Name + " Set";
     const int nIndex = m_pAssets->AddMaterial(strName, -1);
@@ -1588,13 +1600,17 @@ void CAssetMaterialPane::OfferOtherMaps(CAssets::SMaterial& sMaterial)
         DetectOtherMaps(sMaterial, true);
     else if (nPreference == 0 && DetectOtherMaps(sMaterial, false))
     {
-        const bool bYes = OtherMapsQuestionHook()
-                              ? OtherMapsQuestionHook()()
-                              : CMessageBox::Question(nullptr,
-                                                      "Files for other maps were detected.\n\nLoad those as "
-                                                      "well?",
-                                                      MessageBoxFlags::c_nYes | MessageBoxFlags::c_nNo,
-                                                      MessageBoxFlags::c_nYes) == MessageBoxFlags::c_nYes;
+        const QString strText = "Files for other maps were detected.\n\nLoad those as well?";
+        const int nButtons = MessageBoxFlags::c_nYes | MessageBoxFlags::c_nNo;
+        // The application's question box (the main window's, which tests can answer); a bare box without one.
+        int nAnswer = 0;
+        if (OtherMapsQuestionHook())
+            nAnswer = OtherMapsQuestionHook()() ? MessageBoxFlags::c_nYes : MessageBoxFlags::c_nNo;
+        else if (g_pSysApp != nullptr)
+            nAnswer = g_pSysApp->MessageBoxQuestion(strText, nButtons, MessageBoxFlags::c_nYes);
+        else
+            nAnswer = CMessageBox::Question(nullptr, strText, nButtons, MessageBoxFlags::c_nYes);
+        const bool bYes = nAnswer == MessageBoxFlags::c_nYes;
         if (bYes)
             DetectOtherMaps(sMaterial, true);
     }
@@ -1615,6 +1631,7 @@ void CAssetMaterialPane::AddSpecial()
         if (strSource.empty())
             continue;
         SaveUndo("add material");
+        ForgetRecords();
         const size_t nSlash = strSource.find_last_of("/\\");
         std::string strName = nSlash == std::string::npos ? strSource : strSource.substr(nSlash + 1);
         const size_t nDot = strName.find_last_of('.');

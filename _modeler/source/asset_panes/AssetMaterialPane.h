@@ -238,6 +238,8 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
         void HeightStep(CAssets::SMaterial& sMaterial, int nMap, bool bRefresh);
         void MarkModel();
         void RequestRedraw();
+        // The previews let go of the records before the list changes.
+        void ForgetRecords();
 
         CAssets::SMaterial m_sClipboard;
         CSplineProperty* m_pSeasonProperty = nullptr; // owned by the container
