@@ -37,16 +37,16 @@ const char* AssetFormatForKind(int nKind)
 {
     switch (nKind)
     {
-    case 1:
-        return c_szAssetFormatMaterial;
-    case 2:
-        return c_szAssetFormatMesh;
-    case 3:
-        return c_szAssetFormatRoughness;
-    case 4:
-        return c_szAssetFormatMask;
-    default:
-        return nullptr;
+        case 1:
+            return c_szAssetFormatMaterial;
+        case 2:
+            return c_szAssetFormatMesh;
+        case 3:
+            return c_szAssetFormatRoughness;
+        case 4:
+            return c_szAssetFormatMask;
+        default:
+            return nullptr;
     }
 }
 
@@ -89,8 +89,8 @@ void RunAssetDrag(QWidget* pSource, QMimeData* pData)
         return;
     }
     auto* pDrag = new QDrag(pSource);
-    const std::string strCursor = (g_pSysApp != nullptr ? g_pSysApp->GetApplicationDir() : std::string()) +
-                                  "/../app_data/Cursors/dragdrop_true.png";
+    const std::string strCursor =
+        (g_pSysApp != nullptr ? g_pSysApp->GetApplicationDir() : std::string()) + "/../app_data/Cursors/dragdrop_true.png";
     // A missing picture leaves the pixmap empty, and the platform's own cursor shows.
     pDrag->setDragCursor(QPixmap(QString::fromStdString(strCursor)), Qt::CopyAction);
     pDrag->setMimeData(pData);

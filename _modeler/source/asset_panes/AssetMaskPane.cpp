@@ -252,8 +252,7 @@ CAssetMaskPane::CAssetMaskPane(QWidget* pParent) : CAssetPane(pParent, c_sMaskTa
     {
         CDoubleSpinBox* pField = this->*field.m_pWidget;
         const QByteArray strPrefix(field.m_szPrefix);
-        connect(pField, SIGNAL(valueChanged(double)), this,
-                QByteArray("1" + strPrefix + "Changed(double)").constData());
+        connect(pField, SIGNAL(valueChanged(double)), this, QByteArray("1" + strPrefix + "Changed(double)").constData());
         connect(pField, SIGNAL(editingFinished()), this, QByteArray("1" + strPrefix + "Done()").constData());
         connect(pField, SIGNAL(StartSpin()), this, QByteArray("1" + strPrefix + "StartScroll()").constData());
         connect(pField, SIGNAL(EndSpin()), this, SLOT(EndScroll()));

@@ -194,43 +194,45 @@ void CAssetPane::slotCopyPaste(bool)
     const bool bCurrent = m_nCurrentIndex >= 0 && m_nCurrentIndex < nCount;
     switch (nCode)
     {
-    case eCopy:
-        if (!bCurrent)
-            return;
-        CopyToClipboard(m_nCurrentIndex);
-        m_bClipboardValid = true;
-        UpdateGUI();
-        break;
-    case ePaste:
-        if (!bCurrent || !m_bClipboardValid)
-            return;
-        SaveUndo(m_table.m_szPasteLabel);
-        TakeSettings(m_nCurrentIndex, -1);
-        RefreshReferences();
-        UpdateAssetPanes();
-        break;
-    case ePasteNew: {
-        if (!m_bClipboardValid)
-            return;
-        SaveUndo(m_table.m_szPasteLabel);
-        const int nIndex = AddAsset(GetClipboardName());
-        TakeSettings(nIndex, -1);
-        AfterPasteNew(nIndex);
-        FinishNewAsset();
-        break;
-    }
-    case eDuplicate: {
-        if (!bCurrent)
-            return;
-        SaveUndo(m_table.m_szDuplicateLabel);
-        const int nIndex = AddAsset(GetAssetName(m_nCurrentIndex));
-        TakeSettings(nIndex, m_nCurrentIndex);
-        FinishNewAsset();
-        break;
-    }
-    default:
-        RunExtraAction(nCode);
-        break;
+        case eCopy:
+            if (!bCurrent)
+                return;
+            CopyToClipboard(m_nCurrentIndex);
+            m_bClipboardValid = true;
+            UpdateGUI();
+            break;
+        case ePaste:
+            if (!bCurrent || !m_bClipboardValid)
+                return;
+            SaveUndo(m_table.m_szPasteLabel);
+            TakeSettings(m_nCurrentIndex, -1);
+            RefreshReferences();
+            UpdateAssetPanes();
+            break;
+        case ePasteNew:
+        {
+            if (!m_bClipboardValid)
+                return;
+            SaveUndo(m_table.m_szPasteLabel);
+            const int nIndex = AddAsset(GetClipboardName());
+            TakeSettings(nIndex, -1);
+            AfterPasteNew(nIndex);
+            FinishNewAsset();
+            break;
+        }
+        case eDuplicate:
+        {
+            if (!bCurrent)
+                return;
+            SaveUndo(m_table.m_szDuplicateLabel);
+            const int nIndex = AddAsset(GetAssetName(m_nCurrentIndex));
+            TakeSettings(nIndex, m_nCurrentIndex);
+            FinishNewAsset();
+            break;
+        }
+        default:
+            RunExtraAction(nCode);
+            break;
     }
 }
 
@@ -254,7 +256,8 @@ void CAssetPane::ApplyAddRemove(std::vector<SAssetEntry>& vecEntries)
     if (m_pAssets == nullptr)
         return;
     const int nCountBefore = GetAssetCount();
-    const int nRememberedId = m_nCurrentIndex >= 0 && m_nCurrentIndex < nCountBefore ? GetAssetId(m_nCurrentIndex) : -1;
+    const int nRememberedId =
+        m_nCurrentIndex >= 0 && m_nCurrentIndex < nCountBefore ? GetAssetId(m_nCurrentIndex) : -1;
     SaveUndo(m_table.m_szAddRemoveLabel);
 
     auto findIndex = [this](int nId) {
