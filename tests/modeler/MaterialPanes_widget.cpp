@@ -91,8 +91,12 @@ class MaterialPanesWidget : public ::testing::Test
         void AnswerFiles(const QStringList& listFiles)
         {
             CAssetPane::SetFileChooser(
-                [listFiles](const QString&, const QString&, const QString&, bool) { return listFiles; });
+                [this, listFiles](const QString& strCaption, const QString&, const QString&, bool bMany) {
+                    m_vecChooser.emplace_back(strCaption, bMany);
+                    return listFiles;
+                });
         }
+        std::vector<std::pair<QString, bool>> m_vecChooser;
         static void Trigger(CAssetPane& pane, int nCode)
         {
             for (QAction* pAction : pane.findChildren<QAction*>())
@@ -276,11 +280,42 @@ TEST_F(MaterialPanesWidget, ColorPasteAndResolution)
         EXPECT_FALSE(sMap.LoadAtOnce);
     }
 
-    // A dropped image file is a change with its own step (the map's label).
+    // A dropped image file is a change with its own step (the map's label); the image is read again at once.
     const QString strFile = WriteFile("bark_opacity.png");
+    Material("Bark").Maps[1].TextureDirty = false;
+    Material("Bark").Maps[1].LoadAtOnce = false;
     emit pane.m_apMapTextures[1]->FileDropped(strFile);
     EXPECT_EQ(UndoLabels().back(), "opacity change");
     EXPECT_EQ(Material("Bark").Maps[1].TexFilename, strFile.toStdString());
+    EXPECT_TRUE(Material("Bark").Maps[1].TextureDirty);
+    EXPECT_TRUE(Material("Bark").Maps[1].LoadAtOnce);
+
+    // The pop-up: opening it arms one step for the whole drag through colours.
+    const size_t nBefore = UndoCount();
+    pane.m_apMapValues[4]->setFocus();
+    QMetaObject::invokeMethod(pane.m_apMapValues[4], "clicked");
+    pane.ColorChanged(QColor(0, 255, 0));
+    pane.ColorChanged(QColor(0, 0, 255));
+    EXPECT_EQ(UndoCount(), nBefore + 1);
+    EXPECT_EQ(UndoLabels().back(), "specular change");
+    EXPECT_FLOAT_EQ(Material("Bark").Maps[4].ColorZ, 1.0f);
+    EXPECT_FLOAT_EQ(Material("Bark").Maps[4].ColorY, 0.0f);
+
+    // The unwrap scale: a typed value records one step; a spin one step at its start.
+    const size_t nBeforeScale = UndoCount();
+    m_model.m_bRecomputePending = false;
+    pane.m_pwUnwrapScale->setValue(2.5);
+    pane.UnwrapScaleDone();
+    EXPECT_EQ(UndoCount(), nBeforeScale + 1);
+    EXPECT_EQ(UndoLabels().back(), "unwrap scale change");
+    EXPECT_FLOAT_EQ(Material("Bark").UnwrapScale, 2.5f);
+    EXPECT_TRUE(m_model.m_bRecomputePending);
+    QMetaObject::invokeMethod(pane.m_pwUnwrapScale, "StartSpin");
+    pane.m_pwUnwrapScale->stepBy(1);
+    pane.m_pwUnwrapScale->stepBy(1);
+    QMetaObject::invokeMethod(pane.m_pwUnwrapScale, "EndSpin");
+    EXPECT_EQ(UndoCount(), nBeforeScale + 2);
+    EXPECT_NEAR(Material("Bark").UnwrapScale, 2.502f, 1e-5f);
 }
 
 TEST_F(MaterialPanesWidget, ImportFindsSiblingMaps)
@@ -310,6 +345,9 @@ TEST_F(MaterialPanesWidget, ImportFindsSiblingMaps)
     EXPECT_TRUE(sNew.Maps[4].TexFilename.empty());
     EXPECT_EQ(UndoLabels(), std::vector<std::string>{"add material"});
     EXPECT_EQ(pane.GetCurrentMaterial()->Name, "bark");
+    ASSERT_EQ(m_vecChooser.size(), 1u);
+    EXPECT_EQ(m_vecChooser[0].first, "Open Map");
+    EXPECT_TRUE(m_vecChooser[0].second); // several files may be chosen
 
     // A gloss file wins over a roughness file and is not inverted.
     WriteFile("bark_Gloss.png");
