@@ -318,6 +318,52 @@ TEST_F(MaterialPanesWidget, ColorPasteAndResolution)
     EXPECT_NEAR(Material("Bark").UnwrapScale, 2.502f, 1e-5f);
 }
 
+TEST_F(MaterialPanesWidget, SettingsEditsAndTheirRefreshes)
+{
+    AddMaterial("Bark");
+    AddMaterial("Moss");
+    CAssetMaterialPane pane(nullptr);
+    Attach(pane);
+    // Every step of the variation slider is its own step; the amount is the root of the slider's fraction.
+    pane.m_pVariationAmount->setValue(2500);
+    pane.m_pVariationAmount->setValue(10000);
+    EXPECT_EQ(UndoLabels(), (std::vector<std::string>{"material change", "material change"}));
+    EXPECT_FLOAT_EQ(Material("Bark").VariationAmount, 1.0f);
+    pane.m_pVariationAmount->setValue(2500);
+    EXPECT_FLOAT_EQ(Material("Bark").VariationAmount, 0.5f);
+
+    // The back spacing and material pass the change on to the mesh references.
+    const int nMeshRefreshes = m_model.m_asAssetRefreshes[CAssets::eAssetMesh].m_nCount;
+    pane.m_pBackSpacing->setValue(0.25);
+    pane.BackSpacingDone();
+    EXPECT_FLOAT_EQ(Material("Bark").BackSpacing, 0.25f);
+    EXPECT_EQ(m_model.m_asAssetRefreshes[CAssets::eAssetMesh].m_nCount, nMeshRefreshes + 1);
+    pane.m_pBackMaterial->setCurrentIndex(1);
+    EXPECT_EQ(Material("Bark").BackMaterialID, Material("Moss").ID);
+    EXPECT_EQ(m_model.m_asAssetRefreshes[CAssets::eAssetMesh].m_nCount, nMeshRefreshes + 2);
+
+    // "Reload Maps": every map read again, the generators and the nodes refreshed, no step.
+    const size_t nSteps = UndoCount();
+    for (SMaterialMap& sMap : Material("Bark").Maps)
+        sMap.TextureDirty = false;
+    pane.m_pReloadMaps->click();
+    EXPECT_EQ(UndoCount(), nSteps);
+    for (const SMaterialMap& sMap : Material("Bark").Maps)
+        EXPECT_TRUE(sMap.TextureDirty);
+    EXPECT_TRUE(m_model.m_asAssetRefreshes[CAssets::eAssetMaterial].m_bGenerators);
+    EXPECT_TRUE(m_model.m_asAssetRefreshes[CAssets::eAssetMaterial].m_bRoot);
+
+    // Selecting by ID reaches the first row too.
+    pane.m_pwNameCombo->setCurrentIndex(1);
+    pane.SelectMaterial(Material("Bark").ID);
+    EXPECT_EQ(pane.GetCurrentMaterial()->Name, "Bark");
+
+    // "Make New Set..." marks the library changed.
+    EXPECT_FALSE(Assets().HasChanged());
+    pane.MakeGroup();
+    EXPECT_TRUE(Assets().HasChanged());
+}
+
 TEST_F(MaterialPanesWidget, ImportFindsSiblingMaps)
 {
     AddMaterial("Bark");
@@ -539,6 +585,7 @@ TEST_F(MaterialPanesWidget, SeasonCurvesComeBackWithTheLibrarysStep)
     CAssetMaterialPane pane(nullptr);
     Attach(pane);
     const std::string strOld = Material("Bark").SeasonCurve.ToString();
+    m_model.m_bResetBuffers = false;
     pane.SlotSeasonCurve();
     ASSERT_EQ(UndoLabels(), std::vector<std::string>{"season change"});
     EXPECT_EQ(m_sysApp.GetUndoSteps()[0].m_pObject, static_cast<OxaSandboxIcon*>(&Assets()));
@@ -549,6 +596,7 @@ TEST_F(MaterialPanesWidget, SeasonCurvesComeBackWithTheLibrarysStep)
     pProperty->GetFloat();
     EXPECT_EQ(Material("Bark").SeasonCurve.ToString(), pProperty->GetProfileSpline()->ToString());
     EXPECT_NE(Material("Bark").SeasonCurve.ToString(), strOld);
+    EXPECT_TRUE(m_model.m_bResetBuffers);
 
     // The set pane's curve: the same step on the library.
     AddMaterial("Bark Set", true).Members = {{Material("Bark").ID, 1.0f}};
