@@ -358,6 +358,24 @@ TEST_F(MaterialPanesWidget, SettingsEditsAndTheirRefreshes)
     pane.SelectMaterial(Material("Bark").ID);
     EXPECT_EQ(pane.GetCurrentMaterial()->Name, "Bark");
 
+    // Variation colours: a paste on a button sets its own colour without a step; the pop-up of the second
+    // button arms one step for its drag and changes only the second colour.
+    const size_t nBeforeColors = UndoCount();
+    emit pane.m_pVariation3->pasteColor(QColor(0, 0, 255));
+    EXPECT_FLOAT_EQ(Material("Bark").B3, 1.0f);
+    EXPECT_FLOAT_EQ(Material("Bark").R3, 0.0f);
+    EXPECT_EQ(UndoCount(), nBeforeColors);
+    const float fR1 = Material("Bark").R1;
+    QMetaObject::invokeMethod(pane.m_pVariation2, "clicked");
+    pane.VariationColorChanged(QColor(255, 0, 0));
+    pane.VariationColorChanged(QColor(255, 255, 0));
+    EXPECT_EQ(UndoCount(), nBeforeColors + 1);
+    EXPECT_EQ(UndoLabels().back(), "variation change");
+    EXPECT_FLOAT_EQ(Material("Bark").G2, 1.0f);
+    EXPECT_FLOAT_EQ(Material("Bark").B2, 0.0f);
+    EXPECT_FLOAT_EQ(Material("Bark").R1, fR1);
+    EXPECT_FLOAT_EQ(Material("Bark").B3, 1.0f);
+
     // "Make New Set..." marks the library changed.
     EXPECT_FALSE(Assets().HasChanged());
     pane.MakeGroup();
