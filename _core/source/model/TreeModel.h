@@ -828,7 +828,7 @@ class CTreeModel : public OxaDisplayObject
         // the pass code in the range colour; a further draw level follows while the last generator drawn asks.
         void DrawBranchLevelRange(int32_t nPassCode, int32_t nLowest, int32_t nHighest);
         OxaDisplayObject* m_pHoverObject = nullptr; // a generator, a node or null
-        int32_t m_nMaterialUnderCursor = 0;          // of the solid mesh the view's cursor depth probe met last
+        int32_t m_nMaterialUnderCursor = -1; // of the solid mesh the cursor depth probe met last; -1 none
         bool m_bHoverBuffersDirty = false;          // the hover lists are rebuilt at the next pass 1
         bool m_bScribed = false;                    // the render mode outlines every triangle edge
         float m_fFrameTime = 0.0f; // milliseconds between the two latest pass-0 draws of the process

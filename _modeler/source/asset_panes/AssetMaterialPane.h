@@ -1,17 +1,252 @@
 #pragma once
-// CAssetMaterialPane: the content of the materials dock, the pane of the model's material library.
-#include <QWidget>
+// CAssetMaterialPane: the pane of the plain materials of the active tree's asset library, on the asset pane frame.
+// A material is twelve texture maps with their colours or values, two-sidedness, colour variations, a back-side
+// material, atlas handling, cut-out meshes, UV areas and a season curve. Material sets are records of the same
+// list; this pane never lists them, so a combo row carries its material's index in the whole list as its data.
+// Every edit records one undo step on the library before it and passes the change on to the tree model.
+// The pane is also the property container "Material" of its season curve property, which the curve editor edits.
+#include "asset_panes/AssetPane.h"
+#include "oxacommon/OxaPropertyContainer.h"
 
-class CAssetMaterialPane : public QWidget
+#include <QComboBox>
+#include <QRect>
+#include <array>
+
+class CClickSlider;
+class CColorButton;
+class CDoubleSpinBox;
+class COpenGLPreview;
+class COpenGLPushButton;
+class CSplineButton;
+class CSplineProperty;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QScrollArea;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// The combo of a cut-out mesh row: it never asks for more width than 50 pixels, lets the wheel scroll the list
+// around it unless it has the focus, and opens its list as wide as its widest entry.
+class CNoAdjustComboBox : public QComboBox
 {
-    public:
-        // Named "Materials", which titles its dock.
-        explicit CAssetMaterialPane(QWidget* pParent) : QWidget(pParent) { setObjectName("Materials"); }
+        Q_OBJECT
 
-        // The material the pane shows as selected (-1: none).
-        void SelectMaterial(int nMaterialId) { m_nSelectedMaterialId = nMaterialId; }
-        int GetSelectedMaterialId() const { return m_nSelectedMaterialId; }
+    public:
+        explicit CNoAdjustComboBox(QWidget* pParent = nullptr) : QComboBox(pParent) {}
+        QSize sizeHint() const override { return minimumSizeHint(); }
+        QSize minimumSizeHint() const override;
+        void showPopup() override;
+
+    protected:
+        void wheelEvent(QWheelEvent* pEvent) override;
+};
+
+class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
+{
+        Q_OBJECT
+
+    public:
+        static constexpr int c_nMaps = 12;
+        // The action code of "Paste map adjustments".
+        static constexpr int c_nPasteAdjustments = 4;
+
+        // The grid of the map rows for a map area of W x H pixels.
+        struct SMapLayout
+        {
+                int m_nColumns = 1;
+                int m_nCellWidth = 0;
+                int m_nCellHeight = 0;
+                std::array<QRect, c_nMaps> m_aRows;    // each map row's geometry within the map area
+                int m_nMinimumHeight = 0;              // of the map area, the lowest cell's bottom
+                bool m_bShortSubsurface = false;       // map 6 titled "Subs."
+                bool m_bShortSubsurfaceAmount = false; // map 7 titled "Sub%"
+        };
+        static SMapLayout ComputeMapLayout(int nWidth, int nHeight);
+
+        // Slider positions of the map editor's colour adjustments: the square root of the magnitude with its
+        // sign, times 10,000, truncated; and back, the slider's fraction squared with its sign.
+        static int AdjustmentToSlider(float fAdjustment);
+        static float SliderToAdjustment(int nSlider);
+        // The map editor's title of its map group: "Map", and the size when the file is larger than 16 pixels,
+        // with the size as loaded when that differs from the file's.
+        static QString MapSizeTitle(float fFileWidth, float fFileHeight, int nLoadedWidth, int nLoadedHeight);
+        // The undo label of a map ("opacity change").
+        static const char* MapUndoLabel(int nMap);
+        // The internal map names and the row titles, by map index.
+        static const char* const c_aszMapNames[c_nMaps];
+        static const char* const c_aszMapTitles[c_nMaps];
+
+        explicit CAssetMaterialPane(QWidget* pParent);
+        ~CAssetMaterialPane() override;
+
+        // OxaPropertyContainer.
+        SGuid GetClassGuid() const override;
+        std::string GetClassName() const override { return "MaterialPane"; }
+        void PropertiesChanged() override;
+
+        void UpdateGUI() override;
+        // Repaints the previews without refilling the widgets.
+        void UpdatePreviews();
+        void LayoutMapRows();
+
+        // The current material's index in the whole material list (-1: none) and the record.
+        int GetCurrentMaterialIndex() const;
+        CAssets::SMaterial* GetCurrentMaterial() const;
+        // Selects the material of that list index (a plain material; a set or an unknown index does nothing).
+        void SelectMaterialIndex(int nLibraryIndex);
+        // Selects the material with that ID (-1: nothing).
+        void SelectMaterial(int nMaterialId);
+        int GetSelectedMaterialId() const;
+        const CAssets::SMaterial& GetClipboard() const { return m_sClipboard; }
+        CSplineProperty* GetSeasonProperty() const { return m_pSeasonProperty; }
+        // The number of materials whose own preview the pane rendered (a thumbnail needs GL textures).
+        int GetRenderedPreviewCount() const { return m_nRenderedPreviews; }
+
+        // Import of sibling maps: the file base + suffix + "." + extension exists; with bLoad it becomes map k.
+        static bool LoadMapFileIfExists(const std::string& strPath, const std::string& strSuffix,
+                                        CAssets::SMaterial& sMaterial, int nMap, bool bLoad);
+        // Looks for the maps beside the colour map's file; with bLoad loads those found. Whether any exists.
+        static bool DetectOtherMaps(CAssets::SMaterial& sMaterial, bool bLoad);
+        // Loads the sibling maps as the preference says (asking when it says "Ask" and any was found).
+        void OfferOtherMaps(CAssets::SMaterial& sMaterial);
+        // The preference "preferences/m_eMaterialLoadOtherMaps" (0 ask, 1 always no, 2 always yes) and the answer
+        // to its question; tests replace both.
+        using OtherMapsQuestion = std::function<bool()>;
+        static void SetOtherMapsQuestion(OtherMapsQuestion question);
+        static void SetLoadOtherMapsPreference(int nPreference);
+
+        // The form.
+        COpenGLPreview* m_pwPreview = nullptr;
+        QTabWidget* m_pSettingsTabs = nullptr;
+        QScrollArea* m_pMapsScroll = nullptr;
+        QWidget* m_pMaps = nullptr;
+        QCheckBox* m_pwTwoSided = nullptr;
+        CSplineButton* m_pwSeason = nullptr;
+        CColorButton* m_pVariation1 = nullptr;
+        CColorButton* m_pVariation2 = nullptr;
+        CColorButton* m_pVariation3 = nullptr;
+        CClickSlider* m_pVariationAmount = nullptr;
+        QGroupBox* m_pBackGroup = nullptr;
+        CNoWheelComboBox* m_pBackMaterial = nullptr;
+        CDoubleSpinBox* m_pBackSpacing = nullptr;
+        CDoubleSpinBox* m_pwUnwrapScale = nullptr;
+        CNoWheelComboBox* m_pAtlas = nullptr;
+        QLineEdit* m_pAtlasName = nullptr;
+        CNoWheelComboBox* m_pwResolutionCombo = nullptr;
+        QLineEdit* m_pwUserData = nullptr;
+        QPushButton* m_pMakeNewGroup = nullptr;
+        QPushButton* m_pReloadMaps = nullptr;
+        QPushButton* m_pAddMeshButton = nullptr;
+        QComboBox* m_pUnwrapAction = nullptr;
+        QScrollArea* m_pMeshScroll = nullptr;
+        QWidget* m_pMeshScrollContents = nullptr;
+        QPushButton* m_pAddUVButton = nullptr;
+        QPushButton* m_pLoadUVs = nullptr;
+        QPushButton* m_pSaveUVs = nullptr;
+        QScrollArea* m_pUVScroll = nullptr;
+        QWidget* m_pUVScrollContents = nullptr;
+        // The map rows, by map index.
+        std::array<QGroupBox*, c_nMaps> m_apMapGroups = {};
+        std::array<QWidget*, c_nMaps> m_apMapValues = {}; // a CColorButton or a CDoubleSpinBox
+        std::array<QToolButton*, c_nMaps> m_apMapEnabled = {};
+        std::array<COpenGLPushButton*, c_nMaps> m_apMapTextures = {};
+        // The cut-out mesh rows and the UV-area rows, in list order.
+        std::vector<QWidget*> m_vecMeshRows;
+        std::vector<QWidget*> m_vecUVRows;
+        QAction* m_pPasteAdjustments = nullptr;
+
+    public slots:
+        void AddSpecial() override;
+        void MapEnabledButton();
+        void MapColorButton();
+        void ColorChanged(QColor cColor);
+        void MapValueChanged(double dValue);
+        void MapValueDone();
+        void MapValueStartScroll();
+        void EndScroll();
+        void MapImageButton();
+        void TextureFileDropped(QString strFile);
+        void ReloadAllMaps();
+        void ResolutionComboChanged(int nSelection);
+        void UserData();
+        void TwoSidedToggled(bool bState);
+        void UnwrapScaleChanged(double dValue);
+        void UnwrapScaleDone();
+        void UnwrapScaleStartScroll();
+        void VariationAmountChange();
+        void VariationColorClicked();
+        void VariationColorChanged(QColor cColor);
+        void UnwrapActionChanged();
+        void AtlasChanged();
+        void AtlasNameChanged();
+        void BackMaterialChanged();
+        void BackSpacingChanged(double dValue);
+        void BackSpacingDone();
+        void BackSpacingStartScroll();
+        void SlotSeasonCurve();
+        void MakeGroup();
+        void RenderPreviewImage();
+        // The cut-out mesh and UV-area rows' slots belong to their editing; until it is built they do nothing.
+        void CutoutMeshChanged(int) {}
+        void GenerateMesh() {}
+        void GoToMesh() {}
+        void DeleteSupplementalMesh() {}
+        void AddMesh() {}
+        void AddUV() {}
+        void SaveUVs() {}
+        void LoadUVs() {}
+        void EditUV() {}
+        void DeleteUV() {}
+
+    protected:
+        void resizeEvent(QResizeEvent* pEvent) override;
+        void showEvent(QShowEvent* pEvent) override;
+
+        int GetAssetCount() const override;
+        std::string GetAssetName(int nIndex) const override;
+        int GetAssetId(int nIndex) const override;
+        void SetAssetName(int nIndex, const std::string& strName) override;
+        int AddAsset(const std::string& strName) override;
+        void RemoveAsset(int nIndex) override;
+        void SwapAssets(int nFirst, int nSecond) override;
+        void TakeSettings(int nIndex, int nSourceIndex) override;
+        void CopyToClipboard(int nIndex) override;
+        std::string GetClipboardName() const override { return m_sClipboard.Name; }
+        void FillEntries(std::vector<SAssetEntry>& vecEntries) const override;
+        void RefreshReferences() override;
+        void ShowCurrent() override {}
+        void ShowNone() override {}
+        void AfterPasteNew(int nIndex) override;
+        void RunExtraAction(int nCode) override;
 
     private:
-        int m_nSelectedMaterialId = -1;
+        // The whole-list index of the material in combo row nRow (the rows count plain materials only); -1.
+        int LibraryIndexOfRow(int nRow) const;
+        int RowOfLibraryIndex(int nLibraryIndex) const;
+        CAssets::SMaterial& MaterialOfRow(int nRow) const;
+        // The map row that holds the sender (value widget, texture button or enable button); stored as the map
+        // being edited. A sender in no row leaves the stored map.
+        int MapOfSender();
+        void FillMaterialWidgets(CAssets::SMaterial& sMaterial);
+        void FillMeshRows(const CAssets::SMaterial& sMaterial);
+        void FillUVRows(const CAssets::SMaterial& sMaterial);
+        // Repaint the preview, render the thumbnail and redraw the views.
+        void PreviewUpdate();
+        // The height map's changes: the reload flag, and with bRefresh the displacement references.
+        void HeightStep(CAssets::SMaterial& sMaterial, int nMap, bool bRefresh);
+        void MarkModel();
+        void RequestRedraw();
+        // The previews let go of the records before the list changes.
+        void ForgetRecords();
+
+        CAssets::SMaterial m_sClipboard;
+        CSplineProperty* m_pSeasonProperty = nullptr; // owned by the container
+        int m_nEditedMap = 0;
+        CColorButton* m_pOpenColorButton = nullptr;
+        bool m_bColorUndoPending = false;
+        bool m_bSpinning = false;
+        std::string m_strMapFileAtOpening;
+        int m_nRenderedPreviews = 0;
 };

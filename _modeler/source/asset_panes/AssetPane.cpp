@@ -220,6 +220,7 @@ void CAssetPane::slotCopyPaste(bool)
             SaveUndo(m_table.m_szPasteLabel);
             const int nIndex = AddAsset(GetClipboardName());
             TakeSettings(nIndex, -1);
+            AfterPasteNew(nIndex);
             FinishNewAsset();
             break;
         }
@@ -234,6 +235,7 @@ void CAssetPane::slotCopyPaste(bool)
             break;
         }
         default:
+            RunExtraAction(nCode);
             break;
     }
 }

@@ -112,6 +112,10 @@ class CAssetPane : public QWidget
         virtual void FillEntries(std::vector<SAssetEntry>& vecEntries) const = 0;
         // The tree model's reference refresh of the kind.
         virtual void RefreshReferences() = 0;
+        // "Paste new": the new asset (list index) after it took the clipboard's settings, before the ending.
+        virtual void AfterPasteNew(int nIndex) {}
+        // A copy/paste action of a code the frame does not know (a pane's own actions).
+        virtual void RunExtraAction(int nCode) {}
         // Shows the current asset in the pane's own widgets, or the empty state.
         virtual void ShowCurrent() = 0;
         virtual void ShowNone() = 0;

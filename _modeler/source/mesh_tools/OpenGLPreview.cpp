@@ -123,8 +123,8 @@ void COpenGLPreview::SetSquareViewport()
 void COpenGLPreview::paintGL()
 {
     const double dRatio = devicePixelRatioF();
-    m_nWidth = static_cast<int>(width() * dRatio + 0.5);
-    m_nHeight = static_cast<int>(height() * dRatio + 0.5);
+    m_nWidth = m_nForcedWidth > 0 ? m_nForcedWidth : static_cast<int>(width() * dRatio + 0.5);
+    m_nHeight = m_nForcedHeight > 0 ? m_nForcedHeight : static_cast<int>(height() * dRatio + 0.5);
     const int w = m_nWidth;
     const int h = m_nHeight;
 
@@ -168,7 +168,56 @@ void COpenGLPreview::paintGL()
                               g_pSysApp->IsExportProgressShown();
     if (!bExportShown && IsImageMode())
         DrawImage();
+    else if (!bExportShown && m_eMode == eMaterial)
+        DrawMaterial();
     glPopAttrib();
+}
+
+void COpenGLPreview::RenderInto(int nWidth, int nHeight)
+{
+    m_nForcedWidth = nWidth;
+    m_nForcedHeight = nHeight;
+    paintGL();
+    m_nForcedWidth = 0;
+    m_nForcedHeight = 0;
+}
+
+void COpenGLPreview::DrawMaterial()
+{
+    const auto* pMaterial = static_cast<const CAssets::SMaterial*>(m_pData);
+    if (pMaterial == nullptr)
+        return;
+    const SMaterialMap& sColor = pMaterial->Maps[0];
+    SetSquareViewport();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const bool bTextured = sColor.TexEnabled && pMaterial->PackedTextures[0] != 0;
+    if (bTextured)
+    {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, pMaterial->PackedTextures[0]);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+    glColor4f(sColor.ColorX, sColor.ColorY, sColor.ColorZ, 1.0f);
+    const float e = 0.8f;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-e, -e);
+    glTexCoord2f(1, 0);
+    glVertex2f(e, -e);
+    glTexCoord2f(1, 1);
+    glVertex2f(e, e);
+    glTexCoord2f(0, 1);
+    glVertex2f(-e, e);
+    glEnd();
+    if (bTextured)
+    {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glViewport(0, 0, m_nWidth, m_nHeight);
 }
 
 void COpenGLPreview::DrawMissingMark()

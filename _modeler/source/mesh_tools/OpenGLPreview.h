@@ -36,6 +36,9 @@ class COpenGLPreview : public QOpenGLWidget
         void ResetView();
 
         int heightForWidth(int nWidth) const override;
+        // One draw into the current framebuffer at that size in device pixels (the caller binds the framebuffer
+        // and makes the context current); the widget's own size is used again afterwards.
+        void RenderInto(int nWidth, int nHeight);
 
         int m_eMode = eMesh;
         const void* m_pData = nullptr; // the record shown, not owned
@@ -48,6 +51,9 @@ class COpenGLPreview : public QOpenGLWidget
         int m_nHeight = 0;
         // In the image modes [0] the zoom (never below 1), [1] and [2] the pan.
         float m_afView[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        // The size of a RenderInto draw (0: the widget's own).
+        int m_nForcedWidth = 0;
+        int m_nForcedHeight = 0;
 
     protected:
         void initializeGL() override;
@@ -64,6 +70,9 @@ class COpenGLPreview : public QOpenGLWidget
         // The shown record's values and the file they come from; null values without pixels.
         const float* GetImage(int& nWidth, int& nHeight, const std::string** ppFilename) const;
         void DrawImage();
+        // Material mode: the material's colour map, as its texture tinted by its colour, on a card that fills
+        // the square middle of the view.
+        void DrawMaterial();
         void DrawMissingMark();
         void SetSquareViewport();
 };

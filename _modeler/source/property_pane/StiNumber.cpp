@@ -1,5 +1,7 @@
 #include "property_pane/StiNumber.h"
 
+#include "asset_panes/AssetMaterialPane.h"
+
 #include "assets/Assets.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
@@ -418,8 +420,10 @@ int CStiNumber::ImportAsset(int nEntry)
         return vecNames;
     };
     const std::vector<SAssetEntry> vecBefore = names();
-    // The asset pane's import dialog adds to the library here; the main window has no asset panes yet, so
-    // nothing is added.
+    // The material pane's import adds to the library (meshes wait for their pane's import).
+    if (!bMesh)
+        if (auto* pMain = dynamic_cast<MainWindow*>(g_pSysApp); pMain != nullptr && pMain->GetMaterialPane() != nullptr)
+            pMain->GetMaterialPane()->AddSpecial();
     const std::vector<SAssetEntry> vecAfter = names();
     return vecAfter.size() > vecBefore.size() ? vecAfter[vecBefore.size()].ID : -1;
 }

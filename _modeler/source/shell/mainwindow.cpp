@@ -441,6 +441,9 @@ void MainWindow::OnIdle()
         if (CTreeWindow* pWindow = FindActiveTreeWindow(false))
             pWindow->UpdateToolBarState();
     }
+    // A picked material selects its row once; later refreshes keep the row the user chose.
+    if (CTreeWindow* pWindow = FindActiveTreeWindow(false); pWindow != nullptr)
+        pWindow->GetModel().m_nMaterialUnderCursor = -1;
     // A pending rebuild is done by the selection's refresh; a value refresh lays the rows out again.
     const bool bRebuilding = m_bSelectionPanesPending || m_bPropertyBarRebuildPending;
     RefreshSelectionPanes();

@@ -192,6 +192,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void UpdateAssetPanes();
         CAssetMaskPane* GetMaskPane() const { return m_pMaskPane; }
         CAssetDisplacementPane* GetDisplacementPane() const { return m_pDisplacementPane; }
+        CAssetMaterialPane* GetMaterialPane() const { return m_pMaterialPane; }
+        // "preferences/m_eMaterialLoadOtherMaps": 0 ask, 1 always no, 2 always yes.
+        int GetMaterialLoadOtherMaps() const { return m_eMaterialLoadOtherMaps; }
+        CAssetMaterialSetPane* GetMaterialSetPane() const { return m_pMaterialSetPane; }
         // Sets the application state flag (no GUI work while it is set).
         void SetStateFlag(bool bSet) { m_bStateFlag = bSet; }
 
@@ -334,8 +338,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // The refreshes of the asset panes that exist, in the order material, material set, mesh, mask,
         // displacement, without attaching them anew.
         void RefreshAssetPanes() override;
-        // The materials changed: an active atlas maker lays its atlas out again.
+        // The materials changed: the material panes refresh and an active atlas maker lays its atlas out again.
         void RefreshMaterialPanes() override;
+        // The material-set pane takes the active tree's model again (new thumbnails and curves).
+        void RefreshMaterialSetPane();
         void ClearPropertySelection() override {}
         void UpdateAssetPane() override { UpdateAssetPanes(); }
         // Kind 1: the material pane selects the material and its dock comes to the front (bFlag).
@@ -475,7 +481,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // named with the date for support (2).
         void SlotPackage() { SaveTreeAs(1); }
         void SlotSupportPackage() { SaveTreeAs(2); }
-        void ImportMaterialAsset() {}
+        void ImportMaterialAsset();
         void ImportMeshAsset() {}
         void SlotImportCamera() override {}
         void SlotExportVod() {}

@@ -3,10 +3,14 @@
 
 #include "asset_panes/AssetDisplacementPane.h"
 #include "asset_panes/AssetMaskPane.h"
+#include "asset_panes/AssetMaterialPane.h"
+#include "asset_panes/AssetMaterialSetPane.h"
 #include "docking/DockWidget.h"
+#include "export_dialog/AtlasMakerDialog.h"
 #include "model/TreeModel.h"
 #include "tree_window/TreeWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 void MainWindow::UpdateAssetPanes()
@@ -16,6 +20,15 @@ void MainWindow::UpdateAssetPanes()
     CTreeWindow* pWindow = FindActiveTreeWindow(false);
     m_pAssetPanesWindow = pWindow;
     CAssets* pAssets = pWindow != nullptr ? &pWindow->GetModel().GetAssets() : nullptr;
+    if (m_pMaterialPane != nullptr)
+    {
+        m_pMaterialPane->SetAssets(pAssets);
+        // The material last picked in the view becomes the pane's current one (rows count plain materials).
+        if (pWindow != nullptr && pWindow->GetModel().m_nMaterialUnderCursor != -1)
+            m_pMaterialPane->SelectMaterial(pWindow->GetModel().m_nMaterialUnderCursor);
+    }
+    if (m_pMaterialSetPane != nullptr)
+        m_pMaterialSetPane->SetTreeModel(pWindow != nullptr ? &pWindow->GetModel() : nullptr);
     if (m_pMaskPane != nullptr)
         m_pMaskPane->SetAssets(pAssets);
     if (m_pDisplacementPane != nullptr)
@@ -27,6 +40,10 @@ void MainWindow::RefreshAssetPanes()
 {
     if (m_bBatchMode)
         return;
+    if (m_pMaterialPane != nullptr)
+        m_pMaterialPane->UpdateGUI();
+    if (m_pMaterialSetPane != nullptr)
+        m_pMaterialSetPane->UpdateGUI();
     RefreshMeshPane();
     if (m_pMaskPane != nullptr)
         m_pMaskPane->UpdateGUI();
@@ -43,6 +60,33 @@ void MainWindow::ShowAsset(int nKind, int nValue, bool bByIndex)
     CAssetPane* pPane = nullptr;
     ads::CDockWidget* pDock = nullptr;
     const std::map<int, int>* pIds = nullptr;
+    if (nKind == 1)
+    {
+        int nIndex = nValue;
+        if (!bByIndex)
+        {
+            const auto it = assets.m_mapMaterialIds.find(nValue);
+            if (it == assets.m_mapMaterialIds.end())
+                return;
+            nIndex = it->second;
+        }
+        if (nIndex < 0 || nIndex >= static_cast<int>(assets.m_asMaterials.size()))
+            return;
+        // Sets are edited in their own pane, every other material in the material pane.
+        const bool bSet = assets.m_asMaterials[static_cast<size_t>(nIndex)].IsGroup;
+        ads::CDockWidget* pMaterialDock = bSet ? m_pMaterialSetDock : m_pMaterialDock;
+        if (pMaterialDock != nullptr)
+        {
+            pMaterialDock->toggleView(true);
+            pMaterialDock->raise();
+        }
+        if (bSet && m_pMaterialSetPane != nullptr)
+            m_pMaterialSetPane->SelectSetIndex(nIndex);
+        else if (!bSet && m_pMaterialPane != nullptr)
+            m_pMaterialPane->SelectMaterialIndex(nIndex);
+        QCoreApplication::processEvents();
+        return;
+    }
     if (nKind == 3)
     {
         pPane = m_pDisplacementPane;
@@ -68,4 +112,31 @@ void MainWindow::ShowAsset(int nKind, int nValue, bool bByIndex)
     if (nIndex >= 0)
         pPane->SelectIndex(nIndex);
     QCoreApplication::processEvents();
+}
+
+void MainWindow::RefreshMaterialSetPane()
+{
+    if (m_bBatchMode || m_pMaterialSetPane == nullptr)
+        return;
+    CTreeWindow* pWindow = FindActiveTreeWindow(false);
+    m_pMaterialSetPane->SetTreeModel(pWindow != nullptr ? &pWindow->GetModel() : nullptr);
+}
+
+void MainWindow::RefreshMaterialPanes()
+{
+    // A direct call: the atlas is laid out again without marking the dialog changed.
+    auto* pMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeWindow());
+    if (pMaker == nullptr)
+        pMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeModalWidget());
+    if (pMaker != nullptr)
+        pMaker->AtlasNeedsRecompute();
+    if (IsStateFlagSet() || m_pMaterialPane == nullptr)
+        return;
+    m_pMaterialPane->UpdatePreviews();
+}
+
+void MainWindow::ImportMaterialAsset()
+{
+    if (m_pMaterialPane != nullptr)
+        m_pMaterialPane->AddSpecial();
 }

@@ -205,16 +205,6 @@ void MainWindow::SlotAtlasCreator()
     dialog.exec();
 }
 
-void MainWindow::RefreshMaterialPanes()
-{
-    // A direct call: the atlas is laid out again without marking the dialog changed.
-    auto* pMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeWindow());
-    if (pMaker == nullptr)
-        pMaker = qobject_cast<CAtlasMakerDialog*>(QApplication::activeModalWidget());
-    if (pMaker != nullptr)
-        pMaker->AtlasNeedsRecompute();
-}
-
 void MainWindow::SlotAbout()
 {
     MessageBoxInformation(QString("Grovanith%1\n\nModel file version %2\nBuilt with Qt %3.")

@@ -1,0 +1,101 @@
+// The material pane's pictures from the GL preview: the preview's framebuffer holds the current material's colour,
+// the thumbnail it renders is a PNG of 50 x the display scale whose pixels are not all background, a material
+// without GL textures keeps the thumbnail it had, and the set pane's member button shows the thumbnail.
+#include <GL/glew.h>
+
+#include "RecordingSysApp.h"
+#include "TestArtifacts.h"
+#include "asset_panes/AssetMaterialPane.h"
+#include "asset_panes/AssetMaterialSetPane.h"
+#include "mesh_tools/OpenGLPreview.h"
+#include "model/TreeModel.h"
+
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace
+{
+class CTwiceScaledSysApp : public CRecordingSysApp
+{
+    public:
+        float GetDevicePixelRatio(bool bScreen) override { return bScreen ? 2.0f : 1.0f; }
+};
+
+int CountNearColour(const QImage& image, const QColor& color, int nTolerance)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - color.red()) <= nTolerance && std::abs(c.green() - color.green()) <= nTolerance &&
+                 std::abs(c.blue() - color.blue()) <= nTolerance;
+        }
+    return n;
+}
+
+TEST(MaterialPreviewGl, PreviewThumbnailAndMemberButton)
+{
+    CTwiceScaledSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    CTreeModel model;
+    CAssets& assets = model.GetAssets();
+    assets.m_asMaterials.clear();
+    std::string strName = "Bark";
+    const int nBark = assets.AddMaterial(strName, -1);
+    assets.m_asMaterials[static_cast<size_t>(nBark)].Maps[0].ColorX = 1.0f; // orange, untextured
+    assets.m_asMaterials[static_cast<size_t>(nBark)].Maps[0].ColorY = 0.5f;
+    assets.m_asMaterials[static_cast<size_t>(nBark)].Maps[0].ColorZ = 0.0f;
+    assets.m_asMaterials[static_cast<size_t>(nBark)].Maps[0].TexEnabled = false;
+
+    CAssetMaterialPane pane(nullptr);
+    pane.resize(300, 700);
+    pane.SetAssets(&assets);
+    pane.UpdateGUI();
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.m_pwPreview->isValid(); }, 10000));
+    const QImage picture = pane.m_pwPreview->grabFramebuffer();
+    SaveTestArtifact(picture, "material-preview");
+    EXPECT_GT(CountNearColour(picture, QColor(255, 128, 0), 6), picture.width() * picture.height() / 10);
+
+    // Without GL textures there is nothing to render: the old thumbnail stays.
+    CAssets::SMaterial& sBark = assets.m_asMaterials[static_cast<size_t>(nBark)];
+    sBark.Preview = {1, 2, 3};
+    pane.RenderPreviewImage();
+    EXPECT_EQ(sBark.Preview, (std::vector<uint8_t>{1, 2, 3}));
+
+    // With a texture (a name of the preview's context) the thumbnail is rendered.
+    pane.m_pwPreview->makeCurrent();
+    GLuint uiTexture = 0;
+    glGenTextures(1, &uiTexture);
+    pane.m_pwPreview->doneCurrent();
+    sBark.PackedTextures[0] = uiTexture;
+    pane.RenderPreviewImage();
+    sBark.PackedTextures[0] = 0;
+    QImage thumbnail;
+    ASSERT_TRUE(thumbnail.loadFromData(sBark.Preview.data(), static_cast<int>(sBark.Preview.size()), "PNG"));
+    SaveTestArtifact(thumbnail, "material-thumbnail");
+    EXPECT_EQ(thumbnail.size(), QSize(100, 100));
+    const int nBackground =
+        CountNearColour(thumbnail, QColor(56, 56, 56), 2) + CountNearColour(thumbnail, QColor(76, 76, 76), 2);
+    EXPECT_LT(nBackground, thumbnail.width() * thumbnail.height());
+    EXPECT_GT(CountNearColour(thumbnail, QColor(255, 128, 0), 40), 0);
+
+    // The set pane's member row shows it.
+    std::string strSet = "Bark Set";
+    const int nSet = assets.AddMaterial(strSet, -1);
+    assets.m_asMaterials[static_cast<size_t>(nSet)].IsGroup = true;
+    assets.m_asMaterials[static_cast<size_t>(nSet)].Members = {{assets.m_asMaterials[0].ID, 1.0f}};
+    CAssetMaterialSetPane setPane(nullptr);
+    setPane.SetTreeModel(&model);
+    ASSERT_EQ(setPane.GetRows().size(), 1u);
+    EXPECT_FALSE(setPane.GetRows()[0]->m_pPreview->icon().isNull());
+
+    pane.m_pwPreview->makeCurrent();
+    glDeleteTextures(1, &uiTexture);
+    pane.m_pwPreview->doneCurrent();
+}
+} // namespace
