@@ -111,12 +111,16 @@ TEST_F(SpineHandDrawnJourney, NodeHandlesAndTheHandDrawnToggle)
     ASSERT_EQ(model.m_pEditNode, pSpine);
     g_pSysApp->RequestRedrawAll();
     ASSERT_TRUE(WaitUntilSettled());
+    const size_t nHandlesAtPress = manipulator.m_vecHandles.size();
+    display.RefreshManipulator();
     std::vector<std::string> vecLabels;
     for (const SManipulatorHandle& handle : manipulator.m_vecHandles)
         if (handle.m_pOwner == pSpine)
             vecLabels.push_back(handle.m_strLabel);
     EXPECT_EQ(vecLabels, (std::vector<std::string>{"Start angle", "Start angle", "Roll", "Length (absolute)",
-                                                   "Position", "Rotation"}));
+                                                   "Position", "Rotation"}))
+        << nHandlesAtPress << " handles at the press, " << manipulator.m_vecHandles.size() << " handles, first " << pSpine->m_nFirstManipulator << ", placed "
+        << pSpine->IsPlaced() << ", records " << pSpine->m_vecLods.size() << ", mode " << manipulator.m_eEditMode;
     const QImage handles = GrabView();
     SaveStep("2-node-edit-handles", handles);
     EXPECT_GT(CountPixelsWhere(handles, IsSpineHandleOrange), nOrangeBefore + 200) << "no orange handles appeared";
@@ -162,7 +166,8 @@ TEST_F(SpineHandDrawnJourney, NodeHandlesAndTheHandDrawnToggle)
             << pPoint->GetName();
     EXPECT_EQ(vecPoints.front()->GetName(), "cp.0");
     // The points show in the view as sprites: green main points.
-    const std::optional<QPoint> ptFirst = ProjectToView(display, drawn, vecPoints.back()->GetTranslation());
+    ASSERT_GE(vecPoints.size(), 4u);
+    const std::optional<QPoint> ptFirst = ProjectToView(display, drawn, vecPoints[3]->GetTranslation());
     ASSERT_TRUE(ptFirst.has_value());
     int nGreen = 0;
     for (int dy = -3; dy <= 3; ++dy)
@@ -175,7 +180,7 @@ TEST_F(SpineHandDrawnJourney, NodeHandlesAndTheHandDrawnToggle)
                 nGreen += qGreen(c) > 180 && qRed(c) < 210 && qBlue(c) < 210 ? 1 : 0;
             }
         }
-    EXPECT_GT(nGreen, 8) << "no control point sprite at the last point";
+    EXPECT_GT(nGreen, 8) << "no control point sprite at main point 3";
     expectSamePlace(projectedSpine(drawn), "hand drawn");
     EXPECT_GT(CountChangedPixels(handles, drawn), 0);
 

@@ -15,6 +15,7 @@
 #include "oxacommon/OxaProperty.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -345,21 +346,27 @@ CSpineNode* ComputedSpineTrunk(CSampleTreeKit& tree)
     return dynamic_cast<CSpineNode*>(tree.Trunk()->m_vecNodes.front());
 }
 
-// The centre of each ring of the main part of the first record.
-std::vector<OxaVec3> RingCentres(const CSpineNode& node)
+// Per sample point of the main part of the first record: its position, the mean of its ring's vertices and its
+// ring radius.
+struct SRingCentre
 {
-    std::vector<OxaVec3> vecCentres;
+        OxaVec3 vecPoint;
+        OxaVec3 vecMean;
+        float fRadius;
+};
+std::vector<SRingCentre> RingCentres(const CSpineNode& node)
+{
+    std::vector<SRingCentre> vecCentres;
     const SSpinePart* pPart = node.m_vecLods.empty() ? nullptr : node.m_vecLods.front().m_apParts[0].get();
     if (pPart == nullptr || pPart->m_pBranchSkin == nullptr)
         return vecCentres;
     for (const SFrameVertex& p : pPart->m_vecPoints)
     {
         OxaVec3 c(0, 0, 0);
-        // The ring's last vertex repeats its first.
-        const int n = p.m_nVertexCount - 1;
-        for (int j = 0; j < n; ++j)
+        for (int j = 0; j < p.m_nVertexCount; ++j)
             c += pPart->m_pBranchSkin->m_pVertices[p.m_nFirstVertex + j].in_vPosition.GetXYZ();
-        vecCentres.push_back(n > 0 ? c / static_cast<float>(n) : c);
+        if (p.m_nVertexCount > 0)
+            vecCentres.push_back({p.m_vecPosition, c / static_cast<float>(p.m_nVertexCount), p.m_fRadius});
     }
     return vecCentres;
 }
@@ -443,16 +450,17 @@ TEST(SpineHandDrawnModel, ShapeOfADrawnTrunkOnOneAndFourThreads)
             vecWords.insert(vecWords.end(),
                             {vecPath[i].m_vecPosition.x, vecPath[i].m_vecPosition.y, vecPath[i].m_vecPosition.z});
         }
-        const std::vector<OxaVec3> vecCentres = RingCentres(*pSpine);
+        const std::vector<SRingCentre> vecCentres = RingCentres(*pSpine);
         ASSERT_FALSE(vecCentres.empty());
-        for (const OxaVec3& c : vecCentres)
+        for (const SRingCentre& c : vecCentres)
         {
-            // On the line, between its ends.
-            const OxaVec3 d = c - pSpine->m_vecPos;
+            // The sample points on the line, between its ends; the rings around them.
+            const OxaVec3 d = c.vecPoint - pSpine->m_vecPos;
             const float fAlong = Dot(d, vecAxis);
             EXPECT_LT((d - vecAxis * fAlong).Length(), 1e-3f);
             EXPECT_GE(fAlong, -1e-3f);
             EXPECT_LE(fAlong, 10.0f * k + 1e-3f);
+            EXPECT_LT((c.vecMean - c.vecPoint).Length(), 0.15f * c.fRadius + 1e-3f);
         }
         // The measured angle between the start frame's X and the reference, signed about Z; the flag is cleared
         // by the geometry phase.

@@ -290,7 +290,7 @@ void CSpineNode::GetSpineEnd(OxaVec3& vecEnd, float& fU, OxaVec3& vecDirection) 
         return;
     const OxaVec4& P = pSkin->m_pVertices[0].in_vPosition;
     vecEnd = OxaVec3(P.x, P.y, P.z);
-    fU = static_cast<float>(pMain->m_vecPoints.empty() ? 0 : pMain->m_vecPoints.front().m_nFirstVertex);
+    fU = static_cast<float>(pSkin->m_pVertices[0].in_vPickIndex);
     if (!pMain->m_vecPoints.empty())
         vecDirection = SpinePointFrame(pMain->m_vecPoints.front()).GetColumn(0);
 }
@@ -417,7 +417,11 @@ void CSpineNode::ComputeHandDrawnSpine()
         sWork.m_vecSceneControlPoints[i] = m_vecPos + TransformByMatrix3x3(c, M) * k;
         bFinite = bFinite && IsDrawnPointFinite(sWork.m_vecSceneControlPoints[i]);
     }
-    if (!bFinite)
+    // Coincident control points draw no curve; evaluated, they would leave a length of rounding noise.
+    bool bSpread = false;
+    for (size_t i = 1; i < nUsable && !bSpread; ++i)
+        bSpread = sWork.m_vecSceneControlPoints[i] != sWork.m_vecSceneControlPoints[0];
+    if (!bFinite || !bSpread)
     {
         RemoveSpine();
         return;

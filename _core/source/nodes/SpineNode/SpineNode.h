@@ -230,7 +230,7 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         int GetNewControlPointStyle() const override;
         float GetResampleCurveFitScalar() const override;
         int GetResampleControlPointStyle() const override;
-        // The first vertex of the main branch skin (position and its ring index) and the X axis of the main
+        // The first vertex of the main branch skin (position and its pick index) and the X axis of the main
         // part's first sample frame; nothing without a skin.
         void GetSpineEnd(OxaVec3& vecEnd, float& fU, OxaVec3& vecDirection) const override;
         // The sample points of part k (positions, radii, frames) and the path fitted to control positions, each
