@@ -111,16 +111,12 @@ TEST_F(SpineHandDrawnJourney, NodeHandlesAndTheHandDrawnToggle)
     ASSERT_EQ(model.m_pEditNode, pSpine);
     g_pSysApp->RequestRedrawAll();
     ASSERT_TRUE(WaitUntilSettled());
-    const size_t nHandlesAtPress = manipulator.m_vecHandles.size();
-    display.RefreshManipulator();
     std::vector<std::string> vecLabels;
     for (const SManipulatorHandle& handle : manipulator.m_vecHandles)
         if (handle.m_pOwner == pSpine)
             vecLabels.push_back(handle.m_strLabel);
     EXPECT_EQ(vecLabels, (std::vector<std::string>{"Start angle", "Start angle", "Roll", "Length (absolute)",
-                                                   "Position", "Rotation"}))
-        << nHandlesAtPress << " handles at the press, " << manipulator.m_vecHandles.size() << " handles, first " << pSpine->m_nFirstManipulator << ", placed "
-        << pSpine->IsPlaced() << ", records " << pSpine->m_vecLods.size() << ", mode " << manipulator.m_eEditMode;
+                                                   "Position", "Rotation"}));
     const QImage handles = GrabView();
     SaveStep("2-node-edit-handles", handles);
     EXPECT_GT(CountPixelsWhere(handles, IsSpineHandleOrange), nOrangeBefore + 200) << "no orange handles appeared";
@@ -197,4 +193,7 @@ TEST_F(SpineHandDrawnJourney, NodeHandlesAndTheHandDrawnToggle)
                              [&](const CControlPoint* p) { return p->IsOwnedBy(pSpine); }));
     expectSamePlace(projectedSpine(generated), "generated again");
     EXPECT_TRUE(m_vecBoxTexts.empty());
+    // Done with the node: deselected, its anchor handle leaves the view with it.
+    pSpine->SetSelected(false);
+    ASSERT_TRUE(WaitUntilSettled());
 }
