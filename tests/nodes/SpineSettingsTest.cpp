@@ -192,6 +192,13 @@ TEST_F(SpineSettingsTest, SeedsWindGroupAndLength)
     EXPECT_EQ(pLength->m_fValue, 50.0f) << "longer already, several nodes: kept";
     m_pGenerator->m_vecNodes.clear();
 
+    // A short property list answers as a list without the rows.
+    const std::vector<OxaProperty*> vecNone;
+    EXPECT_FALSE(m_template.IsSeedVisible(1, vecNone, nullptr));
+    EXPECT_FALSE(m_template.GetWindEnabled(vecNone));
+    m_template.ConfigureGeneratorProperties(vecNone);
+    m_template.SetupWindDefaults(vecNone, 1, true);
+
     EXPECT_EQ(m_template.GetWindPropertyIndex(), 125);
     EXPECT_EQ(m_template.GetSpecialPropertyIndex(), 179);
 }
@@ -251,6 +258,8 @@ TEST_F(SpineSettingsTest, HandlesOfANodeWithForces)
     EXPECT_EQ(vecHandles[4].m_nSegments, 79);
     EXPECT_EQ(vecHandles[6].m_nShape, 5);
     EXPECT_EQ(vecHandles[6].m_fWorldDragScale, 30.0f) << "30 x 1 without a parent";
+    EXPECT_EQ(vecHandles[6].m_fPixelDragScale, 1000.0f);
+    EXPECT_EQ(vecHandles[4].m_fPixelDragScale, -500.0f);
     EXPECT_EQ(vecHandles[8].m_nForceEntryIndex, 0);
     EXPECT_EQ(vecHandles[9].m_nForceEntryIndex, -1);
     EXPECT_EQ(vecHandles[10].m_nForceEntryIndex, 2);
