@@ -8,6 +8,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/SpineNode/SpineNodeTemplate.h"
+#include "nodes/core/HandDrawnData.h"
 #include "nodes/core/NodeEdit.h"
 #include "oxacommon/CheckedConversion.h"
 #include "oxacommon/OxaMathConstants.h"
@@ -414,6 +415,9 @@ void CSpineNode::ComputeGeometry()
         if ((m_uiSpineFlags & c_uSpineWelded) != 0)
             WeldToParent();
         ReduceSpinePoints(sLod.m_apParts);
+        // The measured roll is in place: the next computation need not measure it again.
+        if (m_pHandDrawn != nullptr)
+            m_pHandDrawn->m_bMeasureRoll = false;
         for (int k = 0; k < nParts; ++k)
             MapBranchSurface(k);
         if (bForked)

@@ -1,5 +1,7 @@
 #include "nodes/SpineNode/SpineNode.h"
 
+#include "nodes/BranchNode/HandDrawnWork.h"
+
 #include "nodes/SpineNode/SpineNodeTemplate.h"
 #include "nodes/BranchNode/WeldRing.h"
 #include "oxacommon/OxaProperty.h"
@@ -12,6 +14,7 @@ CSpineNode::~CSpineNode()
     while (!m_vecLods.empty())
         m_vecLods.pop_back();
     m_pWeld.reset();
+    FreeHandDrawnWork();
     for (std::vector<SFrameVertex>& vecPoints : m_avecSpinePoints)
         std::vector<SFrameVertex>().swap(vecPoints);
 }

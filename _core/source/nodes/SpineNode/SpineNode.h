@@ -16,6 +16,8 @@
 #include <memory>
 
 class OxaProperty;
+struct SHandDrawnWork;
+struct SManipulatorHandle;
 struct SWeldPoint;
 
 // The geometry of one sub-spine at one level of detail: its sample points, its branch skin with the cap, its
@@ -206,6 +208,87 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         // Its spine can be drawn by hand, as a branch's.
         bool SupportsHandDrawing() const override { return true; }
 
+        // Hand-drawn spines (SpineHandDrawn.cpp). The start rotation: "Spine:Start angle" about X, then
+        // "Spine:Roll" about Y, each a fraction of half a turn.
+        OxaMatrix3 GetHandDrawnProfile() override;
+        bool IsFreehandTarget() const override { return true; }
+        // A drawn spine is not perturbed: the generator's "Spine:Perturbance" is switched off.
+        void PrepareHandDrawnGenerator(const std::vector<OxaProperty*>& vecProperties) override;
+        // On: perturbance forced off and forces disallowed for the node (kept while a document loads or an undo
+        // applies, which bring their own edits); the roll edit and the placement edits zeroed; then the node
+        // core's record. Off: the cache freed, then the node core.
+        float SetHandDrawn(bool bOn, const OxaVec3& vecStart, const OxaMatrix3& matFrame, float fSize) override;
+        int ClearHandDrawn() override;
+        void UpdateHandDrawnStartFrame() override;
+        // The main path's first point and each point farther than 0.1 from the last one taken.
+        void GetAttachedHandDrawnPoints(std::vector<OxaVec3>& vecPoints) const override;
+        // Every position of the main path in order.
+        void GetSpinePoints(std::vector<OxaVec3>& vecPoints) const override;
+        // One control-point object per drawn position, named "cp.%d", linked as a chain of cubic segments; the
+        // node's old objects leave the model first when the count changes.
+        void BuildControlPoints() override;
+        void RemoveControlPoints() override;
+        float GetNewCurveFit() const override;
+        int GetNewControlPointStyle() const override;
+        float GetResampleCurveFitScalar() const override;
+        int GetResampleControlPointStyle() const override;
+        // The first vertex of the main branch skin (position and its pick index) and the X axis of the main
+        // part's first sample frame; nothing without a skin.
+        void GetSpineEnd(OxaVec3& vecEnd, float& fU, OxaVec3& vecDirection) const override;
+        // The sample points of part k (positions, radii, frames) and the path fitted to control positions, each
+        // chosen path point adding radius 5 and its frame; nothing for a fork of a node that is not bifurcated.
+        void GetSpineCurveData(int nPart, std::vector<OxaVec3>& vecControl, std::vector<OxaVec3>& vecPositions,
+                               std::vector<float>& vecRadii, std::vector<OxaMatrix3>& vecFrames) const;
+        // The drawn curve as the main path: world points, cubic samples, arc-length resampling, the transported
+        // frames and their turns, then the stepping of the generated path with the drawn turns and steps. Fewer
+        // than four usable control points leave the previous path; a curve of no length removes the spine.
+        void ComputeHandDrawnSpine();
+        // The per-step preparation shared with the generated path: perturbance angles, the disturbance and jink
+        // cursors and the force iterations.
+        void PrepareSpineSteps();
+        // The frames of the resampled points (transport, half-turn guard, alignment, twist) and the turns that
+        // carry each frame onto the next; the twist of segment k is vecTwist[k] degrees.
+        static void TransportHandDrawnFrames(const std::vector<OxaVec3>& vecPoints, const OxaMatrix3& matStart,
+                                             float fAlignment, const std::vector<float>& vecTwist,
+                                             std::vector<OxaMatrix3>& vecFrames, std::vector<OxaMatrix3>& vecTurns);
+
+        // Generator settings, visibility and actions (SpineSettings.cpp).
+        bool IsGeneratorPropertyVisible(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties,
+                                        bool bHandDrawn, bool bComputeVertexColors) const override;
+        bool IsSeedVisible(int nSeed, const std::vector<OxaProperty*>& vecProperties,
+                           OxaProperty* pSeedProperty) const override;
+        void PerformAction(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) override;
+        bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const override;
+        void ConfigureGeneratorProperties(const std::vector<OxaProperty*>& vecProperties) override;
+        void SyncHandDrawnProperties() override;
+        bool IsPropertyOmittedOnSave(const OxaProperty* pProperty) const override;
+        // One random entry serves every material list: "Materials:Sync index" on, "Materials:Branch" and the
+        // frond or cap list with more than one entry each.
+        bool UsesSeasonMaterials() const override;
+        int GetSpecialPropertyIndex() const override;
+        // A drawn generator's length: rewritten to the node's length when shorter, or always for one node.
+        void MatchGeneratorLength(CGenerator* pGenerator, const std::vector<OxaProperty*>& vecProperties) override;
+        // Wind level 1 adds its position and length, level 2 its length; the children count in every case.
+        bool AddOwnWindExtents(OxaVec3& vecPositionSum, int& nTrunkCount, float* pLevelScales,
+                               float& fLeafScale) override;
+        bool UsesWind(const std::vector<OxaProperty*>& vecProperties) const override;
+        // The wind wizard's group: above 2 only "Wind:Weight" is zeroed.
+        void SetupWindDefaults(const std::vector<OxaProperty*>& vecProperties, int nClass, bool bIndividual) override;
+        bool GetWindEnabled(const std::vector<OxaProperty*>& vecProperties) const override;
+        void SetWindEnabled(bool bEnabled, const std::vector<OxaProperty*>& vecProperties) override;
+        int GetWindPropertyIndex() const override;
+        // The wind rows of the generator back to their defaults after a change of the wind set-up.
+        void ApplyWindType(int nWindType) override;
+        void ClearWindEdits() override;
+        void ResetLightmapScalars() override;
+        void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
+
+        // Manipulators (SpineManipulators.cpp): six handles and one per force entry.
+        int GetManipulatorMode() const override { return 2; }
+        void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles) override;
+        void UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView) override;
+        void FillManipulators(std::vector<SManipulatorHandle>& vecHandles);
+
         // The 196 records, their pane order and the four seed names, built once for all spine nodes.
         void BuildPropertyTemplate() override;
         // The generator's own seeds go in front of the third row of the pane order.
@@ -271,7 +354,9 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         float EvaluateSpineProfile(int nRecord, float t) const;
         // Walks the main sub-spine and, for a bifurcated node, both fork sides; false when a collision removed
         // the node.
-        bool WalkGeneratedSpine();
+        // pTurns and pSteps: the drawn path's turn after each step's disturbance and its step lengths.
+        bool WalkGeneratedSpine(const std::vector<OxaMatrix3>* pTurns = nullptr,
+                                const std::vector<float>* pSteps = nullptr);
         // After the walk: whether the bifurcation survives, the three breaks and the cosines at the fork.
         void ResolveBreaksAndForks();
         // Leaves the node as a failed placement does: no points, no levels of detail, an empty box, no valid
@@ -435,4 +520,10 @@ class CSpineNode : public TNodeType<CSpineNode, 196, 4, 3>
         bool m_bNonFiniteWarned = false;           // the non-finite warning was printed in this computation
         bool m_bFrondLimitWarned = false;          // so was the warning of a frond left out
         uint8_t m_uiSpineFlags = 0;
+        // The hand-drawn cache: world points, resampled points, start frame, curve transform and the
+        // control-point objects (owned; the model lists them too). Null while the node is generated.
+        SHandDrawnWork* m_pHandDrawnWork = nullptr;
+        bool m_bRebuildControlPoints = false;
+        // Frees the cache, taking its control points out of the model first.
+        void FreeHandDrawnWork();
 };

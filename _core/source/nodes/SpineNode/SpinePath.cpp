@@ -183,14 +183,14 @@ void CSpineNode::ComputeStartFrame()
     m_matStartFrame = matStart;
 }
 
-bool CSpineNode::WalkGeneratedSpine()
+bool CSpineNode::WalkGeneratedSpine(const std::vector<OxaMatrix3>* pTurns, const std::vector<float>* pSteps)
 {
     SSpineWalkState sWalk;
     sWalk.nPoints = m_nPointCount;
     sWalk.vecStart = m_vecPos;
     sWalk.matForkFrame = m_matStartFrame;
     const int nPoints = sWalk.nPoints;
-    const float fLast = static_cast<float>(nPoints - 1);
+    const float fLast = nPoints > 1 ? static_cast<float>(nPoints - 1) : 1.0f;
     const bool bForces = !m_aForces.empty();
     const std::vector<SForceRecord>* pRecords = m_pGenerator ? &m_pGenerator->m_vecForceRecords : nullptr;
 
@@ -310,8 +310,14 @@ bool CSpineNode::WalkGeneratedSpine()
             if (fTurnX != 0.0f)
                 TurnAboutOwnAxis(matFrame, 0, fTurnX);
 
+            // A drawn path turns as the drawing does and steps by its spacing.
+            if (pTurns != nullptr && static_cast<size_t>(i) < pTurns->size())
+                matFrame = MultiplyMatrix3x3(matFrame, (*pTurns)[static_cast<size_t>(i)]);
+            const float fStep =
+                pSteps != nullptr && static_cast<size_t>(i) < pSteps->size() ? (*pSteps)[static_cast<size_t>(i)]
+                                                                             : m_fStepLength;
             const OxaVec3 vecDirection = matFrame.GetColumn(2);
-            const OxaVec3 vecNext = vecPos + vecDirection * m_fStepLength;
+            const OxaVec3 vecNext = vecPos + vecDirection * fStep;
             bool bCut = false;
             if (bForces && !bStopped)
             {

@@ -66,11 +66,15 @@ bool CSpineNode::ComputePlacement()
     if (PlaceOnParent(m_pWeld.get()))
     {
         m_vecStartDirection = OxaVec3(m_matFrame[3], m_matFrame[4], m_matFrame[5]); // the Y row
-        m_fTotalLength = 0.0f;
-        m_fLength = 0.0f;
-        // A hand-drawn spine is laid by the hand-drawn editing; every other spine is generated.
-        if (!m_pHandDrawn)
+        // A drawn curve that gives no path keeps the node's previous one, with its lengths.
+        if (m_pHandDrawn)
+            ComputeHandDrawnSpine();
+        else
+        {
+            m_fTotalLength = 0.0f;
+            m_fLength = 0.0f;
             ComputeGeneratedSpine();
+        }
         if (!TestState(c_uiStateValidPosition))
             boxLocal = OxaBox();
     }
@@ -225,6 +229,31 @@ void CSpineNode::ComputeGeneratedSpine()
 
     ComputeStartFrame();
 
+    PrepareSpineSteps();
+
+    ComputeWeldLength();
+
+    if (bBifurcate)
+    {
+        float fSpot = SpineFloat(*this, eSpineRecordBifurcationSpot);
+        if ((m_uiSpineFlags & c_uSpineWelded) && 1.25f * m_fWeldLength > fSpot * m_fTotalLength)
+            fSpot = 1.25f * m_fWeldLength / m_fTotalLength;
+        const float fIndex = std::min(static_cast<float>(nPoints - 1), std::max(fSpot * static_cast<float>(nPoints), 2.0f));
+        m_nBifurcationIndex = static_cast<int32_t>(fIndex);
+        m_fBifurcationSpot = fSpot;
+        m_fHalfForkAngle = 0.5f * SpineFloat(*this, eSpineRecordBifurcationAngle);
+    }
+
+    m_fTipRadius = std::max(fRadius * fTipProfile, 0.0f);
+    m_fStepLength = m_fTotalLength / static_cast<float>(nPoints - 1);
+
+    if (!WalkGeneratedSpine())
+        return;
+    ResolveBreaksAndForks();
+}
+
+void CSpineNode::PrepareSpineSteps()
+{
     if (SpineBool(*this, eSpineRecordSpinePerturbance))
     {
         m_fDisturbanceAngle = SpineFloat(*this, eSpineRecordSpineDisturbance) * 45.0f;
@@ -242,25 +271,6 @@ void CSpineNode::ComputeGeneratedSpine()
     const int64_t nSeedSum = std::clamp<int64_t>(nDisturbanceSeed, 0, 2147483647) + nDisturbanceOffset;
     m_uiJinkCursor = SeedCursor(0, 7 * nSeedSum);
 
-    ComputeWeldLength();
-
-    if (bBifurcate)
-    {
-        float fSpot = SpineFloat(*this, eSpineRecordBifurcationSpot);
-        if ((m_uiSpineFlags & c_uSpineWelded) && 1.25f * m_fWeldLength > fSpot * m_fTotalLength)
-            fSpot = 1.25f * m_fWeldLength / m_fTotalLength;
-        const float fIndex = std::min(static_cast<float>(nPoints - 1), std::max(fSpot * static_cast<float>(nPoints), 2.0f));
-        m_nBifurcationIndex = static_cast<int32_t>(fIndex);
-        m_fBifurcationSpot = fSpot;
-        m_fHalfForkAngle = 0.5f * SpineFloat(*this, eSpineRecordBifurcationAngle);
-    }
-
-    m_fTipRadius = std::max(fRadius * fTipProfile, 0.0f);
-    m_fStepLength = m_fTotalLength / static_cast<float>(nPoints - 1);
     const CTreeModel* pModel = m_pGenerator ? m_pGenerator->GetTreeModel() : nullptr;
     m_nForceIterations = pModel ? pModel->m_sTimelineData.m_nForceIterations : 0;
-
-    if (!WalkGeneratedSpine())
-        return;
-    ResolveBreaksAndForks();
 }

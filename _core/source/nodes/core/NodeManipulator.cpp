@@ -276,8 +276,17 @@ void CNodeManipulator::RebuildHandles(const std::vector<OxaDisplayObject*>* pSel
             vecOwn.push_back(pNode);
             pSelection = &vecOwn;
         }
-        if (bAllowed && pSelection != nullptr && !pSelection->empty() && pSelection->front() != nullptr &&
-            pSelection->front()->IsNode())
+        // The view lists the anchor handles of selected nodes in front of everything: the selection is led by its
+        // first object that is not such a handle.
+        OxaDisplayObject* pLead = nullptr;
+        if (pSelection != nullptr)
+            for (OxaDisplayObject* pObject : *pSelection)
+                if (pObject != nullptr && !pObject->IsHandleObject())
+                {
+                    pLead = pObject;
+                    break;
+                }
+        if (bAllowed && pLead != nullptr && pLead->IsNode())
             for (OxaDisplayObject* pObject : *pSelection)
                 if (pObject != nullptr && pObject->IsNode())
                     if (CNode* pSelected = static_cast<CNode*>(pObject); pSelected->IsPlaced())

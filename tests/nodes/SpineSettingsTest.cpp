@@ -1,0 +1,295 @@
+// A spine generator's settings (segment and bone count display, the node-type change, seeds, wind group,
+// length fit, buttons) and the handles a spine node gives the node manipulator.
+#include "RecordingSysApp.h"
+#include "forces/ForceObject.h"
+#include "generators/Generator.h"
+#include "model/TreeModel.h"
+#include "nodes/SpineNode/SpineNode.h"
+#include "nodes/SpineNode/SpineNodeTemplate.h"
+#include "nodes/core/ManipulatorHandle.h"
+#include "nodes/core/NodeEdit.h"
+#include "nodes/core/NodeEditPropertySet.h"
+#include "oxacommon/OxaProperty.h"
+#include "oxacommon/SplineProperty.h"
+
+#include <cfloat>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+class CSettingsSysApp : public CRecordingSysApp
+{
+    public:
+        int GetEditMode() override { return 1; }
+        bool IsLoadingDocument() override { return m_bLoading; }
+        bool IsRestoringSnapshot() override { return m_bRestoring; }
+        void PrintToConsole(const std::string& strText) override { m_vecPrinted.push_back(strText); }
+        bool m_bLoading = false;
+        bool m_bRestoring = false;
+        std::vector<std::string> m_vecPrinted;
+};
+
+// A spine node whose frame evaluation can be made to fail.
+class CFrameSpineNode : public CSpineNode
+{
+    public:
+        bool EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3& matFrame, OxaMatrix3& matAttachFrame,
+                           float& fDistance, float fStartPercent, float fAngle, float& fAttachRadius,
+                           SWeldPoint* pWeldPoint, uint32_t uiSiblingIndex, CGenerator* pGenerator, int nMode) override
+        {
+            if (m_bFail)
+                return false;
+            return CSpineNode::EvaluateFrame(nAnchorIndex, vecPos, matFrame, matAttachFrame, fDistance, fStartPercent,
+                                             fAngle, fAttachRadius, pWeldPoint, uiSiblingIndex, pGenerator, nMode);
+        }
+        bool m_bFail = false;
+};
+
+class SpineSettingsTest : public ::testing::Test
+{
+    protected:
+        SpineSettingsTest()
+        {
+            CTreeModel::PrepareNodeTemplate(&m_template);
+            m_pGenerator = std::make_unique<CGenerator>(&m_model, &m_template);
+            m_template.SetGenerator(m_pGenerator.get());
+            m_node.SetGenerator(m_pGenerator.get());
+            for (int i = 0; i < eSpineRecordCount; ++i)
+                m_vecList.push_back(m_pGenerator->GetPropertyByIndex(static_cast<uint32_t>(i)));
+        }
+        ~SpineSettingsTest() override
+        {
+            m_pGenerator->m_vecNodes.clear();
+            m_node.DeleteNodeEditProperties();
+        }
+        CSplineProperty* Curve(int nRecord) const
+        {
+            OxaProperty* p = m_vecList[static_cast<size_t>(nRecord)];
+            return p != nullptr && p->IsSplineProperty() ? static_cast<CSplineProperty*>(p) : nullptr;
+        }
+        // The three sample points of a straight main part along +z.
+        void LayMainPart()
+        {
+            m_node.m_vecLods.clear();
+            m_node.m_vecLods.emplace_back();
+            auto& pPart = m_node.m_vecLods.front().m_apParts[0];
+            pPart = std::make_unique<SSpinePart>();
+            for (int i = 0; i < 3; ++i)
+            {
+                SFrameVertex sPoint;
+                sPoint.m_vecPosition = OxaVec3(0.0f, 0.0f, 5.0f * static_cast<float>(i));
+                sPoint.m_fDistance = 5.0f * static_cast<float>(i);
+                sPoint.m_fT = 0.5f * static_cast<float>(i);
+                pPart->m_vecPoints.push_back(sPoint);
+            }
+            pPart->m_fLength = 10.0f;
+        }
+
+        CSettingsSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTreeModel m_model;
+        std::unique_ptr<CGenerator> m_pGenerator;
+        CSpineNode m_template;
+        CFrameSpineNode m_node;
+        std::vector<OxaProperty*> m_vecList;
+};
+} // namespace
+
+TEST_F(SpineSettingsTest, SegmentStyleSetsTheCountDisplay)
+{
+    struct SCase
+    {
+            int nStyle;
+            bool bLengthWhole;
+            bool bRadialWhole;
+    };
+    for (const SCase& c : {SCase{0, false, false}, SCase{1, false, true}, SCase{2, true, false}, SCase{3, true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "style " << c.nStyle);
+        m_vecList[eSpineRecordSegmentsStyle]->SetClampedInt(c.nStyle);
+        m_template.ConfigureGeneratorProperties(m_vecList);
+        for (const auto& [nRecord, bWhole] : {std::pair<int, bool>{eSpineRecordSegmentsLength, c.bLengthWhole},
+                                              {eSpineRecordSegmentsRadial, c.bRadialWhole},
+                                              {eSpineRecordSegmentsCap, c.bRadialWhole},
+                                              {eSpineRecordSegmentsFrondShape, c.bRadialWhole}})
+        {
+            CSplineProperty* pCurve = Curve(nRecord);
+            ASSERT_NE(pCurve, nullptr) << nRecord;
+            EXPECT_EQ(pCurve->HasOption(CSplineProperty::eOptionWholeNumber), bWhole) << nRecord;
+            EXPECT_EQ(pCurve->m_fValueMin, bWhole ? 1.0f : 0.0f) << nRecord;
+            EXPECT_EQ(pCurve->m_fValueMax, FLT_MAX) << nRecord;
+        }
+    }
+    for (const int nBoneStyle : {0, 1})
+    {
+        m_vecList[eSpineRecordPhysicsBoneStyle]->SetClampedInt(nBoneStyle);
+        m_template.ConfigureGeneratorProperties(m_vecList);
+        EXPECT_EQ(Curve(eSpineRecordPhysicsBones)->HasOption(CSplineProperty::eOptionWholeNumber), nBoneStyle == 0);
+    }
+}
+
+TEST_F(SpineSettingsTest, TheNodeTypeChangeSwapsIntegerAndReal)
+{
+    m_node.SetSelected(true);
+    ASSERT_NE(m_node.m_pNodeEditProperties, nullptr);
+    OxaProperty* pCap = m_node.GetRecordEditProperty(eSpineRecordSegmentsCap);
+    ASSERT_NE(pCap, nullptr);
+    ASSERT_EQ(pCap->GetType(), OxaProperty::eTypeReal) << "rows start Real under the generator's style";
+    pCap->SetAsFloat(7.6);
+    m_node.m_pPropertyValues[eSpineRecordSegmentsStyle].nValue = 3; // "Absolute"
+    m_node.SyncHandDrawnProperties();
+    EXPECT_EQ(pCap->GetType(), OxaProperty::eTypeInteger);
+    EXPECT_EQ(pCap->GetInt(), 7);
+    EXPECT_GE(m_node.m_pPropertyValues[eSpineRecordSegmentsCap].nEditIndex, 0) << "the edit stays";
+    EXPECT_EQ(m_node.GetRecordEditProperty(eSpineRecordSegmentsFrondShape)->GetType(), OxaProperty::eTypeInteger);
+
+    m_node.m_pPropertyValues[eSpineRecordSegmentsStyle].nValue = 0;
+    m_node.SyncHandDrawnProperties();
+    EXPECT_EQ(pCap->GetType(), OxaProperty::eTypeReal);
+    EXPECT_EQ(pCap->GetFloat(), 7.0);
+    m_node.SetSelected(false);
+}
+
+TEST_F(SpineSettingsTest, SeedsWindGroupAndLength)
+{
+    m_vecList[eSpineRecordGeometryTypesBranch]->SetClampedInt(1);
+    m_vecList[eSpineRecordGeometryTypesFrond]->SetClampedInt(0);
+    EXPECT_TRUE(m_template.IsSeedVisible(0, m_vecList, nullptr));
+    EXPECT_TRUE(m_template.IsSeedVisible(1, m_vecList, nullptr));
+    EXPECT_FALSE(m_template.IsSeedVisible(2, m_vecList, nullptr));
+    EXPECT_TRUE(m_template.IsSeedVisible(3, m_vecList, nullptr));
+    m_sysApp.m_vecPrinted.clear();
+    EXPECT_TRUE(m_template.IsSeedVisible(4, m_vecList, nullptr));
+    ASSERT_EQ(m_sysApp.m_vecPrinted.size(), 1u);
+    EXPECT_NE(m_sysApp.m_vecPrinted[0].find("invalid seed (4)"), std::string::npos) << m_sysApp.m_vecPrinted[0];
+
+    // Group 3 only zeroes the weight.
+    CSplineProperty* pWeight = Curve(eSpineRecordWindWeight);
+    ASSERT_NE(pWeight, nullptr);
+    pWeight->m_fValue = 0.7f;
+    m_vecList[eSpineRecordWindGroup]->SetClampedInt(1);
+    m_template.SetupWindDefaults(m_vecList, 3, true);
+    EXPECT_EQ(pWeight->m_fValue, 0.0f);
+    EXPECT_EQ(m_vecList[eSpineRecordWindGroup]->GetClampedInt(), 1);
+    m_template.SetupWindDefaults(m_vecList, 0, false);
+    EXPECT_EQ(m_vecList[eSpineRecordWindGroup]->GetClampedInt(), 0);
+
+    // A one-node generator always takes the node's length.
+    CSplineProperty* pLength = Curve(eSpineRecordSpineLength);
+    ASSERT_NE(pLength, nullptr);
+    pLength->m_fValue = 50.0f;
+    m_node.m_fLength = 8.0f;
+    m_pGenerator->m_vecNodes = {&m_node};
+    m_node.MatchGeneratorLength(m_pGenerator.get(), m_vecList);
+    EXPECT_EQ(pLength->m_fValue, 8.0f);
+    EXPECT_EQ(pLength->m_fVariance, 0.0f);
+    m_pGenerator->m_vecNodes = {&m_node, &m_template};
+    pLength->m_fValue = 50.0f;
+    m_node.MatchGeneratorLength(m_pGenerator.get(), m_vecList);
+    EXPECT_EQ(pLength->m_fValue, 50.0f) << "longer already, several nodes: kept";
+    m_pGenerator->m_vecNodes.clear();
+
+    // A short property list answers as a list without the rows.
+    const std::vector<OxaProperty*> vecNone;
+    EXPECT_FALSE(m_template.IsSeedVisible(1, vecNone, nullptr));
+    EXPECT_FALSE(m_template.GetWindEnabled(vecNone));
+    m_template.ConfigureGeneratorProperties(vecNone);
+    m_template.SetupWindDefaults(vecNone, 1, true);
+
+    EXPECT_EQ(m_template.GetWindPropertyIndex(), 125);
+    EXPECT_EQ(m_template.GetSpecialPropertyIndex(), 179);
+}
+
+TEST_F(SpineSettingsTest, TheGeneratorsButtons)
+{
+    OxaProperty* pToggle = m_vecList[eSpineRecordHandDrawnToggleHandDrawn];
+    OxaProperty* pWind = m_vecList[eSpineRecordWindEditGlobalWind];
+    EXPECT_TRUE(m_template.IsActionTarget(pToggle, m_vecList));
+    EXPECT_TRUE(m_template.IsActionTarget(pWind, m_vecList));
+    EXPECT_FALSE(m_template.IsActionTarget(m_vecList[eSpineRecordSpineLength], m_vecList));
+    m_pGenerator->m_vecNodes = {&m_node};
+
+    m_sysApp.m_bRestoring = true;
+    m_template.PerformAction(pToggle, m_vecList);
+    m_sysApp.m_bRestoring = false;
+    EXPECT_TRUE(m_sysApp.GetUndoSteps().empty()) << "nothing during an undo";
+    EXPECT_FALSE(m_pGenerator->m_bHandDrawn);
+
+    m_vecList[eSpineRecordSpinePerturbance]->SetClampedInt(1);
+    m_template.PerformAction(pToggle, m_vecList);
+    ASSERT_FALSE(m_sysApp.GetUndoSteps().empty());
+    EXPECT_EQ(m_sysApp.GetUndoSteps()[0].m_strDescription, "Toggle hand drawn");
+    EXPECT_TRUE(m_pGenerator->m_bHandDrawn) << "the whole generator is converted";
+    EXPECT_FALSE(m_vecList[eSpineRecordSpinePerturbance]->GetClampedBool()) << "perturbance off for drawn spines";
+}
+
+TEST_F(SpineSettingsTest, HandlesOfANodeWithForces)
+{
+    std::vector<SManipulatorHandle> vecHandles(2); // another node's
+    m_node.CreateManipulators(vecHandles);
+    EXPECT_EQ(m_node.m_nFirstManipulator, -1) << "no sample points, no handles";
+    EXPECT_EQ(vecHandles.size(), 2u);
+    EXPECT_EQ(m_node.GetManipulatorMode(), 2);
+
+    LayMainPart();
+    std::vector<std::unique_ptr<CForceObject>> vecForces;
+    for (const char* szName : {"Force A", "Force B", "Force C"})
+    {
+        vecForces.push_back(std::make_unique<CForceObject>(&m_model));
+        vecForces.back()->SetName(szName);
+        SNodeForce sEntry;
+        sEntry.pForce = vecForces.back().get();
+        sEntry.bAllowed = vecForces.size() != 2;
+        m_node.m_aForces.push_back(sEntry);
+    }
+    m_node.CreateManipulators(vecHandles);
+    ASSERT_EQ(m_node.m_nFirstManipulator, 2);
+    ASSERT_EQ(vecHandles.size(), 11u);
+    std::vector<std::string> vecLabels;
+    for (size_t i = 2; i < vecHandles.size(); ++i)
+        vecLabels.push_back(vecHandles[i].m_strLabel);
+    EXPECT_EQ(vecLabels, (std::vector<std::string>{"Start angle", "Start angle", "Roll", "Length (absolute)",
+                                                   "Position", "Rotation", "Force A", "Force B", "Force C"}));
+    EXPECT_EQ(vecHandles[5].m_nPropertyIndex, eSpineRecordSpineLength);
+    EXPECT_EQ(vecHandles[2].m_nSegments, 39);
+    EXPECT_EQ(vecHandles[4].m_nSegments, 79);
+    EXPECT_EQ(vecHandles[6].m_nShape, 5);
+    EXPECT_EQ(vecHandles[6].m_fWorldDragScale, 30.0f) << "30 x 1 without a parent";
+    EXPECT_EQ(vecHandles[6].m_fPixelDragScale, 1000.0f);
+    EXPECT_EQ(vecHandles[4].m_fPixelDragScale, -500.0f);
+    EXPECT_EQ(vecHandles[8].m_nForceEntryIndex, 0);
+    EXPECT_EQ(vecHandles[9].m_nForceEntryIndex, -1);
+    EXPECT_EQ(vecHandles[10].m_nForceEntryIndex, 2);
+    EXPECT_FALSE(m_node.TestState(CNode::c_uiStateComputed));
+    // At the spine at 0.2: (0, 0, 2).
+    EXPECT_LT((vecHandles[2].m_vecPosition - OxaVec3(0, 0, 2)).Length(), 1e-4f);
+
+    // The relative length style at the next refresh, which waits for the out-of-date mark.
+    m_node.m_pPropertyValues[eSpineRecordSpineLengthStyle].nValue = 1;
+    m_node.UpdateManipulators(vecHandles, nullptr);
+    EXPECT_EQ(vecHandles[5].m_strLabel, "Length (absolute)");
+    m_node.SetState(CNode::c_uiStateComputed, true);
+    m_node.UpdateManipulators(vecHandles, nullptr);
+    EXPECT_EQ(vecHandles[5].m_strLabel, "Length (relative)");
+    EXPECT_EQ(vecHandles[5].m_nPropertyIndex, eSpineRecordSpineLengthPercent);
+
+    // Without the frame at 0.2 the handles sit at the second sample point.
+    m_node.m_bFail = true;
+    m_node.SetState(CNode::c_uiStateComputed, true);
+    m_node.UpdateManipulators(vecHandles, nullptr);
+    EXPECT_LT((vecHandles[2].m_vecPosition - OxaVec3(0, 0, 5)).Length(), 1e-5f);
+
+    // A list too short: the warning names the index that did not fit, the rest is skipped.
+    std::vector<SManipulatorHandle> vecShort(5);
+    m_node.m_nFirstManipulator = 2;
+    m_sysApp.m_vecPrinted.clear();
+    m_node.SetState(CNode::c_uiStateComputed, true);
+    m_node.FillManipulators(vecShort);
+    ASSERT_EQ(m_sysApp.m_vecPrinted.size(), 1u);
+    EXPECT_NE(m_sysApp.m_vecPrinted[0].find("[5 of 5]"), std::string::npos) << m_sysApp.m_vecPrinted[0];
+    EXPECT_EQ(vecShort[4].m_strLabel, "Roll");
+    EXPECT_TRUE(m_node.TestState(CNode::c_uiStateComputed)) << "still out of date";
+}
