@@ -276,8 +276,8 @@ void CNodeManipulator::RebuildHandles(const std::vector<OxaDisplayObject*>* pSel
             vecOwn.push_back(pNode);
             pSelection = &vecOwn;
         }
-        // The view lists the anchor handles of selected nodes in front of everything: the selection is led by its
-        // first object that is not such a handle.
+        // Anchor handles of selected nodes may be part of the selection: it is led by its first object that is not
+        // such a handle.
         OxaDisplayObject* pLead = nullptr;
         if (pSelection != nullptr)
             for (OxaDisplayObject* pObject : *pSelection)
