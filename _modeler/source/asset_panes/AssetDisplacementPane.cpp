@@ -372,40 +372,5 @@ void CAssetDisplacementPane::AddSpecial()
     m_pwAddSpecial->setDown(false);
     if (m_pAssets == nullptr)
         return;
-    const QStringList listFiles = ChooseFiles(this, "Open Displacement", c_szAssetImageFilter, QString(), true);
-    int nLast = -1;
-    for (const QString& strFile : listFiles)
-    {
-        if (strFile.isEmpty())
-            continue;
-        SaveUndo("add displacement");
-        nLast = AddMapFromFile(strFile.toUtf8().toStdString());
-    }
-    if (nLast >= 0)
-        FinishNewMaps(nLast);
-}
-
-void CAssetDisplacementPane::dropEvent(QDropEvent* pEvent)
-{
-    const QMimeData* pData = pEvent->mimeData();
-    int nLast = -1;
-    if (m_pAssets != nullptr && pData != nullptr)
-    {
-        bool bFirst = true;
-        for (const QUrl& url : pData->urls())
-        {
-            const QString strFile = url.toLocalFile();
-            if (strFile.isEmpty())
-                continue;
-            if (bFirst)
-                SaveUndo("add displacement");
-            bFirst = false;
-            nLast = AddMapFromFile(strFile.toUtf8().toStdString());
-        }
-    }
-    if (nLast >= 0)
-        FinishNewMaps(nLast);
-    pEvent->acceptProposedAction();
-    if (g_pSysApp != nullptr)
-        g_pSysApp->RequestRedrawAll();
+    AddImageFiles(ChooseFiles(this, "Open Displacement", c_szAssetImageFilter, QString(), true), true);
 }

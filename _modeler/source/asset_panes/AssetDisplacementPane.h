@@ -46,7 +46,9 @@ class CAssetDisplacementPane : public CAssetPane
         void NormalizeChange();
 
     protected:
-        void dropEvent(QDropEvent* pEvent) override;
+        const char* ImageFileUndoLabel() const override { return "add displacement"; }
+        int AddImageFile(const std::string& strFile) override { return AddMapFromFile(strFile); }
+        void FinishImageFiles(int nLast) override { FinishNewMaps(nLast); }
 
         int GetAssetCount() const override;
         std::string GetAssetName(int nIndex) const override;

@@ -573,40 +573,5 @@ void CAssetMaskPane::AddSpecial()
     m_pwAddSpecial->setDown(false);
     if (m_pAssets == nullptr)
         return;
-    const QStringList listFiles = ChooseFiles(this, "Open Mask", c_szAssetImageFilter, QString(), true);
-    int nLast = -1;
-    for (const QString& strFile : listFiles)
-    {
-        if (strFile.isEmpty())
-            continue;
-        SaveUndo("add mask");
-        nLast = AddImageMask(strFile.toUtf8().toStdString());
-    }
-    if (nLast >= 0)
-        FinishImageMasks(nLast);
-}
-
-void CAssetMaskPane::dropEvent(QDropEvent* pEvent)
-{
-    const QMimeData* pData = pEvent->mimeData();
-    int nLast = -1;
-    if (m_pAssets != nullptr && pData != nullptr)
-    {
-        bool bFirst = true;
-        for (const QUrl& url : pData->urls())
-        {
-            const QString strFile = url.toLocalFile();
-            if (strFile.isEmpty())
-                continue;
-            if (bFirst)
-                SaveUndo("add mask");
-            bFirst = false;
-            nLast = AddImageMask(strFile.toUtf8().toStdString());
-        }
-    }
-    if (nLast >= 0)
-        FinishImageMasks(nLast);
-    pEvent->acceptProposedAction();
-    if (g_pSysApp != nullptr)
-        g_pSysApp->RequestRedrawAll();
+    AddImageFiles(ChooseFiles(this, "Open Mask", c_szAssetImageFilter, QString(), true), true);
 }

@@ -95,7 +95,9 @@ class CAssetMaskPane : public CAssetPane
         void MaxVStartScroll() { ValueStartScroll(10); }
 
     protected:
-        void dropEvent(QDropEvent* pEvent) override;
+        const char* ImageFileUndoLabel() const override { return "add mask"; }
+        int AddImageFile(const std::string& strFile) override { return AddImageMask(strFile); }
+        void FinishImageFiles(int nLast) override { FinishImageMasks(nLast); }
 
         int GetAssetCount() const override;
         std::string GetAssetName(int nIndex) const override;

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QCoreApplication>
@@ -339,4 +340,44 @@ void CAssetPane::dragEnterEvent(QDragEnterEvent* pEvent)
             return;
         }
     pEvent->acceptProposedAction();
+}
+
+void CAssetPane::dropEvent(QDropEvent* pEvent)
+{
+    if (ImageFileUndoLabel() == nullptr)
+    {
+        QWidget::dropEvent(pEvent);
+        return;
+    }
+    const QMimeData* pData = pEvent->mimeData();
+    if (m_pAssets != nullptr && pData != nullptr)
+    {
+        QStringList listFiles;
+        for (const QUrl& url : pData->urls())
+            listFiles.push_back(url.toLocalFile());
+        AddImageFiles(listFiles, false);
+    }
+    pEvent->acceptProposedAction();
+    if (g_pSysApp != nullptr)
+        g_pSysApp->RequestRedrawAll();
+}
+
+void CAssetPane::AddImageFiles(const QStringList& listFiles, bool bStepEach)
+{
+    const char* szLabel = ImageFileUndoLabel();
+    if (m_pAssets == nullptr || szLabel == nullptr)
+        return;
+    int nLast = -1;
+    bool bFirst = true;
+    for (const QString& strFile : listFiles)
+    {
+        if (strFile.isEmpty())
+            continue;
+        if (bStepEach || bFirst)
+            SaveUndo(szLabel);
+        bFirst = false;
+        nLast = AddImageFile(strFile.toUtf8().toStdString());
+    }
+    if (nLast >= 0)
+        FinishImageFiles(nLast);
 }

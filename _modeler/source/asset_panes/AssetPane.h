@@ -93,6 +93,17 @@ class CAssetPane : public QWidget
         // A drag of image files only (the panes that take map files drop them onto their assets); nothing without
         // a library.
         void dragEnterEvent(QDragEnterEvent* pEvent) override;
+        // Dropped image files become assets of the pane's kind (one undo step for the whole drop).
+        void dropEvent(QDropEvent* pEvent) override;
+
+        // The image files a pane takes as new assets: the undo label of an added file, the adder (the new asset's
+        // index) and the ending after the last one. The default takes no files.
+        virtual const char* ImageFileUndoLabel() const { return nullptr; }
+        virtual int AddImageFile(const std::string& strFile) { return -1; }
+        virtual void FinishImageFiles(int nLast) {}
+        // Adds the non-empty files in order, each after its own undo step (bStepEach) or all after one; the ending
+        // runs once with the last index when any file was added.
+        void AddImageFiles(const QStringList& listFiles, bool bStepEach);
 
         // The kind-specific operations on the pane's list of the library.
         virtual int GetAssetCount() const = 0;
