@@ -107,10 +107,11 @@ TEST_F(NodeHandlesJourney, NodeEditShowsTheLeafHandlesAndDraggingSizeChangesTheL
     int y = static_cast<int>(std::lround(c.y));
     ASSERT_TRUE(manipulator.UpdateAtMouse(x, y, &view));
     ASSERT_EQ(manipulator.m_pCurrentHandle, pSize);
-    // The window's left-drag action holds while the button is down over the view.
+    // The window's left-drag action holds while the button is down over the view, held away from the view's hot
+    // spots (a press on the viewport's label at the top left opens its menu).
     QWidget* pView = View();
     ASSERT_NE(pView, nullptr);
-    QTest::mousePress(pView, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTest::mousePress(pView, Qt::LeftButton, Qt::NoModifier, QPoint(pView->width() - 4, pView->height() / 2));
     manipulator.m_pCurrentHandle = pSize;
     manipulator.BeginHandleDrag(x, y, &view);
     OxaVec3 d(pSize->m_vecDragPointA.x - pSize->m_vecDragPointB.x, pSize->m_vecDragPointA.y - pSize->m_vecDragPointB.y,
@@ -141,7 +142,7 @@ TEST_F(NodeHandlesJourney, NodeEditShowsTheLeafHandlesAndDraggingSizeChangesTheL
     EXPECT_GT(CountChangedPixels(handles, dragging, 24), 100) << "the leaf looks the same";
     manipulator.EndHandleDrag();
     display.m_bSuppressClickPick = true; // the release ends the drag, it picks nothing
-    QTest::mouseRelease(pView, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTest::mouseRelease(pView, Qt::LeftButton, Qt::NoModifier, QPoint(pView->width() - 4, pView->height() / 2));
     ASSERT_TRUE(WaitUntilSettled());
     SaveStep("4-size-dragged", GrabView());
     EXPECT_TRUE(m_vecBoxTexts.empty());

@@ -2,6 +2,7 @@
 // buttons' states from the active tree window, its edit mode and the selection, the counts, the idle step that
 // refreshes them, and the editor following the active tree.
 #include "MainWindowTestKit.h"
+#include "MenuScript.h"
 #include "TestArtifacts.h"
 #include "generation_editor/GenerationEditor.h"
 #include "generation_editor/GenerationEditorDockWidget.h"
@@ -276,7 +277,9 @@ TEST_F(MainWindowShellTest, TheGenerationPaneButtonsFollowTheTreeTheModeAndTheSe
 
     // The scene-object buttons give the keyboard to the graph view after their menus.
     pPane->m_pAddButton->setFocus(Qt::OtherFocusReason);
+    const auto pForcesMenu = menu_script::ScriptNextMenu({});
     pPane->SlotForces();
+    EXPECT_TRUE(pForcesMenu->m_bOpened);
     EXPECT_EQ(pPane->window()->focusWidget(), pPane->GetGroupWidget()->GetView());
 
     // The last tree closed: the editor has no model, the buttons act on nothing, the counts stay as they were.
