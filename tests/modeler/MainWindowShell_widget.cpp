@@ -36,11 +36,19 @@ TEST(MainWindowShell, ConsoleTakesTheStyleSheet)
         EXPECT_EQ(window.centralWidget(), static_cast<QWidget*>(window.GetMdiArea()));
         EXPECT_EQ(window.centralWidget()->objectName(), "mdiArea");
         EXPECT_TRUE(pConsole->isVisible());
-        QTest::qWait(20);
-        const QImage image = pConsole->grab().toImage();
+        // The start's messages (the icons this bare folder lacks) are cleared so that the console's own
+        // background shows.
+        pConsole->SlotClear();
+        QImage image;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                image = pConsole->grab().toImage();
+                return !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2) == QColor(16, 32, 48);
+            },
+            5000))
+            << (image.isNull() ? std::string("no picture")
+                               : image.pixelColor(image.width() / 2, image.height() / 2).name().toStdString());
         SaveTestArtifact(window.grab().toImage());
-        ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(16, 32, 48));
     }
     MainWindow::SetApplicationDirOverride("");
     qApp->setStyleSheet(QString());
