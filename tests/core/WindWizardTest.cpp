@@ -93,7 +93,9 @@ class CWindLeafNode : public CScriptedNode
             m_vecSkins.push_back(bParentHasSkin);
         }
         bool IsDisplayable(bool) override { return true; }
+        void SetWindOption(bool bOption, const std::vector<OxaProperty*>&) override { m_vecOptions.push_back(bOption); }
         bool m_bUsesWind = true;
+        std::vector<bool> m_vecOptions;
         bool m_bFrond = false;
         std::vector<int> m_vecClasses;
         std::vector<bool> m_vecSkins;
@@ -814,5 +816,29 @@ TEST_F(WindWizardTest, SpineGeneratorsAnswerAsBranchesAndAsLeafStyleFronds)
     EXPECT_EQ(vecFlat[1].position.y, 1.0f);
     EXPECT_EQ(CurveOf(pHolder, "Wind:Weight")->m_fValue, 0.0f);
     EXPECT_EQ(CurveOf(pFronds, "Wind:Weight")->m_fValue, 1.0f);
+}
+
+// Frond ribs follow the branch wind only for a palm whose fronds are not modelled leaf by leaf.
+TEST_F(WindWizardTest, GamesLevelsLetFrondRibsFollowTheBranchesOnlyForAPalmOfWholeFronds)
+{
+    SetMode(1, eWindTypeGames);
+    CGenerator* pTrunk = AddReal("Branch", m_pRoot);
+    CWindLeafNode& frond = AddLeafLike(pTrunk, "Fronds");
+    frond.m_bFrond = true;
+    struct SCase
+    {
+            int m_nModel;
+            bool m_bIndividual;
+            bool m_bOption;
+    } const asCases[] = {{3, false, true}, {3, true, false}, {0, false, false}};
+    for (const SCase& c : asCases)
+    {
+        frond.m_vecOptions.clear();
+        SWindWizardAnswers answers;
+        answers.m_nModel = c.m_nModel;
+        answers.m_bIndividualLeaves = c.m_bIndividual;
+        SetGamesWizardWindLevels(m_fan, answers);
+        EXPECT_EQ(frond.m_vecOptions, std::vector<bool>{c.m_bOption}) << c.m_nModel << ' ' << c.m_bIndividual;
+    }
 }
 } // namespace wind_wizard_test

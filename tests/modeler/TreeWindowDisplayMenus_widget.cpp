@@ -102,6 +102,10 @@ TEST_F(TreeWindowDisplayMenusTest, TheSelectionStyleChangesForEveryWindowAndRefr
     m_window.SlotNewSelectionMenu();
     EXPECT_EQ(g_nSelectionStyle, 1);
     EXPECT_TRUE(Model().m_bSelectionBuffersDirty && !Model().m_bGeometryReady);
+    // The menu shows the current style checked.
+    pScript = ScriptNextMenu({});
+    m_window.SlotNewSelectionMenu();
+    EXPECT_EQ(pScript->m_vecChecked, std::vector<std::string>{"Wireframe"});
     g_nSelectionStyle = 0;
 }
 

@@ -625,6 +625,7 @@ TEST_F(TreeWindowSceneMenusTest, AMaterialOnAGeneratorGoesToTheShownSlotAndFullR
     EXPECT_FALSE(model.FindRootGenerator()->m_bFullRefill);
 
     m_sysApp.Clear();
+    model.m_bRecomputePending = false;
     model.m_pHoverObject = pMulti;
     DropBytes(c_szAssetFormatMaterial, MakeAssetPayload(1, 0, nMaterial));
     EXPECT_TRUE(UndoLabels().empty()) << "the type assigns the material itself";
@@ -666,4 +667,19 @@ TEST_F(TreeWindowSceneMenusTest, ADisplacementOnAGeneratorGoesToTheShownSlotsDis
     EXPECT_EQ(pCap->GetInt(), nCapBefore);
     EXPECT_TRUE(UndoLabels().empty());
     model.m_pEditNode = nullptr;
+}
+
+// New projectors and mesh helpers arrive selected, the others deselected: the projector, and of a helper pair its
+// start point only.
+TEST_F(TreeWindowSceneMenusTest, NewProjectorsAndMeshHelpersArriveSelected)
+{
+    CTreeModel& model = Model();
+    Trigger(SLOT(SlotAddProjector()), 0);
+    ASSERT_EQ(model.m_vecProjectors.size(), 1u);
+    EXPECT_TRUE(model.m_vecProjectors[0]->IsSelected());
+    Trigger(SLOT(SlotAddGeoCapture()), 0);
+    ASSERT_EQ(model.m_vecGeoCaptures.size(), 2u);
+    for (CGeoCapture* pCapture : model.m_vecGeoCaptures)
+        EXPECT_EQ(pCapture->IsSelected(), pCapture->m_eType == 0) << pCapture->GetName();
+    EXPECT_FALSE(model.m_vecProjectors[0]->IsSelected());
 }
