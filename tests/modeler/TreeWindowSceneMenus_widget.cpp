@@ -683,3 +683,23 @@ TEST_F(TreeWindowSceneMenusTest, NewProjectorsAndMeshHelpersArriveSelected)
         EXPECT_EQ(pCapture->IsSelected(), pCapture->m_eType == 0) << pCapture->GetName();
     EXPECT_FALSE(model.m_vecProjectors[0]->IsSelected());
 }
+
+// The context menu's zoom to the selection is offered while something is selected.
+TEST_F(TreeWindowSceneMenusTest, ZoomToTheSelectionIsEnabledWithASelection)
+{
+    CForceObject* pMagnet = CreateForceObject(&Model(), 1);
+    pMagnet->SetSelected(true);
+    bool bFound = false;
+    bool bEnabled = false;
+    InspectNextMenu([&](QMenu& menu) {
+        if (QMenu* pZoom = SubMenu(menu, "Zoom"))
+            if (QAction* pSelected = FindEntry(*pZoom, "Selected"))
+            {
+                bFound = true;
+                bEnabled = pSelected->isEnabled();
+            }
+    });
+    m_window.ShowContextMenu(false);
+    EXPECT_TRUE(bFound);
+    EXPECT_TRUE(bEnabled);
+}
