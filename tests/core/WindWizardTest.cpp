@@ -93,7 +93,9 @@ class CWindLeafNode : public CScriptedNode
             m_vecSkins.push_back(bParentHasSkin);
         }
         bool IsDisplayable(bool) override { return true; }
+        void SetWindOption(bool bOption, const std::vector<OxaProperty*>&) override { m_vecOptions.push_back(bOption); }
         bool m_bUsesWind = true;
+        std::vector<bool> m_vecOptions;
         bool m_bFrond = false;
         std::vector<int> m_vecClasses;
         std::vector<bool> m_vecSkins;
@@ -774,5 +776,69 @@ TEST_F(WindWizardTest, SetupTablesAndOrder)
     }
     fan.m_pLog = nullptr;
     m_host.m_pLog = nullptr;
+}
+
+// What the wizard asks of spine generators: one with leaf-style fronds is a leaf row and takes its class (the group,
+// the flat weight profile of individual leaves, a stationary object's weight of 0); a spine is branch-like, so a
+// trunk of spine type starts a wind level through its own "Wind:Apply".
+TEST_F(WindWizardTest, SpineGeneratorsAnswerAsBranchesAndAsLeafStyleFronds)
+{
+    SetMode(2, eWindTypeLegacyNone);
+    CGenerator* pTrunk = AddReal("Spine", m_pRoot, "Trunk");
+    SWindWizardAnswers answers;
+    answers.m_nModel = 4;
+    SetWizardWindLevels(m_fan, answers);
+    EXPECT_TRUE(Property(pTrunk, "Wind:Apply")->GetClampedBool());
+
+    CGenerator* pFronds = AddReal("Spine", pTrunk, "Palm fronds");
+    CGenerator* pHolder = AddReal("Spine", pTrunk, "Frond holder");
+    for (CGenerator* pLeafStyle : {pFronds, pHolder})
+    {
+        Property(pLeafStyle, "Geometry Types:Frond")->SetClampedInt(1);
+        Property(pLeafStyle, "Geometry Types:Leaf style fronds")->SetClampedInt(1);
+    }
+    // Fronds that are not leaf-style are no leaf row.
+    Property(pTrunk, "Geometry Types:Frond")->SetClampedInt(1);
+    RunWindWizard(m_fan);
+    EXPECT_EQ(m_host.m_vecNames, (std::vector<std::string>{"Palm fronds", "Frond holder"}));
+    EXPECT_EQ(m_host.m_vecClasses, (std::vector<int>{0, 3}));
+
+    Property(pFronds, "Wind:Group")->SetClampedInt(1);
+    CurveOf(pFronds, "Wind:Weight")->GetProfileSpline()->SetPreset(5);
+    CurveOf(pHolder, "Wind:Weight")->SetValue(0.7f);
+    answers.m_vecGeneratorClasses = {0, 3};
+    answers.m_bIndividualLeaves = true;
+    m_fan.ApplyLegacyLeafSetup(answers);
+    EXPECT_EQ(Property(pFronds, "Wind:Group")->GetClampedInt(), 0);
+    const auto& vecFlat = CurveOf(pFronds, "Wind:Weight")->FindProfileSpline()->GetControlPoints();
+    ASSERT_EQ(vecFlat.size(), 2u);
+    EXPECT_EQ(vecFlat[0].position.y, 1.0f);
+    EXPECT_EQ(vecFlat[1].position.y, 1.0f);
+    EXPECT_EQ(CurveOf(pHolder, "Wind:Weight")->m_fValue, 0.0f);
+    EXPECT_EQ(CurveOf(pFronds, "Wind:Weight")->m_fValue, 1.0f);
+}
+
+// Frond ribs follow the branch wind only for a palm whose fronds are not modelled leaf by leaf.
+TEST_F(WindWizardTest, GamesLevelsLetFrondRibsFollowTheBranchesOnlyForAPalmOfWholeFronds)
+{
+    SetMode(1, eWindTypeGames);
+    CGenerator* pTrunk = AddReal("Branch", m_pRoot);
+    CWindLeafNode& frond = AddLeafLike(pTrunk, "Fronds");
+    frond.m_bFrond = true;
+    struct SCase
+    {
+            int m_nModel;
+            bool m_bIndividual;
+            bool m_bOption;
+    } const asCases[] = {{3, false, true}, {3, true, false}, {0, false, false}};
+    for (const SCase& c : asCases)
+    {
+        frond.m_vecOptions.clear();
+        SWindWizardAnswers answers;
+        answers.m_nModel = c.m_nModel;
+        answers.m_bIndividualLeaves = c.m_bIndividual;
+        SetGamesWizardWindLevels(m_fan, answers);
+        EXPECT_EQ(frond.m_vecOptions, std::vector<bool>{c.m_bOption}) << c.m_nModel << ' ' << c.m_bIndividual;
+    }
 }
 } // namespace wind_wizard_test

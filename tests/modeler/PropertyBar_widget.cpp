@@ -8,6 +8,8 @@
 #include "TestArtifacts.h"
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"
+#include "model/SceneFactories.h"
+#include "model/TreeModel.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/SplineProperty.h"
 #include "oxacommon/UvPatchProperty.h"
@@ -720,4 +722,27 @@ TEST(PropertyBarMainWindow, ServicesIdleFilterAndFavouritesAtExit)
     QSettings store;
     EXPECT_EQ(store.value("PropertyFavorites/Branch").toString(), "Size");
     EXPECT_FALSE(store.contains("PropertyFavorites/Leaf"));
+}
+
+// The material slot the pane shows is the one asset drops on the view go to: the slot of the first material row
+// shown (an index among the node type's multi-material records); a pane showing none keeps the last.
+TEST_F(PropertyBarWidget, TheFirstMaterialRowShownNamesTheModelsCurrentMaterialSlot)
+{
+    CTreeModel model;
+    CGenerator* pSpine = CreateGenerator(&model, const_cast<CNode*>(model.GetNodeTemplate("Spine")));
+    ASSERT_NE(pSpine, nullptr);
+    Select({pSpine});
+    struct SCase
+    {
+            const char* m_szSearch;
+            int m_nSlot;
+    };
+    for (const SCase& c : {SCase{"Materials:Cap", 1}, SCase{"Materials:Branch", 0}, SCase{"Materials:Cap", 1},
+                           SCase{"Spine:Length", 1}})
+    {
+        m_pBar->SetFilterText(c.m_szSearch);
+        m_pBar->m_pToolbox->viewport()->repaint();
+        EXPECT_EQ(model.m_nCurrentMaterialSlot, c.m_nSlot) << c.m_szSearch;
+    }
+    Select({});
 }

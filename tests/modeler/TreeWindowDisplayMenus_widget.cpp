@@ -2,9 +2,12 @@
 // style, the background, collision and shade-pruning menus, and duplicating the selection.
 #include "MenuScript.h"
 #include "RecordingSysApp.h"
+#include "ScriptedNode.h"
 #include "generators/Generator.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
+#include "nodes/core/HandDrawnData.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
 #include "tables/CoreTables.h"
@@ -19,6 +22,18 @@ using namespace menu_script;
 
 namespace
 {
+// A node type that can be drawn by hand, with a straight spine of its own.
+class CDrawableNode : public CScriptedNode
+{
+    public:
+        using CScriptedNode::CScriptedNode;
+        bool SupportsHandDrawing() const override { return true; }
+        void GetSpinePoints(std::vector<OxaVec3>& vecPoints) const override
+        {
+            vecPoints = {OxaVec3(0.0f, 0.0f, 0.0f), OxaVec3(0.0f, 0.0f, 3.0f), OxaVec3(0.0f, 0.0f, 6.0f)};
+        }
+};
+
 class TreeWindowDisplayMenusTest : public ::testing::Test
 {
     protected:
@@ -36,6 +51,7 @@ class TreeWindowDisplayMenusTest : public ::testing::Test
 
         CRecordingSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
+        CDrawableNode m_drawableType{"drawable"}; // outlives the model's generators
         CTreeWindow m_window;
 };
 } // namespace
@@ -86,6 +102,10 @@ TEST_F(TreeWindowDisplayMenusTest, TheSelectionStyleChangesForEveryWindowAndRefr
     m_window.SlotNewSelectionMenu();
     EXPECT_EQ(g_nSelectionStyle, 1);
     EXPECT_TRUE(Model().m_bSelectionBuffersDirty && !Model().m_bGeometryReady);
+    // The menu shows the current style checked.
+    pScript = ScriptNextMenu({});
+    m_window.SlotNewSelectionMenu();
+    EXPECT_EQ(pScript->m_vecChecked, std::vector<std::string>{"Wireframe"});
     g_nSelectionStyle = 0;
 }
 
@@ -183,4 +203,39 @@ TEST_F(TreeWindowDisplayMenusTest, DuplicateCopiesTheSelectedGeneratorAndLeavesT
     for (CGenerator* pGenerator : model.m_vecGenerators)
         nTwigs += pGenerator != nullptr && pGenerator->GetName() == "Twig";
     EXPECT_EQ(nTwigs, 2);
+}
+
+// "Convert to hand drawn" switches every selected node, and only those, between its generated and a drawn spine.
+TEST_F(TreeWindowDisplayMenusTest, ConvertToHandDrawnTogglesEachSelectedNode)
+{
+    CGenerator* pGenerator = CreateGenerator(&Model(), &m_drawableType);
+    LinkGenerators(&Model(), Model().FindRootGenerator(), pGenerator);
+    std::vector<CDrawableNode*> vecNodes;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* pNode = new CDrawableNode("instance");
+        Model().m_pRootNode->AddChild(pNode);
+        pNode->SetGenerator(pGenerator);
+        pGenerator->AddNode(pNode);
+        vecNodes.push_back(pNode);
+    }
+    // Nodes are selected one by one in node editing.
+    m_sysApp.SetEditMode(1, 0.0f);
+    vecNodes[0]->SetSelected(true);
+    vecNodes[2]->SetSelected(true);
+    Model().m_bRecomputePending = false;
+
+    m_window.SlotConvertToHandDrawn();
+    EXPECT_NE(vecNodes[0]->m_pHandDrawn, nullptr);
+    EXPECT_EQ(vecNodes[1]->m_pHandDrawn, nullptr);
+    EXPECT_NE(vecNodes[2]->m_pHandDrawn, nullptr);
+    EXPECT_TRUE(Model().m_bRecomputePending);
+    size_t nSteps = 0;
+    for (const auto& step : m_sysApp.GetUndoSteps())
+        nSteps += step.m_strDescription == "Toggle hand drawn" ? 1 : 0;
+    EXPECT_EQ(nSteps, 2u);
+
+    m_window.SlotConvertToHandDrawn();
+    for (CDrawableNode* pNode : vecNodes)
+        EXPECT_EQ(pNode->m_pHandDrawn, nullptr);
 }

@@ -67,6 +67,35 @@ class CMaterialNode : public CScriptedNode
         int m_nDropped = -1;
 };
 
+// A node type that places dropped materials on areas of its own, and records where.
+class CAreaNode : public CMaterialNode
+{
+    public:
+        void PlaceMaterialArea(int nArea, const OxaVec3& vecOrigin, const OxaVec3& vecDirection) override
+        {
+            m_vecAreas.push_back(nArea);
+            m_vecOrigin = vecOrigin;
+            m_vecDirection = vecDirection;
+        }
+        std::vector<int> m_vecAreas;
+        OxaVec3 m_vecOrigin;
+        OxaVec3 m_vecDirection;
+};
+
+// Node types that answer yes to the drop's two type questions.
+class CMultiMaterialNode : public CScriptedNode
+{
+    public:
+        CMultiMaterialNode() : CScriptedNode("multi-material") {}
+        bool HandlesMultiMaterial() const override { return true; }
+};
+class CFullRefreshNode : public CScriptedNode
+{
+    public:
+        CFullRefreshNode() : CScriptedNode("full refresh") {}
+        bool NeedsFullRefresh() const override { return true; }
+};
+
 // The next pop-up menu to open, handed to the inspection and then closed.
 void InspectNextMenu(const std::function<void(QMenu&)>& inspect, int nTries = 0)
 {
@@ -143,8 +172,19 @@ class TreeWindowSceneMenusTest : public ::testing::Test
             return vecLabels;
         }
 
+        int AddMaterialWithAreas(const std::vector<std::string>& vecAreas)
+        {
+            const int nId = AddMaterial();
+            CAssets::SMaterial* pMaterial = Model().GetAssets().FindMaterial(nId);
+            for (const std::string& strArea : vecAreas)
+                pMaterial->UVAreas.push_back(SUVArea{strArea});
+            return nId;
+        }
+
         CSceneSysApp m_sysApp;
         CSysAppScope m_scope{m_sysApp};
+        CMultiMaterialNode m_multiMaterialType; // outlive the model's generators
+        CFullRefreshNode m_fullRefreshType;
         CEditorTreeWindow m_window;
 };
 } // namespace
@@ -501,4 +541,165 @@ TEST_F(TreeWindowSceneMenusTest, EveryDropRecordsThePickRayAndForeignOrBrokenPay
     DropBytes(c_szAssetFormatMaterial, MakeAssetPayload(1, 0, AddMaterial() + 100));
     EXPECT_EQ(node.m_nDropped, -1);
     EXPECT_TRUE(UndoLabels().empty());
+}
+
+// In node editing a material dropped on a node that takes areas asks which area when the material has any: the
+// chosen area, or the whole map when cancelled or when there is none to choose, placed along the pick ray.
+TEST_F(TreeWindowSceneMenusTest, AMaterialDropInNodeEditingAsksForTheUVAreaOnlyWhenThereAreAny)
+{
+    CTreeModel& model = Model();
+    const int nAreas = AddMaterialWithAreas({"Bark", "Moss"});
+    const int nPlain = AddMaterial();
+    CAreaNode node;
+    m_window.m_DisplaySystem.m_nodeManipulator.m_eEditMode = 1;
+    struct SCase
+    {
+            const char* m_szWhat;
+            int m_nMaterial;
+            QStringList m_listChoice;
+            bool m_bMenu;
+            int m_nArea;
+    };
+    const SCase aCases[] = {
+        {"an area chosen", nAreas, {QStringLiteral("Moss")}, true, 1},
+        {"the whole map chosen", nAreas, {QStringLiteral("Whole map")}, true, -10},
+        {"the menu cancelled", nAreas, {}, true, -10},
+        {"a material without areas", nPlain, {QStringLiteral("Whole map")}, false, -10},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        node.m_vecAreas.clear();
+        model.m_pHoverObject = &node;
+        auto pScript = ScriptNextMenu(sCase.m_listChoice);
+        DropBytes(c_szAssetFormatMaterial, MakeAssetPayload(1, 0, sCase.m_nMaterial));
+        QTest::qWait(5);
+        for (QWidget* pPopup = QApplication::activePopupWidget(); pPopup != nullptr;
+             pPopup = QApplication::activePopupWidget())
+            pPopup->close();
+        EXPECT_EQ(pScript->m_bOpened, sCase.m_bMenu) << sCase.m_szWhat;
+        if (sCase.m_bMenu)
+        {
+            EXPECT_EQ(pScript->m_vecEntries, (std::vector<std::string>{"Whole map", "Bark", "Moss"}))
+                << sCase.m_szWhat;
+        }
+        EXPECT_EQ(node.m_vecAreas, std::vector<int>{sCase.m_nArea}) << sCase.m_szWhat;
+        EXPECT_EQ(node.m_nDropped, sCase.m_nMaterial) << sCase.m_szWhat;
+        // The fallback ray from (0, -10, 0) to (0, 10, 0), its direction of unit length.
+        EXPECT_EQ(node.m_vecOrigin, OxaVec3(0.0f, -10.0f, 0.0f)) << sCase.m_szWhat;
+        EXPECT_EQ(node.m_vecDirection, OxaVec3(0.0f, 1.0f, 0.0f)) << sCase.m_szWhat;
+    }
+    // Generator editing places no area.
+    node.m_vecAreas.clear();
+    m_window.m_DisplaySystem.m_nodeManipulator.m_eEditMode = 0;
+    model.m_pHoverObject = &node;
+    auto pScript = ScriptNextMenu({});
+    DropBytes(c_szAssetFormatMaterial, MakeAssetPayload(1, 0, nAreas));
+    QTest::qWait(5);
+    EXPECT_FALSE(pScript->m_bOpened);
+    EXPECT_TRUE(node.m_vecAreas.empty());
+}
+
+// A material on a generator records its undo step, but a type that assigns its materials itself records none; after any drop, generators of a type that recomputes
+// from scratch are recomputed in full, the others not.
+TEST_F(TreeWindowSceneMenusTest, AMaterialOnAGeneratorGoesToTheShownSlotAndFullRefreshTypesRecompute)
+{
+    CTreeModel& model = Model();
+    const int nMaterial = AddMaterial();
+    CGenerator* pSpine = CreateGenerator(&model, const_cast<CNode*>(model.GetNodeTemplate("Spine")));
+    ASSERT_NE(pSpine, nullptr);
+    LinkGenerators(&model, model.FindRootGenerator(), pSpine);
+    CGenerator* pRefresh = CreateGenerator(&model, &m_fullRefreshType);
+    CGenerator* pMulti = CreateGenerator(&model, &m_multiMaterialType);
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+    {
+        pGenerator->m_bNeedsCompute = false;
+        pGenerator->m_bFullRefill = false;
+    }
+
+    model.m_nCurrentMaterialSlot = 1;
+    model.m_pHoverObject = pSpine;
+    DropBytes(c_szAssetFormatMaterial, MakeAssetPayload(1, 0, nMaterial));
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"dropped material"});
+    EXPECT_TRUE(pRefresh->m_bNeedsCompute);
+    EXPECT_TRUE(pRefresh->m_bFullRefill);
+    EXPECT_FALSE(model.FindRootGenerator()->m_bFullRefill);
+
+    m_sysApp.Clear();
+    model.m_bRecomputePending = false;
+    model.m_pHoverObject = pMulti;
+    DropBytes(c_szAssetFormatMaterial, MakeAssetPayload(1, 0, nMaterial));
+    EXPECT_TRUE(UndoLabels().empty()) << "the type assigns the material itself";
+    EXPECT_TRUE(model.m_bRecomputePending);
+}
+
+// A displacement map on a generator goes, while a node is under edit, to the displacement property of the shown
+// material slot, for the generator with its undo step; without a node under edit or with no slot shown, nowhere.
+TEST_F(TreeWindowSceneMenusTest, ADisplacementOnAGeneratorGoesToTheShownSlotsDisplacement)
+{
+    CTreeModel& model = Model();
+    std::string strName = "Bumps";
+    const int nIndex = model.GetAssets().AddRoughness(strName, -1);
+    const int nMap = model.GetAssets().m_asRoughness[static_cast<size_t>(nIndex)].ID;
+    CGenerator* pSpine = CreateGenerator(&model, const_cast<CNode*>(model.GetNodeTemplate("Spine")));
+    ASSERT_NE(pSpine, nullptr);
+    OxaProperty* pCap = pSpine->FindProperty("Displacement:Cap:Source");
+    OxaProperty* pBranch = pSpine->FindProperty("Displacement:Branch:Source");
+    ASSERT_NE(pCap, nullptr);
+    ASSERT_NE(pBranch, nullptr);
+    const int nBranchBefore = pBranch->GetInt();
+    model.m_nCurrentMaterialSlot = 1;
+    for (CNode* pEdit : {static_cast<CNode*>(nullptr), pSpine->m_pTemplateNode})
+    {
+        model.m_pEditNode = pEdit;
+        model.m_pHoverObject = pSpine;
+        DropBytes(c_szAssetFormatRoughness, MakeAssetPayload(3, 0, nMap));
+    }
+    EXPECT_EQ(pCap->GetInt(), nMap);
+    EXPECT_EQ(pBranch->GetInt(), nBranchBefore);
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"dropped displacement"}) << "none without a node under edit";
+
+    pCap->SetClampedInt(0);
+    const int nCapBefore = pCap->GetInt();
+    m_sysApp.Clear();
+    model.m_nCurrentMaterialSlot = -1;
+    model.m_pHoverObject = pSpine;
+    DropBytes(c_szAssetFormatRoughness, MakeAssetPayload(3, 0, nMap));
+    EXPECT_EQ(pCap->GetInt(), nCapBefore);
+    EXPECT_TRUE(UndoLabels().empty());
+    model.m_pEditNode = nullptr;
+}
+
+// New projectors and mesh helpers arrive selected, the others deselected: the projector, and of a helper pair its
+// start point only.
+TEST_F(TreeWindowSceneMenusTest, NewProjectorsAndMeshHelpersArriveSelected)
+{
+    CTreeModel& model = Model();
+    Trigger(SLOT(SlotAddProjector()), 0);
+    ASSERT_EQ(model.m_vecProjectors.size(), 1u);
+    EXPECT_TRUE(model.m_vecProjectors[0]->IsSelected());
+    Trigger(SLOT(SlotAddGeoCapture()), 0);
+    ASSERT_EQ(model.m_vecGeoCaptures.size(), 2u);
+    for (CGeoCapture* pCapture : model.m_vecGeoCaptures)
+        EXPECT_EQ(pCapture->IsSelected(), pCapture->m_eType == 0) << pCapture->GetName();
+    EXPECT_FALSE(model.m_vecProjectors[0]->IsSelected());
+}
+
+// The context menu's zoom to the selection is offered while something is selected.
+TEST_F(TreeWindowSceneMenusTest, ZoomToTheSelectionIsEnabledWithASelection)
+{
+    CForceObject* pMagnet = CreateForceObject(&Model(), 1);
+    pMagnet->SetSelected(true);
+    bool bFound = false;
+    bool bEnabled = false;
+    InspectNextMenu([&](QMenu& menu) {
+        if (QMenu* pZoom = SubMenu(menu, "Zoom"))
+            if (QAction* pSelected = FindEntry(*pZoom, "Selected"))
+            {
+                bFound = true;
+                bEnabled = pSelected->isEnabled();
+            }
+    });
+    m_window.ShowContextMenu(false);
+    EXPECT_TRUE(bFound);
+    EXPECT_TRUE(bEnabled);
 }

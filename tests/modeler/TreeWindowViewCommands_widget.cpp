@@ -5,6 +5,7 @@
 #include "TreeWindowCommandKit.h"
 #include "forces/SceneCamera.h"
 #include "model/SceneFactories.h"
+#include "nodes/StartNode/StartNode.h"
 #include "tree_window/3d_display_system/Projection.h"
 
 #include <QAction>

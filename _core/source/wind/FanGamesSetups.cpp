@@ -418,28 +418,14 @@ void CFan::ApplyGamesLeafSetup(const SWindWizardAnswers& answers, const float (&
     const int nLeaves = answers.m_nLeafDescription;
     if (m_pOwner != nullptr)
     {
-        size_t nRow = 0;
-        for (CGenerator* pGenerator : m_pOwner->m_vecGenerators)
-        {
-            if (pGenerator == nullptr || pGenerator->m_pTemplateNode == nullptr)
-                continue;
-            CNode& templateNode = *pGenerator->m_pTemplateNode;
-            const std::vector<OxaProperty*>& vecProperties = pGenerator->GetDerivedProperties();
-            if (!templateNode.UsesWind(vecProperties))
-                continue;
-            const size_t nThisRow = nRow++;
-            if (nThisRow >= answers.m_vecGeneratorClasses.size())
-                continue;
-            const int nClass = answers.m_vecGeneratorClasses[nThisRow];
-            if (nClass < 0 || nClass > c_nClassStationary)
-                continue;
+        ForEachClassifiedWindGenerator(*m_pOwner, answers, [](CGenerator& generator, int nClass) {
             // Fruit and stationary objects do not sway with the leaves.
             const bool bStill = nClass == c_nClassFruit || nClass == c_nClassStationary;
-            templateNode.SetupWindDefaults(vecProperties, bStill ? 3 : 0, true);
+            generator.m_pTemplateNode->SetupWindDefaults(generator.GetDerivedProperties(), bStill ? 3 : 0, true);
             if (nClass == c_nClassStationary)
-                if (CSplineProperty* pWeight = FindGeneratorWindWeight(*pGenerator))
+                if (CSplineProperty* pWeight = FindGeneratorWindWeight(generator))
                     pWeight->SetValue(0.0f);
-        }
+        });
 
         for (CGenerator* pFrond : m_pOwner->m_vecGenerators)
         {

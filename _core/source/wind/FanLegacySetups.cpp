@@ -506,25 +506,12 @@ void CFan::ApplyLegacyLeafSetup(const SWindWizardAnswers& answers)
     int nCount = 0;
     if (m_pOwner != nullptr)
     {
-        size_t nRow = 0;
-        for (CGenerator* pGenerator : m_pOwner->m_vecGenerators)
-        {
-            if (pGenerator == nullptr || pGenerator->m_pTemplateNode == nullptr)
-                continue;
-            CNode& templateNode = *pGenerator->m_pTemplateNode;
-            const std::vector<OxaProperty*>& vecProperties = pGenerator->GetDerivedProperties();
-            if (!templateNode.UsesWind(vecProperties))
-                continue;
-            const size_t nThisRow = nRow++;
-            if (nThisRow >= answers.m_vecGeneratorClasses.size())
-                continue;
-            const int nClass = answers.m_vecGeneratorClasses[nThisRow];
-            if (nClass < c_nClassLeaves || nClass > c_nClassStationary)
-                continue;
-            templateNode.SetupWindDefaults(vecProperties, nClass > 0 ? 1 : 0, bIndividual);
+        ForEachClassifiedWindGenerator(*m_pOwner, answers, [&](CGenerator& generator, int nClass) {
+            generator.m_pTemplateNode->SetupWindDefaults(generator.GetDerivedProperties(), nClass > 0 ? 1 : 0,
+                                                         bIndividual);
             if (nClass == c_nClassLeaves)
             {
-                for (CNode* pNode : pGenerator->m_vecNodes)
+                for (CNode* pNode : generator.m_vecNodes)
                 {
                     if (pNode == nullptr || !pNode->IsDisplayable(true))
                         continue;
@@ -534,15 +521,15 @@ void CFan::ApplyLegacyLeafSetup(const SWindWizardAnswers& answers)
                         fTotal += GetBoxLongestExtent(box);
                 }
                 if (bGrass)
-                    if (CSplineProperty* pWeight = FindGeneratorWindWeight(*pGenerator))
+                    if (CSplineProperty* pWeight = FindGeneratorWindWeight(generator))
                         RefillFanProfile(pWeight, c_sW2);
             }
             bFruit = bFruit || nClass == c_nClassFruit;
             bFlowers = bFlowers || nClass == c_nClassFlowers;
             if (nClass == c_nClassStationary)
-                if (CSplineProperty* pWeight = FindGeneratorWindWeight(*pGenerator))
+                if (CSplineProperty* pWeight = FindGeneratorWindWeight(generator))
                     pWeight->SetValue(0.0f);
-        }
+        });
     }
     const float fMean = fTotal / static_cast<float>(nCount > 0 ? nCount : 1);
 

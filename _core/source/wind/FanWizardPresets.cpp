@@ -491,29 +491,15 @@ void CFan::ApplyWizardLeafMotion(const SWindWizardAnswers& answers)
     bool bFlowers = false;
     if (m_pOwner != nullptr)
     {
-        size_t nRow = 0;
-        for (CGenerator* pGenerator : m_pOwner->m_vecGenerators)
-        {
-            if (pGenerator == nullptr || pGenerator->m_pTemplateNode == nullptr)
-                continue;
-            CNode& templateNode = *pGenerator->m_pTemplateNode;
-            const std::vector<OxaProperty*>& vecProperties = pGenerator->GetDerivedProperties();
-            if (!templateNode.UsesWind(vecProperties))
-                continue;
-            const size_t nThisRow = nRow++;
-            if (nThisRow >= answers.m_vecGeneratorClasses.size())
-                continue;
-            const int nClass = answers.m_vecGeneratorClasses[nThisRow];
-            if (nClass < 0 || nClass > c_nClassStationary)
-                continue;
+        ForEachClassifiedWindGenerator(*m_pOwner, answers, [&](CGenerator& generator, int nClass) {
             // Leaves stay in leaf group 1; fruit, flowers and stationary objects move to leaf group 2.
-            templateNode.SetupWindDefaults(vecProperties, nClass > 0 ? 1 : 0, true);
+            generator.m_pTemplateNode->SetupWindDefaults(generator.GetDerivedProperties(), nClass > 0 ? 1 : 0, true);
             bFruit = bFruit || nClass == c_nClassFruit;
             bFlowers = bFlowers || nClass == c_nClassFlowers;
             if (nClass == c_nClassStationary)
-                if (CSplineProperty* pWeight = FindWindWeightCurve(*pGenerator))
+                if (CSplineProperty* pWeight = FindWindWeightCurve(generator))
                     pWeight->SetValue(0.0f);
-        }
+        });
     }
 
     // Leaf group 2 takes the fruit column (fruit wins), else the flower column, else with leaves 0 to 2 the plain

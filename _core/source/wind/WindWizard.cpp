@@ -28,6 +28,9 @@ constexpr int c_nModelOrnamental = 2;
 constexpr int c_nModelPalm = 3;
 constexpr int c_nModelGrass = 5;
 constexpr int c_nModelFern = 6;
+// The classes of a row: 0 "Leaves/Needles" to 3 "Stationary object".
+constexpr int c_nWizardClassFirst = 0;
+constexpr int c_nWizardClassLast = 3;
 // A child starts its own wind level only when it is longer than this share of its parent.
 constexpr float c_fOwnLevelLength = 0.15f;
 
@@ -121,6 +124,23 @@ int ClassifyWindWizardGenerator(const std::string& strName)
     if (ContainsAnyWord(strLower, c_aszStationaryWords))
         return 3;
     return 0;
+}
+
+void ForEachClassifiedWindGenerator(const CTreeModel& model, const SWindWizardAnswers& answers,
+                                    const std::function<void(CGenerator& generator, int nClass)>& visit)
+{
+    size_t nRow = 0;
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+    {
+        if (!IsLeafLike(pGenerator))
+            continue;
+        const size_t nThisRow = nRow++;
+        if (nThisRow >= answers.m_vecGeneratorClasses.size())
+            continue;
+        const int nClass = answers.m_vecGeneratorClasses[nThisRow];
+        if (nClass >= c_nWizardClassFirst && nClass <= c_nWizardClassLast)
+            visit(*pGenerator, nClass);
+    }
 }
 
 CSplineProperty* FindGeneratorWindWeight(const CGenerator& generator)

@@ -1,11 +1,13 @@
 #pragma once
 // The wind wizard: sets up the whole wind of a model from a few questions about the plant.
+#include <functional>
 #include <string>
 #include <vector>
 
 class CFan;
 class CGenerator;
 class CSplineProperty;
+class CTreeModel;
 
 // What the user answered in the wind wizard's dialog, each answer as the index of its combo box (or slider).
 // The dialog fills it; the set-ups read it and never index a table with an answer outside its range.
@@ -40,6 +42,11 @@ extern const SFanCurveShape g_sFanWizardRise;
 // a fruit word, else 2 "Flowers" for a flower word, else 3 "Stationary object" for a word of a thing that does not
 // move, else 0 "Leaves/Needles".
 int ClassifyWindWizardGenerator(const std::string& strName);
+// The rows the wizard asked, for the set-ups that act on them: every generator whose template node uses wind, in
+// the model's generator order, with the class its row was given (0 to 3). A row past the answers or with a class
+// outside 0 to 3 (a row without a combo box, a damaged record) is skipped.
+void ForEachClassifiedWindGenerator(const CTreeModel& model, const SWindWizardAnswers& answers,
+                                    const std::function<void(CGenerator& generator, int nClass)>& visit);
 // The whole wizard, for the model's one wind object: asks the questions (nothing in Lumberyard mode, which gets
 // a hint instead), records one "Wind wizard" undo step per generator and one for the wind object, runs the
 // set-up of the mode and model kind, switches the wind on and applies the conditions. A cancelled dialog changes

@@ -5,6 +5,7 @@
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
 #include "nodes/core/NodeManipulator.h"
+#include "nodes/core/PropertyRecord.h"
 #include "oxacommon/OxaDisplaySystem.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaPropertyContainer.h"
@@ -80,6 +81,36 @@ void SelectOnlyForPropertyBar(OxaPropertyContainer* pObject)
     g_pSysApp->SelectAll(false);
     if (pObject != nullptr)
         pObject->SetSelected(true);
+}
+
+// The material slot (an index among the node type's multi-material records) of the record whose property this
+// is, for a generator or a node under edit; -1 when the property is no multi-material row of either.
+int MaterialSlotOfProperty(OxaPropertyContainer* pObject, const OxaProperty* pProperty, CTreeModel*& pModel)
+{
+    // The property of each record: a generator's derived property, or the node's edit property.
+    auto* pGenerator = dynamic_cast<CGenerator*>(pObject);
+    auto* pNode = pGenerator == nullptr ? dynamic_cast<CNode*>(pObject) : nullptr;
+    const CNode* pType = pGenerator != nullptr ? pGenerator->m_pTemplateNode : pNode;
+    const CGenerator* pOwner = pGenerator != nullptr ? pGenerator : pNode != nullptr ? pNode->GetGenerator() : nullptr;
+    if (pType == nullptr || pOwner == nullptr || pOwner->GetTreeModel() == nullptr)
+        return -1;
+    pModel = pOwner->GetTreeModel();
+    const std::vector<SPropertyRecord>& vecRecords = pType->GetPropertyRecords();
+    int nSlot = 0;
+    for (size_t i = 0; i < vecRecords.size(); ++i)
+    {
+        if (!vecRecords[i].IsMultiMaterial())
+            continue;
+        const OxaProperty* pRecordProperty = nullptr;
+        if (pNode != nullptr)
+            pRecordProperty = pNode->GetRecordEditProperty(static_cast<int>(i));
+        else if (i < pGenerator->GetDerivedProperties().size())
+            pRecordProperty = pGenerator->GetDerivedProperties()[i];
+        if (pRecordProperty == pProperty)
+            return nSlot;
+        ++nSlot;
+    }
+    return -1;
 }
 
 // A force-strength curve names its force by its label; a Geometry force with several behaviours shows the
@@ -460,6 +491,7 @@ void CPropertyBar::Rebuild()
     if (!m_vecSelection.empty())
     {
         OxaPropertyContainer* pFirst = m_vecSelection.front();
+        bool bSlotShown = false;
         for (int k = 0; k < pFirst->GetPropertyCount(); ++k)
         {
             OxaProperty* pProperty = pFirst->GetProperty(k);
@@ -473,6 +505,17 @@ void CPropertyBar::Rebuild()
                 continue;
             if (auto* pRow = qobject_cast<CStiProperty*>(GetOrCreateRow(strName, it->second.front())))
                 pRow->m_vecProperties = it->second;
+            // Assets dropped on the view go to the material slot the pane shows: its first material row. A
+            // pane showing none keeps the slot of the last one, so that a drop after a tab change still lands.
+            if (!bSlotShown && pProperty->IsMultiProperty())
+            {
+                CTreeModel* pModel = nullptr;
+                if (const int nSlot = MaterialSlotOfProperty(pFirst, pProperty, pModel); nSlot >= 0)
+                {
+                    pModel->m_nCurrentMaterialSlot = nSlot;
+                    bSlotShown = true;
+                }
+            }
         }
     }
 

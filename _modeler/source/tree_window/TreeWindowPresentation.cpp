@@ -3,6 +3,8 @@
 // view is cleared to. Window properties are recognised by their place in m_vecProperties.
 #include "tree_window/TreeWindow.h"
 
+#include "oxacommon/OxaProperty.h"
+
 #include <cstdint>
 #include <utility>
 

@@ -1,5 +1,6 @@
 // CTreeWindow::ApplySceneScale: after the model of the window was scaled as a whole, the view settings follow it,
 // so that the 3D icons, the cameras and the clipping planes fit the scaled scene again.
+#include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "tree_window/3d_display_system/Projection.h"
 #include "tree_window/TreeWindow.h"
