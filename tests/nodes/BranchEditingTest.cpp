@@ -93,6 +93,35 @@ TEST(BranchEditingHooks, OldPropertyNumbersMapToTheCurrentOnes)
         EXPECT_EQ(branch.MapLegacyPropertyIndex(nOld), nNew) << nOld;
 }
 
+// Copying settings from another branch generator takes its skin type; lists without the entry, or a source
+// without that property, leave the target alone.
+TEST_F(BranchEditing, CopyingSettingsTakesTheSkinType)
+{
+    CSampleTreeKit tree({"copy", 2, 0, 0});
+    CBranchNode branch;
+    std::vector<OxaProperty*> vecTarget = tree.Trunk()->GetDerivedProperties();
+    std::vector<OxaProperty*> vecSource = tree.Branches()->GetDerivedProperties();
+    ASSERT_GT(vecTarget.size(), static_cast<size_t>(eBranchRecordSkinType));
+    ASSERT_GT(vecSource.size(), static_cast<size_t>(eBranchRecordSkinType));
+    OxaProperty* pTarget = vecTarget[eBranchRecordSkinType];
+    OxaProperty* pSource = vecSource[eBranchRecordSkinType];
+    ASSERT_NE(pTarget, nullptr);
+    ASSERT_NE(pSource, nullptr);
+    pTarget->SetInt(0);
+    pSource->SetInt(1);
+    ASSERT_EQ(pSource->GetInt(), 1);
+
+    std::vector<OxaProperty*> vecWithout = vecSource;
+    vecWithout[eBranchRecordSkinType] = nullptr;
+    branch.CopyPropertyRange(vecTarget, vecWithout);
+    std::vector<OxaProperty*> vecShort(vecSource.begin(), vecSource.begin() + eBranchRecordSkinType);
+    branch.CopyPropertyRange(vecTarget, vecShort);
+    EXPECT_EQ(pTarget->GetInt(), 0);
+
+    branch.CopyPropertyRange(vecTarget, vecSource);
+    EXPECT_EQ(pTarget->GetInt(), 1);
+}
+
 // The generator's bone count holds whole numbers in the absolute style and fractions in the relative style,
 // from 0 to the largest float; the node's own copy follows the node's style. A decorator gets no V warning;
 // the generator's "Fit to mesh" only warns; the node's seed copies count as random seeds.
@@ -628,8 +657,13 @@ TEST_F(BranchEditing, FitToMeshCentresTheDrawnPointsInTheParent)
     for (int j = 1; j <= 6; ++j)
         ASSERT_NEAR(offAxis(vecBefore[static_cast<size_t>(j)]), 0.5f * r, 0.05f * r) << j;
 
+    // The node's "Fit to mesh" row runs it.
+    pChild->PrepareForNodeEdit();
+    OxaProperty* pFit = pChild->GetRecordEditProperty(eBranchRecordHandDrawnFitToMesh);
+    ASSERT_NE(pFit, nullptr);
+    EXPECT_TRUE(pChild->IsActionProperty(pFit));
     m_sysApp.Clear();
-    pChild->FitToMesh();
+    pChild->OnPropertyAction(pFit);
     EXPECT_EQ(UndoTexts(), std::vector<std::string>{"Fit to mesh"});
     tree.ComputeSynchronously();
     const std::vector<OxaVec3>& vecAfter = sWork.m_vecSceneControlPoints;
