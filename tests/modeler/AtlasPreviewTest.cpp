@@ -109,6 +109,9 @@ TEST_F(AtlasPreviewTest, TransformFitsTheBoxToTheCellAndRotatesAboutItsCentre)
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     EXPECT_TRUE(IsDegenerateAtlasEntry(flat));
     EXPECT_FALSE(IsDegenerateAtlasEntry(entry));
+    // A cell without width or without height is degenerate whatever its box.
+    EXPECT_TRUE(IsDegenerateAtlasEntry(AtlasCell(0.1f, 0.1f, 0.0f, 0.25f)));
+    EXPECT_TRUE(IsDegenerateAtlasEntry(AtlasCell(0.1f, 0.1f, 0.25f, 0.0f)));
 }
 
 TEST(AtlasViewGeometry, DrawingFollowsTheExportsPlacementRotatedEntriesKeptInTheirCell)
