@@ -185,8 +185,8 @@ TEST_F(AtlasPreviewGl, DragsMoveTheSelectionOrOnlyTheEntryUnderTheCursor)
 TEST_F(AtlasPreviewGl, AMiddleDragPansTheZoomedViewWithTheMouse)
 {
     const QPointF ptCentre(100.0, 100.0);
-    QWheelEvent wheel(ptCentre, m_view.mapToGlobal(ptCentre), QPoint(), QPoint(0, -2000), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(ptCentre, m_view.mapToGlobal(ptCentre), QPoint(), QPoint(0, -2000), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(&m_view, &wheel);
     ASSERT_FLOAT_EQ(m_view.GetZoom(), 3.0f);
     Drag(QPoint(100, 100), QPoint(120, 90), Qt::MiddleButton); // right by a tenth, up by a twentieth
