@@ -306,12 +306,15 @@ TEST_F(CAtlasMakerJourney, TheLayoutFollowsTexturesRowsStoredAdjustmentsAndTheOu
 
         // Storing: one undo step; the first row's values written, the row left out keeps its own.
         dialog.m_vecRows[0]->m_pWeight->setValue(250);
+        const bool bUpdateCutouts = !dialog.m_vecRows[0]->m_pUpdateCutouts->isChecked();
+        dialog.m_vecRows[0]->m_pUpdateCutouts->setChecked(bUpdateCutouts);
         dialog.StoreSettingsInTree();
         const CAssets::SMaterial* pFirst = Material(nFirst);
         const CAssets::SMaterial* pSecond = Material(nSecond);
         ASSERT_TRUE(pFirst != nullptr && pSecond != nullptr);
         EXPECT_FLOAT_EQ(pFirst->Weight, 0.25f);
         EXPECT_FLOAT_EQ(pFirst->TranslationX, 0.25f);
+        EXPECT_EQ(pFirst->UpdateMeshes, bUpdateCutouts);
         EXPECT_FALSE(pSecond->FullHeight);
         EXPECT_FLOAT_EQ(pSecond->Weight, fSecondWeight);
         EXPECT_EQ(CTreeDocument::GetNewestLabel(ActiveTreeWindow()->GetUndoStack()), "atlas settings");

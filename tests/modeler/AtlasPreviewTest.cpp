@@ -9,7 +9,9 @@
 #include "export_dialog/AtlasPreview.h"
 
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
+#include <QLayout>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -107,6 +109,9 @@ TEST_F(AtlasPreviewTest, TransformFitsTheBoxToTheCellAndRotatesAboutItsCentre)
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     EXPECT_TRUE(IsDegenerateAtlasEntry(flat));
     EXPECT_FALSE(IsDegenerateAtlasEntry(entry));
+    // A cell without width or without height is degenerate whatever its box.
+    EXPECT_TRUE(IsDegenerateAtlasEntry(AtlasCell(0.1f, 0.1f, 0.0f, 0.25f)));
+    EXPECT_TRUE(IsDegenerateAtlasEntry(AtlasCell(0.1f, 0.1f, 0.25f, 0.0f)));
 }
 
 TEST(AtlasViewGeometry, DrawingFollowsTheExportsPlacementRotatedEntriesKeptInTheirCell)
@@ -202,6 +207,10 @@ TEST(AtlasViewGeometry, PickBufferSidePanLimitAndPickImageBands)
         EXPECT_EQ(AtlasPickBufferSide(nView, nView), nSide) << nView;
         EXPECT_EQ(AtlasPickBufferSide(nView + 500, nView), nSide) << "the smaller side decides";
     }
+    // A view beyond what the driver's renderbuffers hold halves the side until it fits.
+    const int aLimited[][2] = {{0, 32768}, {65536, 32768}, {32768, 32768}, {16384, 16384}, {10000, 8192}};
+    for (const auto& [nLimit, nSide] : aLimited)
+        EXPECT_EQ(AtlasPickBufferSide(70000, 70000, nLimit), nSide) << nLimit;
 
     ExpectAtlasNear(ClampAtlasPan(OxaVec2(0.5f, 0.5f), 1.0f, 200, 100), 0.0f, 0.0f);
     ExpectAtlasNear(ClampAtlasPan(OxaVec2(0.5f, 0.5f), 3.0f, 200, 100), 1.0f / 6.0f, 0.5f);
@@ -259,4 +268,14 @@ TEST_F(AtlasPreviewTest, CutoutObjHoldsScaledPositionsMappedCoordinatesAndOneBas
 
     EXPECT_FALSE(CAtlasMakerDialog::WriteCutoutObj(folder.FilePathUtf8("no/such/folder/cut.obj"), lod, 1.0f,
                                                    AtlasCell(0, 0, 1, 1)));
+}
+
+// The maker's material list stacks its rows' group boxes edge to edge: a row has no margin of its own.
+TEST_F(AtlasPreviewTest, AMaterialRowIsItsGroupBoxEdgeToEdge)
+{
+    CAtlasMaterialChildWidget row(nullptr);
+    row.resize(459, 200);
+    row.layout()->activate();
+    EXPECT_EQ(row.m_pBox->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(row.m_pBox->width(), row.width());
 }

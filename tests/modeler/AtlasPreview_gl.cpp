@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace
@@ -178,6 +179,20 @@ TEST_F(AtlasPreviewGl, DragsMoveTheSelectionOrOnlyTheEntryUnderTheCursor)
     EXPECT_TRUE(Entry(2).Selected);
     EXPECT_FLOAT_EQ(Entry(1).Translation[0], fBefore);
     EXPECT_NEAR(Entry(2).Translation[0], 0.2f, 0.011f);
+}
+
+// The wheel zooms in; a middle drag then pans the view the way the mouse goes, at twice the drag over the zoom.
+TEST_F(AtlasPreviewGl, AMiddleDragPansTheZoomedViewWithTheMouse)
+{
+    const QPointF ptCentre(100.0, 100.0);
+    QWheelEvent wheel(ptCentre, m_view.mapToGlobal(ptCentre), QPoint(), QPoint(0, -2000), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&m_view, &wheel);
+    ASSERT_FLOAT_EQ(m_view.GetZoom(), 3.0f);
+    Drag(QPoint(100, 100), QPoint(120, 90), Qt::MiddleButton); // right by a tenth, up by a twentieth
+    EXPECT_NEAR(m_view.GetPan().x, 0.1f * 2.0f / 3.0f, 1e-4f);
+    EXPECT_NEAR(m_view.GetPan().y, 0.05f * 2.0f / 3.0f, 1e-4f);
+    EXPECT_TRUE(Entry(1).Translation[0] == 0.0f && Entry(2).Translation[0] == 0.0f) << "a pan moves no entry";
 }
 
 TEST_F(AtlasPreviewGl, TranslateMovesAFullHeightEntryOnlySideways)

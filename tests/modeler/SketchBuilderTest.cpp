@@ -329,12 +329,34 @@ TEST_F(SketchToTree, AWigglyStrokeGetsNoiseAndAStraightOneNone)
     std::vector<OxaVec2> vecZigzag = {{0.0f, 0.0f}};
     for (int i = 1; i <= 15; ++i)
         vecZigzag.push_back({i % 2 == 0 ? -1.0f : 1.0f, 2.0f * static_cast<float>(i)});
-    Draw(vecZigzag);
+    const SSketchStroke* pStroke = Draw(vecZigzag);
     Build();
     CGenerator* pTrunk = Find("Trunk");
     ASSERT_NE(pTrunk, nullptr);
     EXPECT_GT(Value(*pTrunk, "Spine:Noise:Late:Turbulence"), 2.0f);
     EXPECT_GT(Value(*pTrunk, "Spine:Noise:Late:Amount"), 0.1f);
+
+    // The stroke's wiggle profile: one sample per smoothed sample, from nothing at the base to the largest
+    // deviation scaled by how far up it lies; it shapes the amount along the trunk, rising to the tip.
+    const std::vector<OxaVec2>& vecProfile = pStroke->m_vecDeviationProfile;
+    ASSERT_GT(vecProfile.size(), 4u);
+    EXPECT_EQ(vecProfile.front().x, 0.0f);
+    EXPECT_EQ(vecProfile.front().y, 0.0f);
+    EXPECT_FLOAT_EQ(vecProfile.back().x, 1.0f);
+    float fHighest = 0.0f;
+    for (const OxaVec2& point : vecProfile)
+    {
+        EXPECT_GE(point.y, 0.0f);
+        EXPECT_LE(point.y, point.x + 1e-5f) << "at most the largest deviation times the height";
+        fHighest = std::max(fHighest, point.y);
+    }
+    EXPECT_GT(fHighest, 0.5f);
+    auto* pAmount = dynamic_cast<CSplineProperty*>(pTrunk->FindProperty("Spine:Noise:Late:Amount"));
+    ASSERT_NE(pAmount, nullptr);
+    ASSERT_NE(pAmount->GetProfileSpline(), nullptr);
+    const OxaBezierSpline& curve = *pAmount->GetProfileSpline();
+    EXPECT_LT(curve.Evaluate(nullptr, 0.1f), 0.5f);
+    EXPECT_GT(curve.Evaluate(nullptr, 0.9f), 0.5f);
 }
 
 TEST_F(SketchToTree, AStraightStrokeGetsNoNoise)

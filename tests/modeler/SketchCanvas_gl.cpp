@@ -7,9 +7,11 @@
 #include "sketch/Sketch.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -32,7 +34,8 @@ int CountSketchPixels(const QImage& image, const QColor& color, int nTolerance, 
 class CSketchGlSysApp : public CRecordingSysApp
 {
     public:
-        std::string GetApplicationDir() override { return GROVANITH_TEST_DATA_DIR "/../../bin"; }
+        // The test program's folder, beside the build's app_data, as for the program itself.
+        std::string GetApplicationDir() override { return QCoreApplication::applicationDirPath().toStdString(); }
 };
 
 class SketchCanvas : public ::testing::Test
@@ -74,10 +77,12 @@ TEST_F(SketchCanvas, AWideViewShowsTheClearColourBesideThePaper)
     const QColor clear(212, 208, 190);
     EXPECT_GT(CountSketchPixels(image, clear, 2, QRect(0, 0, 40, 200)), 40 * 200 * 3 / 4);
     EXPECT_GT(CountSketchPixels(image, clear, 2, QRect(460, 0, 40, 200)), 40 * 200 * 3 / 4);
-    // Inside, the paper (its light grain or plain white): far brighter than the clear colour.
+    // Inside, the paper, its cream grain loaded from the program's sketch folder: brighter than the clear colour.
+    EXPECT_NE(m_canvas.m_cPaper.GetTextureId(), 0u) << m_canvas.m_strDataFolder;
     EXPECT_LT(CountSketchPixels(image, clear, 2, QRect(150, 20, 200, 160)), 200);
     const QColor centre = image.pixelColor(250, 30);
-    EXPECT_GT(centre.red() + centre.green() + centre.blue(), 3 * 215);
+    EXPECT_GT(centre.red() + centre.green() + centre.blue(), 3 * 205);
+    EXPECT_LT(centre.red() + centre.green() + centre.blue(), 3 * 245) << "the cream grain, not plain white";
 }
 
 TEST_F(SketchCanvas, TheSnapRingAndAFinishedStrokeAreDrawn)
@@ -114,4 +119,25 @@ TEST_F(SketchCanvas, TheSnapRingAndAFinishedStrokeAreDrawn)
     EXPECT_GT(CountSketchPixels(image, QColor(255, 0, 0), 40), 20) << "the twice-smoothed line";
     EXPECT_GT(CountSketchPixels(image, QColor(0, 0, 255), 40), 20) << "the once-smoothed line";
     EXPECT_GT(CountSketchPixels(image, QColor(51, 51, 51), 10), 100) << "the drawn band";
+}
+
+// Zoomed in, the snap ring is a closed circle of radius 1.5 units: its arc just above the start angle is drawn.
+TEST_F(SketchCanvas, TheSnapRingIsClosed)
+{
+    Show(QSize(300, 300), "sketch-ring-start");
+    m_canvas.m_cStrokes.m_cGrid.GetDef()->m_cView = {-5.0f, -5.0f, 5.0f, 5.0f};
+    Move(Pixel(0.0f, 0.0f) + QPoint(0, -1), Qt::NoButton);
+    ASSERT_NE(m_canvas.m_cStrokes.m_pSnapStroke, nullptr);
+    m_canvas.update();
+    QTest::qWait(50);
+    const QImage image = m_canvas.grabFramebuffer();
+    SaveTestArtifact(image, "sketch-ring");
+    const OxaVec2 c = m_canvas.m_cStrokes.m_vecSnapPoint;
+    for (const float fDegrees : {5.6f, 95.0f, 185.0f, 275.0f})
+    {
+        const float fAngle = fDegrees * 3.14159265f / 180.0f;
+        const QPoint pt = Pixel(c.x + 1.5f * std::cos(fAngle), c.y + 1.5f * std::sin(fAngle));
+        EXPECT_GE(CountSketchPixels(image, QColor(255, 128, 0), 60, QRect(pt - QPoint(1, 1), QSize(3, 3))), 1)
+            << fDegrees;
+    }
 }

@@ -83,6 +83,8 @@ TEST_F(SketchPadWidget, AnImageIsPlacedFreshAndEveryCloseRemembersIt)
     {
         CSketchPad pad;
         pad.m_pwSketch->m_fBackgroundX = 7.0f;
+        pad.m_pwSketch->m_fBackgroundY = 5.0f;
+        pad.m_pwSketch->m_fBackgroundScale = 3.0f;
         pad.LoadImage(strImage.toStdString());
         EXPECT_FLOAT_EQ(pad.m_pwSketch->m_fBackgroundWidth, 40.0f);
         EXPECT_FLOAT_EQ(pad.m_pwSketch->m_fBackgroundHeight, 80.0f);
@@ -114,6 +116,7 @@ TEST_F(SketchPadWidget, AnImageIsPlacedFreshAndEveryCloseRemembersIt)
     EXPECT_EQ(again.m_pwSketch->m_strBackgroundPath, strImage.toStdString());
     EXPECT_FLOAT_EQ(again.m_pwSketch->m_fBackgroundHeight, 80.0f);
     EXPECT_FLOAT_EQ(again.m_pwSketch->m_fBackgroundX, 10.0f);
+    EXPECT_FLOAT_EQ(again.m_pwSketch->m_fBackgroundY, -3.0f);
     EXPECT_FLOAT_EQ(again.m_pwSketch->m_fBackgroundScale, -0.5f);
 }
 

@@ -234,6 +234,29 @@ TEST_F(SketchStrokes, APanOfATooNarrowViewWidensItByTheMissingAmountAndABit)
     EXPECT_NEAR(grid.m_cView.x1 - grid.m_cView.x0, 10.0f, 1e-4f) << "widened to 2, then fitted to the square window";
 }
 
+// A pan moves the view by the drag over the canvas's size: a canvas without width or height leaves the view
+// where it was, and a canvas one pixel high still pans.
+TEST_F(SketchStrokes, APanNeedsACanvasWithBothSides)
+{
+    const SGridRect start = {-50.0f, -50.0f, 50.0f, 50.0f};
+    const auto pan = [&](int nWidth, int nHeight, float fDx, float fDy) {
+        m_cStrokes.Resize(nWidth, nHeight);
+        m_cStrokes.m_cGrid.GetDef()->m_cView = start;
+        m_cStrokes.Press(0.0f, 0.0f, nHeight, false);
+        m_cStrokes.Move(fDx, fDy, nHeight, false, true, false);
+        return m_cStrokes.m_cGrid.GetDef()->m_cView;
+    };
+    for (const QSize& size : {QSize(1000, 0), QSize(0, 1000), QSize(0, 0)})
+    {
+        const SGridRect v = pan(size.width(), size.height(), 100.0f, 100.0f);
+        EXPECT_EQ(v, start) << size.width() << "x" << size.height();
+    }
+    const SGridRect v = pan(1000, 1, 100.0f, 0.0f);
+    EXPECT_NEAR(v.x0, -60.0f, 1e-3f);
+    EXPECT_NEAR(v.x1, 40.0f, 1e-3f);
+    EXPECT_EQ(v.y0, start.y0);
+}
+
 TEST_F(SketchStrokes, AResizeKeepsTheHeightAndCentreAndTakesTheAspect)
 {
     m_cStrokes.m_cGrid.GetDef()->m_cView = {-10.0f, 0.0f, 10.0f, 20.0f};

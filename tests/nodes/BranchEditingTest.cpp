@@ -3,7 +3,9 @@
 #include "RayTracingSysApp.h"
 #include "SampleTreeKit.h"
 #include "forces/ControlPoint.h"
+#include "forces/ForceObject.h"
 #include "generators/Generator.h"
+#include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/BranchNode/BranchNodeTemplate.h"
@@ -89,6 +91,35 @@ TEST(BranchEditingHooks, OldPropertyNumbersMapToTheCurrentOnes)
                                           {60, 58}, {61, -1}, {62, -1}, {63, 59}, {70, 66}};
     for (const auto& [nOld, nNew] : aCases)
         EXPECT_EQ(branch.MapLegacyPropertyIndex(nOld), nNew) << nOld;
+}
+
+// Copying settings from another branch generator takes its skin type; lists without the entry, or a source
+// without that property, leave the target alone.
+TEST_F(BranchEditing, CopyingSettingsTakesTheSkinType)
+{
+    CSampleTreeKit tree({"copy", 2, 0, 0});
+    CBranchNode branch;
+    std::vector<OxaProperty*> vecTarget = tree.Trunk()->GetDerivedProperties();
+    std::vector<OxaProperty*> vecSource = tree.Branches()->GetDerivedProperties();
+    ASSERT_GT(vecTarget.size(), static_cast<size_t>(eBranchRecordSkinType));
+    ASSERT_GT(vecSource.size(), static_cast<size_t>(eBranchRecordSkinType));
+    OxaProperty* pTarget = vecTarget[eBranchRecordSkinType];
+    OxaProperty* pSource = vecSource[eBranchRecordSkinType];
+    ASSERT_NE(pTarget, nullptr);
+    ASSERT_NE(pSource, nullptr);
+    pTarget->SetInt(0);
+    pSource->SetInt(1);
+    ASSERT_EQ(pSource->GetInt(), 1);
+
+    std::vector<OxaProperty*> vecWithout = vecSource;
+    vecWithout[eBranchRecordSkinType] = nullptr;
+    branch.CopyPropertyRange(vecTarget, vecWithout);
+    std::vector<OxaProperty*> vecShort(vecSource.begin(), vecSource.begin() + eBranchRecordSkinType);
+    branch.CopyPropertyRange(vecTarget, vecShort);
+    EXPECT_EQ(pTarget->GetInt(), 0);
+
+    branch.CopyPropertyRange(vecTarget, vecSource);
+    EXPECT_EQ(pTarget->GetInt(), 1);
 }
 
 // The generator's bone count holds whole numbers in the absolute style and fractions in the relative style,
@@ -286,6 +317,58 @@ TEST_F(BranchEditing, HandlesOfComputedBranches)
     EXPECT_EQ(vecDrawn.size(), 3u + pTrunk->m_aForces.size());
     for (size_t i = 3; i < vecDrawn.size(); ++i)
         EXPECT_EQ(vecDrawn[i].m_nShape, 5);
+}
+
+// Each force of the model gives the branch one arrow, a unit above the force and pointing up, named after it.
+// Its drag changes the node's own strength row of that force; a force the generator keeps off has no entry
+// to change.
+TEST_F(BranchEditing, ForceHandlesStandAboveTheModelsForces)
+{
+    CSampleTreeKit tree;
+    CForceObject* pActing = CreateForceObject(&tree.Model(), CForceObject::eForceMagnet, false);
+    CForceObject* pKeptOff = CreateForceObject(&tree.Model(), CForceObject::eForceMagnet, false);
+    pActing->SetTranslation(OxaVec3(3.0f, 4.0f, 5.0f));
+    pKeptOff->SetTranslation(OxaVec3(-2.0f, 0.0f, 1.0f));
+    std::vector<SForceRecord>& vecRecords = tree.Trunk()->m_vecForceRecords;
+    ASSERT_EQ(vecRecords.size(), 2u);
+    vecRecords[0].m_pStrength->SetOption(CSplineProperty::eOptionEnabled, true);
+    vecRecords[1].m_pStrength->SetOption(CSplineProperty::eOptionEnabled, false);
+    CBranchNode* pTrunk = tree.ComputeTrunk();
+    ASSERT_NE(pTrunk, nullptr);
+    pTrunk->PrepareForNodeEdit();
+    ASSERT_EQ(pTrunk->m_aForces.size(), 2u);
+
+    std::vector<SManipulatorHandle> vecHandles(1);
+    pTrunk->CreateManipulators(vecHandles);
+    ASSERT_EQ(vecHandles.size(), 1u + 6u + 2u);
+    const struct
+    {
+            CForceObject* pForce;
+            OxaVec3 vecAt;
+            int32_t nEntry;
+    } aCases[] = {{pActing, {3.0f, 4.0f, 5.0f}, 0}, {pKeptOff, {-2.0f, 0.0f, 1.0f}, -1}};
+    for (size_t e = 0; e < 2; ++e)
+    {
+        const SManipulatorHandle& sHandle = vecHandles[7 + e];
+        const OxaVec3 vecBase = aCases[e].vecAt + OxaVec3(0.0f, 0.0f, 1.0f);
+        EXPECT_EQ(sHandle.m_nShape, 5) << e;
+        EXPECT_EQ(sHandle.m_pOwner, pTrunk) << e;
+        EXPECT_EQ(sHandle.m_strLabel, aCases[e].pForce->GetName()) << e;
+        EXPECT_LT((sHandle.m_vecPosition - vecBase).Length(), 1e-5f) << e;
+        EXPECT_LT((sHandle.m_vecSecondPosition - vecBase - OxaVec3(0.0f, 0.0f, 1.0f)).Length(), 1e-5f) << e;
+        EXPECT_EQ(sHandle.m_fSize, 0.25f) << e;
+        EXPECT_EQ(sHandle.m_fWorldDragScale, 10.0f) << e;
+        EXPECT_EQ(sHandle.m_fLineWidth, 0.1f) << e;
+        EXPECT_EQ(sHandle.m_nPropertyIndex, -1) << e;
+        EXPECT_EQ(sHandle.m_nForceEntryIndex, aCases[e].nEntry) << e;
+        ASSERT_NE(pTrunk->m_aForces[e].pEditProperty, nullptr) << e;
+        EXPECT_EQ(sHandle.m_pEditProperty, pTrunk->m_aForces[e].pEditProperty) << e;
+    }
+
+    // A force moved since (the model's compute has read its matrix): the next update follows it in place.
+    pActing->m_vecPosition = OxaVec3(0.0f, 0.0f, 8.0f);
+    pTrunk->UpdateManipulators(vecHandles, nullptr);
+    EXPECT_LT((vecHandles[7].m_vecPosition - OxaVec3(0.0f, 0.0f, 9.0f)).Length(), 1e-5f);
 }
 
 // Bends bend the branch the way they are dragged: the first step of a drag records "Bend" and adds one bend,
@@ -574,8 +657,13 @@ TEST_F(BranchEditing, FitToMeshCentresTheDrawnPointsInTheParent)
     for (int j = 1; j <= 6; ++j)
         ASSERT_NEAR(offAxis(vecBefore[static_cast<size_t>(j)]), 0.5f * r, 0.05f * r) << j;
 
+    // The node's "Fit to mesh" row runs it.
+    pChild->PrepareForNodeEdit();
+    OxaProperty* pFit = pChild->GetRecordEditProperty(eBranchRecordHandDrawnFitToMesh);
+    ASSERT_NE(pFit, nullptr);
+    EXPECT_TRUE(pChild->IsActionProperty(pFit));
     m_sysApp.Clear();
-    pChild->FitToMesh();
+    pChild->OnPropertyAction(pFit);
     EXPECT_EQ(UndoTexts(), std::vector<std::string>{"Fit to mesh"});
     tree.ComputeSynchronously();
     const std::vector<OxaVec3>& vecAfter = sWork.m_vecSceneControlPoints;

@@ -119,3 +119,32 @@ TEST_F(BranchOverlays, TheFadeBandGivesUpWithoutARadius)
     EXPECT_EQ(bDepthMask, GL_TRUE);
     glDeleteLists(uiList, 1);
 }
+
+// The bend tool's range marks every spine point it covers with a point of the range's size, not only its first.
+TEST_F(BranchOverlays, ABendRangeMarksEachSpinePointItCovers)
+{
+    if (!HasContext())
+        GTEST_SKIP();
+    const float afX[5] = {-0.75f, -0.375f, 0.0f, 0.375f, 0.75f};
+    m_branch.m_vecSpine.assign(5, SFrameVertex());
+    for (size_t k = 0; k < 5; ++k)
+        m_branch.m_vecSpine[k].m_vecPosition = OxaVec3(afX[k], 0.0f, 0.0f);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    m_branch.DrawBendRange(false, 0.0f, 1.0f, 0.0f, 3, 3);
+    glFinish();
+    const QImage image = m_pFbo->toImage();
+    SaveTestArtifact(image, "bend range points");
+    const auto lit = [&](int x, int y) {
+        for (int r = y - 2; r <= y + 2; ++r)
+            for (int c = x - 2; c <= x + 2; ++c)
+                if (image.pixelColor(c, r).red() > 200)
+                    return true;
+        return false;
+    };
+    for (const float x : afX)
+        EXPECT_TRUE(lit(static_cast<int>((x + 1.0f) * 32.0f), 32)) << x;
+    EXPECT_FALSE(lit(32 + 6, 32)) << "points only: no line between them";
+}

@@ -105,12 +105,15 @@ SUnwrapPlacement AtlasEntryPlacement(const SUnwrapEntry& e)
     return placement;
 }
 
-int AtlasPickBufferSide(int nWidth, int nHeight)
+int AtlasPickBufferSide(int nWidth, int nHeight, int nLimit)
 {
     const int nQuarter = std::min(nWidth, nHeight) / 4;
     if (nQuarter < 1)
         return 1;
-    return 2 << static_cast<int>(std::floor(std::log2(static_cast<double>(nQuarter))));
+    int nSide = 2 << static_cast<int>(std::floor(std::log2(static_cast<double>(nQuarter))));
+    while (nLimit > 0 && nSide > nLimit)
+        nSide /= 2;
+    return nSide;
 }
 
 OxaVec2 AtlasViewAspect(int nWidth, int nHeight)

@@ -25,8 +25,8 @@ bool IsDegenerateAtlasEntry(const SUnwrapEntry& entry);
 SUnwrapPlacement AtlasEntryPlacement(const SUnwrapEntry& entry);
 
 // The square pick buffer's side for a view of W x H device pixels: 1 below 4 pixels, else the largest power of
-// two not above half the smaller side.
-int AtlasPickBufferSide(int nWidth, int nHeight);
+// two not above half the smaller side, halved until it fits a renderbuffer of nLimit pixels (0: no limit known).
+int AtlasPickBufferSide(int nWidth, int nHeight, int nLimit = 0);
 // The view's aspect (1, H / W) or (W / H, 1), the larger side stretched.
 OxaVec2 AtlasViewAspect(int nWidth, int nHeight);
 // The pan kept so that the atlas never leaves uncovered view past its edge: per axis at most

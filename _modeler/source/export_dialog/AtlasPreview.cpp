@@ -503,9 +503,7 @@ void CAtlasPreview::PaintPickBuffer(int nWidth, int nHeight, const OxaVec2& a)
 {
     GLint nLimit = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &nLimit);
-    int nSide = AtlasPickBufferSide(nWidth, nHeight);
-    while (nLimit > 0 && nSide > nLimit)
-        nSide /= 2;
+    const int nSide = AtlasPickBufferSide(nWidth, nHeight, nLimit);
     if (m_pPickBuffer != nullptr && m_pPickBuffer->width() != nSide)
     {
         delete m_pPickBuffer;
