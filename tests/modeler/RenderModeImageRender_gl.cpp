@@ -7,7 +7,10 @@
 #include "TempFolder.h"
 #include "imaging/HalfFloat.h"
 #include "model/TreeModel.h"
+#include "oxacommon/OxaMatrix.h"
 #include "oxacommon/OxaProperty.h"
+#include "oxacommon/SplineProperty.h"
+#include "render/Light.h"
 #include "property_pane/SmallInputWidgets.h"
 #include "tables/CoreTables.h"
 #include "tool_dialogs/RenderModeImage.h"
@@ -44,6 +47,10 @@ struct SPass
         float m_afTurntable[9];
         uint32_t m_uiModelFrame;
         bool m_bWindOn;
+        float m_fWindStrength;
+        float m_fGust;
+        bool m_bGusting;
+        OxaVec4 m_vecLight;
 };
 
 // Clears the target to the colour of its render mode: "Color" red-ish, "Opacity" a grey, "Alpha" a colour whose
@@ -54,8 +61,20 @@ class CColourWindow : public CTreeWindow
         bool RenderImage(int nWidth, int nHeight, bool, bool, const std::string& strRenderMode, bool bOverride,
                          const float (&afClear)[4], unsigned int uiFramebuffer) override
         {
-            SPass sPass{nWidth, nHeight, strRenderMode, bOverride, {}, {}, GetModel().m_sTimelineData.m_uiCurrentFrame,
-                        GetModel().IsWindOn()};
+            CTreeModel& model = GetModel();
+            const SWindState& sWind = model.m_sWindConfig.State;
+            SPass sPass{nWidth,
+                        nHeight,
+                        strRenderMode,
+                        bOverride,
+                        {},
+                        {},
+                        model.m_sTimelineData.m_uiCurrentFrame,
+                        model.IsWindOn(),
+                        sWind.Strength,
+                        sWind.Gust,
+                        model.m_pFan->m_pGustEnabled->GetClampedBool(),
+                        model.m_pLight->GetRotation()};
             std::copy(std::begin(afClear), std::end(afClear), sPass.m_afClear);
             for (int i = 0; i < 9; ++i)
                 sPass.m_afTurntable[i] = ShaderBlockFloat(80 + i);
@@ -198,6 +217,34 @@ TEST(RenderModeImageNames, HalfConversionRoundsHalfwayAwayAndOverflowsToInfinity
                            SCase{65520.0f, 0x7c00}, SCase{1.0f + 1.0f / 2048.0f, 0x3c01}, SCase{0.0f, 0}})
         EXPECT_EQ(FloatToHalf(c.m_fValue), c.m_uiHalf) << c.m_fValue;
     EXPECT_FLOAT_EQ(HalfToFloat(0x3c00), 1.0f);
+}
+
+TEST(RenderModeImageNames, TheSequenceLightTurnsAboutTheWorldAxesAfterItsOwnRotation)
+{
+    auto image = [](const OxaVec4& vecAxisAngle, const OxaVec3& vec) {
+        OxaMatrix3 mat;
+        mat.RotateAxisAngle(vecAxisAngle);
+        return TransformByMatrix3x3(vec, mat);
+    };
+    auto expectNear = [](const OxaVec3& a, const OxaVec3& b, const char* szCase) {
+        EXPECT_NEAR(a.x, b.x, 1e-5f) << szCase;
+        EXPECT_NEAR(a.y, b.y, 1e-5f) << szCase;
+        EXPECT_NEAR(a.z, b.z, 1e-5f) << szCase;
+    };
+    // Its own 90 degrees about Z (an axis of length 2) first, then the pitch about X: X goes to Y, then to Z.
+    const OxaVec4 vecPitched = TurnSequenceLight(OxaVec4(0.0f, 0.0f, 2.0f, 90.0f), 90.0f, 0.0f);
+    expectNear(image(vecPitched, OxaVec3(1, 0, 0)), OxaVec3(0, 0, 1), "pitch");
+    expectNear(image(vecPitched, OxaVec3(0, 0, 1)), OxaVec3(0, -1, 0), "pitch");
+    // The azimuth comes last: a pitch of 90 then an azimuth of 90 send Y to Z and Z to -Y, then to X.
+    const OxaVec4 vecBoth = TurnSequenceLight(OxaVec4(0.0f, 0.0f, 0.0f, 0.0f), 90.0f, 90.0f);
+    expectNear(image(vecBoth, OxaVec3(0, 1, 0)), OxaVec3(0, 0, 1), "both");
+    expectNear(image(vecBoth, OxaVec3(0, 0, 1)), OxaVec3(1, 0, 0), "both");
+    // Steps of 0 keep the rotation.
+    const OxaVec4 vecKept = TurnSequenceLight(OxaVec4(1.0f, 0.0f, 0.0f, 30.0f), 0.0f, 0.0f);
+    EXPECT_NEAR(vecKept.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(vecKept.w, 30.0f, 1e-3f);
+    const OxaVec4 vecNone = TurnSequenceLight(OxaVec4(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0.0f);
+    EXPECT_EQ(vecNone.w, 0.0f);
 }
 
 TEST_F(RenderModeImageRenderTest, EachRowWritesItsFile)
@@ -379,5 +426,84 @@ TEST_F(RenderModeImageRenderTest, FailuresAreReportedAndEverythingIsPutBack)
     m_dialog.Render(Out("Tree.png"), nullptr, false);
     EXPECT_TRUE(SwitchesAtRest());
     EXPECT_FALSE(m_window.GetModel().m_bWindTimeFixed);
+}
+
+TEST_F(RenderModeImageRenderTest, ATimelineWindFollowsItsCurveWithoutGustsAndGivesTheGustsBack)
+{
+    CTreeModel& model = m_window.GetModel();
+    OxaProperty* pGusting = model.m_pFan->m_pGustEnabled;
+    ASSERT_NE(pGusting, nullptr);
+    pGusting->SetInt(1);
+    OxaBezierSpline* pProfile = model.m_pWindStrengthCurve->GetProfileSpline();
+    pProfile->Reset();
+    pProfile->AddControlPoint(OxaVec2(0.0f, 0.2f), OxaVec2(1.0f, 0.0f), 0.0f);
+    pProfile->AddControlPoint(OxaVec2(1.0f, 0.9f), OxaVec2(1.0f, 0.0f), 0.0f);
+    model.m_pWindStrengthCurve->NotifyValuesChanged();
+    model.m_sTimelineData.m_bWind = true;
+    model.m_sWindConfig.State.Gust = 0.5f;
+    AddRow("");
+    Sequence(1);
+    m_dialog.m_pForm->m_pUseTimeline->setChecked(true);
+    m_timeline.m_uiStartFrame = 0;
+    m_timeline.m_uiEndFrame = 4;
+    m_dialog.Render(QString(), nullptr, false);
+    ASSERT_EQ(m_window.m_vecPasses.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const SPass& sPass = m_window.m_vecPasses[i];
+        EXPECT_FLOAT_EQ(sPass.m_fWindStrength, model.m_pWindStrengthCurve->EvaluateProfile(float(i) / 4.0f)) << i;
+        EXPECT_EQ(sPass.m_fGust, 0.0f) << i;
+        EXPECT_FALSE(sPass.m_bGusting) << i;
+    }
+    EXPECT_LT(m_window.m_vecPasses[0].m_fWindStrength, m_window.m_vecPasses[3].m_fWindStrength);
+    EXPECT_TRUE(pGusting->GetClampedBool());
+    EXPECT_FALSE(model.m_bSynchronous);
+
+    // The model's own wind keeps its gusts and steps with the frames' clock.
+    model.m_sTimelineData.m_bWind = false;
+    m_window.m_vecPasses.clear();
+    m_dialog.Render(QString(), nullptr, false);
+    ASSERT_EQ(m_window.m_vecPasses.size(), 4u);
+    EXPECT_TRUE(m_window.m_vecPasses[0].m_bGusting);
+    EXPECT_TRUE(pGusting->GetClampedBool());
+}
+
+TEST_F(RenderModeImageRenderTest, ASequenceCaptureCameraTurnsTheLightFromItsSecondFrame)
+{
+    CTreeModel& model = m_window.GetModel();
+    model.m_pLight->SetRotation(OxaVec4(0.0f, 0.0f, 1.0f, 40.0f));
+    m_window.Property("Capture Camera:Light pitch").SetAsFloat(3.0);
+    m_window.Property("Capture Camera:Light azimuth").SetAsFloat(-1.5);
+    AddRow("");
+    Sequence(3);
+    m_dialog.m_pForm->m_pFps->setValue(10.0);
+    m_dialog.m_pForm->m_pLength->setValue(0.3);
+    ASSERT_EQ(m_dialog.m_pForm->m_pFrames->value(), 3.0);
+
+    // Any other style leaves the light alone.
+    m_dialog.Render(QString(), nullptr, false);
+    ASSERT_EQ(m_window.m_vecPasses.size(), 3u);
+    for (const SPass& sPass : m_window.m_vecPasses)
+        EXPECT_NEAR(sPass.m_vecLight.w, 40.0f, 1e-3f);
+
+    m_window.Property("Capture Camera:Style").SetInt(2);
+    m_window.m_fCaptureStart = -1.0f;
+    m_window.m_vecPasses.clear();
+    m_dialog.Render(QString(), nullptr, false);
+    ASSERT_EQ(m_window.m_vecPasses.size(), 3u);
+    EXPECT_GE(m_window.m_fCaptureStart, 0.0f);
+    // Steps of rate x 10 / fps degrees: 3 of pitch and -1.5 of azimuth per frame at 10 fps.
+    OxaVec4 vecExpected = m_window.m_vecPasses[0].m_vecLight;
+    EXPECT_NEAR(vecExpected.w, 40.0f, 1e-3f);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        vecExpected = TurnSequenceLight(vecExpected, 3.0f, -1.5f);
+        const OxaVec4& vecLight = m_window.m_vecPasses[i].m_vecLight;
+        EXPECT_NEAR(vecLight.x, vecExpected.x, 1e-4f) << i;
+        EXPECT_NEAR(vecLight.y, vecExpected.y, 1e-4f) << i;
+        EXPECT_NEAR(vecLight.z, vecExpected.z, 1e-4f) << i;
+        EXPECT_NEAR(vecLight.w, vecExpected.w, 1e-3f) << i;
+    }
+    EXPECT_GT(std::fabs(m_window.m_vecPasses[2].m_vecLight.x), 0.01f);
 }
 } // namespace
