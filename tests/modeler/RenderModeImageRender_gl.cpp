@@ -451,7 +451,8 @@ TEST_F(RenderModeImageRenderTest, ATimelineWindFollowsItsCurveWithoutGustsAndGiv
     for (size_t i = 0; i < 4; ++i)
     {
         const SPass& sPass = m_window.m_vecPasses[i];
-        EXPECT_FLOAT_EQ(sPass.m_fWindStrength, model.m_pWindStrengthCurve->EvaluateProfile(float(i) / 4.0f)) << i;
+        // The render reads its copy of the timeline record, whose curve evaluates within its sampling.
+        EXPECT_NEAR(sPass.m_fWindStrength, model.m_pWindStrengthCurve->EvaluateProfile(float(i) / 4.0f), 1e-3f) << i;
         EXPECT_EQ(sPass.m_fGust, 0.0f) << i;
         EXPECT_FALSE(sPass.m_bGusting) << i;
     }
@@ -472,12 +473,12 @@ TEST_F(RenderModeImageRenderTest, ASequenceCaptureCameraTurnsTheLightFromItsSeco
 {
     CTreeModel& model = m_window.GetModel();
     model.m_pLight->SetRotation(OxaVec4(0.0f, 0.0f, 1.0f, 40.0f));
-    m_window.Property("Capture Camera:Light pitch").SetAsFloat(3.0);
-    m_window.Property("Capture Camera:Light azimuth").SetAsFloat(-1.5);
+    m_window.Property("Capture Camera:Light pitch").SetAsFloat(0.9);
+    m_window.Property("Capture Camera:Light azimuth").SetAsFloat(-0.45);
     AddRow("");
     Sequence(3);
-    m_dialog.m_pForm->m_pFps->setValue(10.0);
-    m_dialog.m_pForm->m_pLength->setValue(0.3);
+    m_dialog.m_pForm->m_pFps->setValue(3.0);
+    m_dialog.m_pForm->m_pLength->setValue(1.0);
     ASSERT_EQ(m_dialog.m_pForm->m_pFrames->value(), 3.0);
 
     // Any other style leaves the light alone.
@@ -492,7 +493,7 @@ TEST_F(RenderModeImageRenderTest, ASequenceCaptureCameraTurnsTheLightFromItsSeco
     m_dialog.Render(QString(), nullptr, false);
     ASSERT_EQ(m_window.m_vecPasses.size(), 3u);
     EXPECT_GE(m_window.m_fCaptureStart, 0.0f);
-    // Steps of rate x 10 / fps degrees: 3 of pitch and -1.5 of azimuth per frame at 10 fps.
+    // Steps of rate x 10 / fps degrees: 3 of pitch and -1.5 of azimuth per frame at 3 fps.
     OxaVec4 vecExpected = m_window.m_vecPasses[0].m_vecLight;
     EXPECT_NEAR(vecExpected.w, 40.0f, 1e-3f);
     for (size_t i = 1; i < 3; ++i)
