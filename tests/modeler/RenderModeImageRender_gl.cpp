@@ -85,6 +85,22 @@ class CColourWindow : public CTreeWindow
             glClearColor(float(col.redF()), float(col.greenF()), float(col.blueF()), 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             // The upper half of a tall render is white, so that the output's rows show which part was kept.
+            // The left half: transparent in the opacity pass, another colour in the others.
+            if (m_bLeftTransparent)
+            {
+                const bool bOpacity = strRenderMode.find("Opacity") != std::string::npos;
+                // The opacity pass's opaque half is white (fully opaque).
+                if (bOpacity)
+                {
+                    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                }
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(0, 0, nWidth / 2, nHeight);
+                glClearColor(0.0f, 0.0f, bOpacity ? 0.0f : 1.0f, bOpacity ? 0.0f : 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glDisable(GL_SCISSOR_TEST);
+            }
             if (m_bMarkTop)
             {
                 glEnable(GL_SCISSOR_TEST);
@@ -106,6 +122,7 @@ class CColourWindow : public CTreeWindow
         }
         std::vector<SPass> m_vecPasses;
         bool m_bMarkTop = false;
+        bool m_bLeftTransparent = false;
 };
 
 class CStoppingSysApp : public CRecordingSysApp
@@ -204,6 +221,10 @@ TEST(RenderModeImageNames, FileNamesDigitsAndSizes)
     EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 600}, true, false), 500);
     EXPECT_EQ(AlphaFromPass(uint8_t(255), uint8_t(255), uint8_t(255)), 255);
     EXPECT_EQ(AlphaFromPass(uint8_t(50), uint8_t(100), uint8_t(200)), uint8_t(0.21f * 50 + 0.72f * 100 + 0.07f * 200));
+    EXPECT_FLOAT_EQ(AlphaFromPass(0.5f, 0.25f, 0.75f), 0.21f * 0.5f + 0.72f * 0.25f + 0.07f * 0.75f);
+    // A view without a height (or width) keeps the typed size rather than dividing by it.
+    EXPECT_EQ(KeepAspect({800, 600}, {1600, 0}, true), (SImageSize{800, 600}));
+    EXPECT_EQ(KeepAspect({800, 600}, {0, 900}, false), (SImageSize{800, 600}));
 }
 
 TEST(RenderModeImageNames, HalfConversionRoundsHalfwayAwayAndOverflowsToInfinity)
@@ -426,6 +447,40 @@ TEST_F(RenderModeImageRenderTest, FailuresAreReportedAndEverythingIsPutBack)
     m_dialog.Render(Out("Tree.png"), nullptr, false);
     EXPECT_TRUE(SwitchesAtRest());
     EXPECT_FALSE(m_window.GetModel().m_bWindTimeFixed);
+}
+
+TEST_F(RenderModeImageRenderTest, StreakedColoursFillTheTransparentPixelsFromTheNearestOpaqueOnes)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    m_window.m_bLeftTransparent = true;
+    AddRow("");
+    m_dialog.m_pForm->m_pStreak->setChecked(true);
+    m_dialog.Render(Out("Tree.png"), nullptr, false);
+    ASSERT_EQ(m_window.m_vecPasses.size(), 2u);
+    EXPECT_EQ(m_window.m_vecPasses[0].m_strMode, "_Material/____Opacity.fx");
+    EXPECT_TRUE(m_window.m_vecPasses[1].m_bOverride);
+    const QImage image(Out("Tree.png"));
+    ASSERT_EQ(image.size(), QSize(16, 8));
+    // The blue left half was transparent in the opacity pass: it takes the red of the opaque right half.
+    for (int x : {0, 7, 8, 15})
+        EXPECT_EQ(image.pixelColor(x, 4), CColourWindow::ColourOf("Color")) << x;
+}
+
+TEST_F(RenderModeImageRenderTest, AnOutputImageTakesTheLastRowBottomOfTheViewFirstAndNoFile)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    m_window.m_bMarkTop = true;
+    AddRow("", "Material / Opacity");
+    AddRow("Second");
+    QImage output;
+    m_dialog.Render(Out("Tree.png"), &output, false);
+    EXPECT_TRUE(Files().isEmpty());
+    ASSERT_EQ(output.size(), QSize(16, 8));
+    // Row 0 is the view's bottom, in the last row's colour; the white top quarter ends the image.
+    EXPECT_EQ(output.pixelColor(3, 0), CColourWindow::ColourOf("Color"));
+    EXPECT_EQ(output.pixelColor(3, 3), CColourWindow::ColourOf("Color"));
+    EXPECT_EQ(output.pixelColor(3, 7), QColor(255, 255, 255));
+    EXPECT_TRUE(SwitchesAtRest());
 }
 
 TEST_F(RenderModeImageRenderTest, ATimelineWindFollowsItsCurveWithoutGustsAndGivesTheGustsBack)
