@@ -219,6 +219,7 @@ TEST(RenderModeImageNames, FileNamesDigitsAndSizes)
     EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 800}, true, false), 1000);
     EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 800}, false, false), 500);
     EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 600}, true, false), 500);
+    EXPECT_EQ(RenderHeight(1000, 0, {800, 600}, {800, 800}, true, false), 0);
     EXPECT_EQ(AlphaFromPass(uint8_t(255), uint8_t(255), uint8_t(255)), 255);
     EXPECT_EQ(AlphaFromPass(uint8_t(50), uint8_t(100), uint8_t(200)), uint8_t(0.21f * 50 + 0.72f * 100 + 0.07f * 200));
     EXPECT_FLOAT_EQ(AlphaFromPass(0.5f, 0.25f, 0.75f), 0.21f * 0.5f + 0.72f * 0.25f + 0.07f * 0.75f);
@@ -409,6 +410,27 @@ TEST_F(RenderModeImageRenderTest, AnExrFileHoldsOneHalfLayerPerRow)
     EXPECT_TRUE(SwitchesAtRest());
 }
 
+TEST_F(RenderModeImageRenderTest, AnExrAlphaRowHoldsTheColourAndTheAlphaPassLuminance)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    AddRow("", "Color", "Alpha");
+    m_dialog.Render(Out("tree.exr"), nullptr, false);
+    Imf::InputFile file(Out("tree.exr").toUtf8().constData());
+    ASSERT_NE(file.header().channels().findChannel("A"), nullptr);
+    std::vector<uint16_t> vecBlue(16 * 8);
+    std::vector<uint16_t> vecAlpha(16 * 8);
+    Imf::FrameBuffer frameBuffer;
+    frameBuffer.insert("B", Imf::Slice(Imf::HALF, reinterpret_cast<char*>(vecBlue.data()), 2, 32));
+    frameBuffer.insert("A", Imf::Slice(Imf::HALF, reinterpret_cast<char*>(vecAlpha.data()), 2, 32));
+    file.setFrameBuffer(frameBuffer);
+    file.readPixels(0, 7);
+    for (int x : {0, 1, 5})
+    {
+        EXPECT_NEAR(HalfToFloat(vecBlue[size_t(x)]), 20.0f / 255.0f, 1e-3f) << x;
+        EXPECT_NEAR(HalfToFloat(vecAlpha[size_t(x)]), (0.21f * 50 + 0.72f * 100 + 0.07f * 200) / 255.0f, 1e-3f) << x;
+    }
+}
+
 TEST_F(RenderModeImageRenderTest, FailuresAreReportedAndEverythingIsPutBack)
 {
     ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
@@ -432,6 +454,15 @@ TEST_F(RenderModeImageRenderTest, FailuresAreReportedAndEverythingIsPutBack)
     m_dialog.Render(m_folder.FilePath("missing/Tree.png"), nullptr, false);
     EXPECT_EQ(ErrorPrints(), 1 + 6);
     EXPECT_EQ(m_window.m_vecPasses.size(), 6u);
+    const std::string strUnknown = ": the file type is not known";
+    EXPECT_EQ(m_sysApp.GetPrints().back().find(strUnknown), std::string::npos);
+    // A type no writer knows says so.
+    m_dialog.m_pForm->m_pSequence->setChecked(false);
+    m_dialog.Render(Out("Tree.xyz"), nullptr, false);
+    EXPECT_EQ(ErrorPrints(), 1 + 6 + 2);
+    EXPECT_NE(m_sysApp.GetPrints().back().find(strUnknown), std::string::npos);
+    EXPECT_TRUE(Files().isEmpty());
+    m_dialog.m_pForm->m_pSequence->setChecked(true);
 
     // No frames: nothing.
     m_window.m_vecPasses.clear();

@@ -361,6 +361,11 @@ TEST_F(TimelinePaneHostTest, WithoutATreeWindowThePaneIsDisabledAndItsCurvesEmpt
     EXPECT_TRUE(m_pane.AdvancePlayback());
     EXPECT_EQ(Form().m_pwFrameBox->text(), "1");
     EXPECT_EQ(Record().m_uiCurrentFrame, 0u);
+    // Nor does a new end frame: neither the model's nor the pane's moves.
+    Form().m_pwEndFrame->setValue(50.0);
+    m_pane.EndFrameDone();
+    EXPECT_EQ(m_pane.m_uiEndFrame, 300u);
+    EXPECT_EQ(Record().m_uiEndFrame, 300u);
 }
 TEST_F(TimelinePaneHostTest, AnImportedCameraSceneFollowsTheFrame)
 {
