@@ -51,6 +51,7 @@ struct SPass
         float m_fGust;
         bool m_bGusting;
         OxaVec4 m_vecLight;
+        bool m_bSequenceFlags;
 };
 
 // Clears the target to the colour of its render mode: "Color" red-ish, "Opacity" a grey, "Alpha" a colour whose
@@ -74,7 +75,8 @@ class CColourWindow : public CTreeWindow
                         sWind.Strength,
                         sWind.Gust,
                         model.m_pFan->m_pGustEnabled->GetClampedBool(),
-                        model.m_pLight->GetRotation()};
+                        model.m_pLight->GetRotation(),
+                        model.m_bRenderingSequence && model.m_bWindTimeFixed && model.m_bSynchronous};
             std::copy(std::begin(afClear), std::end(afClear), sPass.m_afClear);
             for (int i = 0; i < 9; ++i)
                 sPass.m_afTurntable[i] = ShaderBlockFloat(80 + i);
@@ -220,6 +222,7 @@ TEST(RenderModeImageNames, FileNamesDigitsAndSizes)
     EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 800}, false, false), 500);
     EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 600}, true, false), 500);
     EXPECT_EQ(RenderHeight(1000, 0, {800, 600}, {800, 800}, true, false), 0);
+    EXPECT_EQ(RenderHeight(1003, 500, {800, 600}, {800, 700}, true, false), 878); // 877.625 rounded
     EXPECT_EQ(AlphaFromPass(uint8_t(255), uint8_t(255), uint8_t(255)), 255);
     EXPECT_EQ(AlphaFromPass(uint8_t(50), uint8_t(100), uint8_t(200)), uint8_t(0.21f * 50 + 0.72f * 100 + 0.07f * 200));
     EXPECT_FLOAT_EQ(AlphaFromPass(0.5f, 0.25f, 0.75f), 0.21f * 0.5f + 0.72f * 0.25f + 0.07f * 0.75f);
@@ -295,6 +298,8 @@ TEST_F(RenderModeImageRenderTest, ASequenceNumbersItsFramesAndTurnsTheTable)
     m_dialog.Render(Out("Tree.png"), nullptr, false);
     EXPECT_EQ(Files(), (QStringList{"Tree_0000.png", "Tree_0001.png", "Tree_0002.png", "Tree_0003.png"}));
     ASSERT_EQ(m_window.m_vecPasses.size(), 4u);
+    EXPECT_TRUE(m_window.m_vecPasses.back().m_bSequenceFlags);
+    EXPECT_FALSE(m_window.GetModel().m_bRenderingSequence || m_window.GetModel().m_bSynchronous);
     for (size_t i = 0; i < 4; ++i)
     {
         const float fRadians = float(i) * 3.14159265f / 2.0f;
