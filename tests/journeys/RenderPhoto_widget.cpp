@@ -21,8 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -115,8 +115,7 @@ TEST_F(RenderPhotoJourney, F9RendersAFocusedPhotoAndOkSavesIt)
         EXPECT_GT(CountPixelsWhere(first, IsBark), 20);
         // Behind the tree the view's own sky, orange above the sample's horizon, not its plain blue-grey colour.
         const QRgb rgbSky = first.pixel(2, 2);
-        EXPECT_GT(qRed(rgbSky), qBlue(rgbSky) + 60)
-            << qRed(rgbSky) << " " << qGreen(rgbSky) << " " << qBlue(rgbSky);
+        EXPECT_GT(qRed(rgbSky), qBlue(rgbSky) + 60) << qRed(rgbSky) << " " << qGreen(rgbSky) << " " << qBlue(rgbSky);
         const double dCentre = f.m_pFocusDistance->value();
         EXPECT_TRUE(std::isfinite(dCentre) && dCentre > 0.0) << dCentre;
         EXPECT_TRUE(f.buttonBox->isEnabled());

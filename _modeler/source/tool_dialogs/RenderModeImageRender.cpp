@@ -12,8 +12,8 @@
 #include "oxacommon/OxaFormat.h"
 #include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaProperty.h"
-#include "oxacommon/SplineProperty.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/SplineProperty.h"
 #include "property_pane/SmallInputWidgets.h"
 #include "render/Light.h"
 #include "tables/CoreTables.h"
@@ -329,8 +329,7 @@ bool CRenderModeImageDialog::Render(const QString& strFile, QImage* pOutput, boo
                 model.CreateVertexBuffers(0, false);
             }
             if (sRecord.m_bWind)
-                HoldTimelineWind(model.m_sWindConfig.State, sRecord.m_pWindCurveRef,
-                                 float(uiFrame) / float(uiFrames));
+                HoldTimelineWind(model.m_sWindConfig.State, sRecord.m_pWindCurveRef, float(uiFrame) / float(uiFrames));
         }
         model.m_fFixedWindTime += 1.0f / fRate;
         if (!g_pSysApp->StepProgress(0, std::string()))
