@@ -35,6 +35,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -218,6 +219,9 @@ TEST(RenderModeImageNames, FileNamesDigitsAndSizes)
     EXPECT_EQ(SequenceDigits(300), 4);
     EXPECT_EQ(SequenceDigits(12000), 5);
     EXPECT_EQ(SequenceDigits(0), 4);
+    // Sizes past the largest power of two an int holds stop there.
+    EXPECT_EQ(NextPowerOfTwo(1000), 1024);
+    EXPECT_EQ(NextPowerOfTwo(std::numeric_limits<int>::max()), 1 << 30);
     EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 800}, true, false), 1000);
     EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 800}, false, false), 500);
     EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 600}, true, false), 500);

@@ -191,6 +191,10 @@ TEST_F(TimelinePaneTest, ClickingLoopOrAStepStopsPlayback)
         m_pPane->SlotPlay();
         pButton->click();
         EXPECT_FALSE(m_pPane->m_bPlaying) << pButton->objectName().toStdString();
+        // A stopped pane asks for no more quick ticks and keeps its frame.
+        const uint32_t uiFrame = m_pPane->m_uiCurrentFrame;
+        EXPECT_FALSE(m_pPane->AdvancePlayback());
+        EXPECT_EQ(m_pPane->m_uiCurrentFrame, uiFrame);
     }
 }
 
