@@ -407,6 +407,7 @@ TEST_F(RenderModeImageRenderTest, AnExrFileHoldsOneHalfLayerPerRow)
     }
     astrChannels.sort();
     EXPECT_EQ(astrChannels, (QStringList{"B", "G", "Opacity.B", "Opacity.G", "Opacity.R", "R"}));
+    EXPECT_EQ(file.header().compression(), Imf::ZIP_COMPRESSION);
     std::vector<uint16_t> vecRed(16 * 8);
     std::vector<uint16_t> vecOpacity(16 * 8);
     Imf::FrameBuffer frameBuffer;
