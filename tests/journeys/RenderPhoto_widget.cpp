@@ -1,22 +1,28 @@
 // A user opens the bundled sample tree and presses F9: the "Render Photo" dialog shows, its preview fills with the
 // tree (leaves and bark) and "Distance" holds the depth at the centre. A click on a leaf refocuses, dragging
 // "Exposure" up brightens the preview, and OK saves the photo at the fields' size under the chosen name. F9 again
-// shows the same fields; Cancel closes the dialog.
+// shows the same fields; Cancel closes the dialog. A saved model with a perspective scene camera: the camera's
+// "Render photo..." row in the property pane opens the dialog in the camera's mode.
 #include "JourneyFixture.h"
 #include "TempFolder.h"
 #include "forces/SceneCamera.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
+#include "property_pane/PropertyBar.h"
+#include "property_pane/ScrollableToolboxItem.h"
 #include "property_pane/Sliders.h"
 #include "shell/mainwindow.h"
 #include "tool_dialogs/MessageBox.h"
 #include "tool_dialogs/PhotoPreview.h"
 #include "tool_dialogs/RenderPhotoDialog.h"
+#include "tree_window/TreeWindow.h"
 #include "widgets/DoubleSpinBox.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -107,6 +113,9 @@ TEST_F(RenderPhotoJourney, F9RendersAFocusedPhotoAndOkSavesIt)
         SaveStep("3-first-preview", first);
         EXPECT_GT(CountPixelsWhere(first, IsLeafGreen), 50);
         EXPECT_GT(CountPixelsWhere(first, IsBark), 20);
+        // Behind the tree the view's own sky, orange above the sample's horizon, not its plain blue-grey colour.
+        const QRgb rgbSky = first.pixel(2, 2);
+        EXPECT_GT(qRed(rgbSky), qBlue(rgbSky) + 60) << qRed(rgbSky) << " " << qGreen(rgbSky) << " " << qBlue(rgbSky);
         const double dCentre = f.m_pFocusDistance->value();
         EXPECT_TRUE(std::isfinite(dCentre) && dCentre > 0.0) << dCentre;
         EXPECT_TRUE(f.buttonBox->isEnabled());
@@ -209,22 +218,50 @@ TEST_F(RenderPhotoJourney, F9RendersAFocusedPhotoAndOkSavesIt)
     EXPECT_TRUE(bSecond);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
-TEST_F(RenderPhotoJourney, ASceneCamerasRenderPhotoActionOpensTheDialogInCameraMode)
+TEST_F(RenderPhotoJourney, ASceneCamerasRenderPhotoRowOpensTheDialogInCameraMode)
 {
+    // The scene is authored once: the sample tree with a perspective camera beside it, saved and opened again.
     ASSERT_NE(nullptr, OpenSample("sample_tree.gvm"));
     ASSERT_TRUE(WaitUntilSettled());
-    CSceneCamera* pCamera = CreateSceneCamera(&ActiveModel());
-    ASSERT_NE(pCamera, nullptr);
-    pCamera->SetName("Portrait");
-    pCamera->m_pType->SetInt(CSceneCamera::eKindPerspective);
+    CSceneCamera* pAuthored = CreateSceneCamera(&ActiveModel());
+    ASSERT_NE(pAuthored, nullptr);
+    pAuthored->SetName("Portrait");
+    pAuthored->m_pType->SetInt(CSceneCamera::eKindPerspective);
+    pAuthored->SetSelected(false);
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../journeys/render-photo-camera";
+    QDir().mkpath(strFolder);
+    const QString strModel = QFileInfo(strFolder + "/camera.gvm").absoluteFilePath();
+    ASSERT_TRUE(ActiveTreeWindow()->SaveModelFile(strModel.toStdString()));
+    CTreeWindow* pWindow = OpenModelFile(strModel);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(WaitUntilSettled());
+    CTreeModel& model = ActiveModel();
+    ASSERT_EQ(model.m_vecSceneCameras.size(), 1u);
+    CSceneCamera* pCamera = model.m_vecSceneCameras.front();
+    EXPECT_EQ(pCamera->GetName(), "Portrait");
     int nWidth = 100, nHeight = 100;
     pCamera->GetOutputResolution(nWidth, nHeight);
+
+    // The user selects the camera; the pane shows its rows, among them "Render:Render photo...".
+    model.SelectAll(false);
+    pCamera->SetSelected(true);
+    pWindow->RefreshProperties();
+    CPropertyBar* pPane = PropertyPane();
+    ASSERT_NE(pPane, nullptr);
+    QWidget* pButton = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FindRow(*pPane, "Render photo...", "Render") != nullptr; }, 10000))
+        << "the pane shows no \"Render photo...\" row";
+    ASSERT_TRUE(ScrollToControl(*pPane, pButton, [&]() -> QWidget* {
+        CScrollableToolboxItem* pRow = FindRow(*pPane, "Render photo...", "Render");
+        return pRow != nullptr ? pRow->GetFocusWidget() : nullptr;
+    })) << "the \"Render photo...\" button never showed";
+    SaveStep("1-camera-rows", GrabWindow());
 
     bool bSeen = false;
     WhenPhotoDialogOpens([&](CRenderPhotoDialog* pDialog) {
         bSeen = true;
         const SRenderPhotoDialogForm& f = *pDialog->m_pForm;
-        SaveStep("1-camera-mode", pDialog->grab().toImage());
+        SaveStep("2-camera-mode", pDialog->grab().toImage());
         EXPECT_EQ(f.m_pCameraMessage->text(), "Set by camera 'Portrait'");
         EXPECT_TRUE(f.m_pCameraMessage->isVisible());
         EXPECT_FALSE(f.m_pWidth->isEnabled());
@@ -234,8 +271,8 @@ TEST_F(RenderPhotoJourney, ASceneCamerasRenderPhotoActionOpensTheDialogInCameraM
         EXPECT_EQ(int(f.m_pHeight->value()), nHeight);
         pDialog->reject();
     });
-    // The camera's "Render:Render photo..." action, as its row in the property pane runs it.
-    pCamera->OnPropertyAction(pCamera->m_pRenderPhoto);
-    EXPECT_TRUE(bSeen);
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bSeen; }, 20000)) << "the row's click opened no photo dialog";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 10000));
 }
 } // namespace RenderPhotoJourneyTest

@@ -62,11 +62,14 @@ TEST_F(DisplaySystemBackgroundTest, StylesWriteTheAmbientSlotsAndLabelColours)
     m_view.m_fPanoramaContrast = 0.5f;
     m_view.m_fPanoramaBrightness = -0.25f;
 
-    // "Ambient light" keeps the ambient colours; the clear colour goes to its own slot.
+    // "Ambient light" keeps the ambient colours; the clear colour goes to its own slot. The solid switch is
+    // cleared even when a photo sample left its output flag (the same float) at 1.
     for (int i = 110; i < 122; ++i)
         ShaderBlockFloat(i) = 7.0f;
+    ShaderBlockFloat(416) = 1.0f;
     m_view.m_nBackgroundStyle = 0;
     m_view.WriteBackgroundConstants(view, false);
+    EXPECT_EQ(ShaderBlockFloat(416), 0.0f);
     EXPECT_EQ(Floats(110, 12), std::vector<float>(12, 7.0f));
     EXPECT_NEAR(ShaderBlockFloat(426), fRed, 1e-6f);
     EXPECT_NEAR(ShaderBlockFloat(427), fGreen, 1e-6f);

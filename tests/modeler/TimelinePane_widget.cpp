@@ -12,6 +12,7 @@
 #include "property_pane/Sliders.h"
 #include "property_pane/SmallInputWidgets.h"
 #include "property_pane/SplineButton.h"
+#include "property_pane/SplineEditorDialog.h"
 #include "tool_dialogs/TimelineDockWidget.h"
 #include "tool_dialogs/TimelineForm.h"
 #include "widgets/DoubleSpinBox.h"
@@ -19,6 +20,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSurfaceFormat>
+#include <memory>
 
 namespace
 {
@@ -187,6 +191,10 @@ TEST_F(TimelinePaneTest, ClickingLoopOrAStepStopsPlayback)
         m_pPane->SlotPlay();
         pButton->click();
         EXPECT_FALSE(m_pPane->m_bPlaying) << pButton->objectName().toStdString();
+        // A stopped pane asks for no more quick ticks and keeps its frame.
+        const uint32_t uiFrame = m_pPane->m_uiCurrentFrame;
+        EXPECT_FALSE(m_pPane->AdvancePlayback());
+        EXPECT_EQ(m_pPane->m_uiCurrentFrame, uiFrame);
     }
 }
 
@@ -282,6 +290,41 @@ TEST_F(TimelinePaneHostTest, ADragOfTheSpeedIsOneUndoStepAndTypingIsNone)
     EXPECT_FLOAT_EQ(Record().m_fBranchRate, 0.25f);
 }
 
+TEST_F(TimelinePaneHostTest, ADragOfTheEndFrameIsOneUndoStepAndMovesTheEnd)
+{
+    CDoubleSpinBox* pEnd = Form().m_pwEndFrame;
+    emit pEnd->StartSpin();
+    for (double dValue : {310.0, 320.0})
+        pEnd->setValue(dValue);
+    emit pEnd->EndSpin();
+    const auto vecSteps = m_sysApp.GetUndoSteps();
+    ASSERT_EQ(vecSteps.size(), 1u);
+    EXPECT_EQ(vecSteps[0].m_strDescription, "EndFrame change");
+    EXPECT_EQ(vecSteps[0].m_pObject, static_cast<OxaSandboxIcon*>(&m_window.GetTreeModel()));
+    EXPECT_FALSE(vecSteps[0].m_bFlag);
+    EXPECT_EQ(Record().m_uiEndFrame, 320u);
+    EXPECT_EQ(m_pane.m_uiEndFrame, 320u);
+}
+
+TEST_F(TimelinePaneHostTest, EachCurveButtonOpensItsOwnCurveOverTheTimeline)
+{
+    std::unique_ptr<CSplineEditorDialog> pEditor(CSplineEditorDialog::Create(nullptr, QSurfaceFormat::defaultFormat()));
+    ASSERT_NE(pEditor, nullptr);
+    CSplineEditorDialog& editor = *pEditor;
+    SetSharedSplineEditorDialog(&editor);
+    auto fnRestore = qScopeGuard([] { SetSharedSplineEditorDialog(nullptr); });
+    for (bool bGrowth : {false, true})
+    {
+        QPushButton* pButton = bGrowth ? static_cast<QPushButton*>(Form().m_pwGrowthCurve) : Form().m_pwWindCurve;
+        emit pButton->clicked();
+        const CSplineProperty* pExpected = bGrowth ? Record().m_pGrowthCurveRef : Record().m_pWindCurveRef;
+        ASSERT_EQ(editor.m_setProperties.size(), 1u) << bGrowth;
+        EXPECT_EQ(editor.m_setProperties[0], pExpected) << bGrowth;
+        EXPECT_EQ(editor.m_fRangeEnd, 300.0f);
+        editor.hide();
+    }
+}
+
 TEST_F(TimelinePaneHostTest, GrowthRebuildsThePropertyPaneAndWindDoesNot)
 {
     // The rebuilds of the property pane asked since the mark.
@@ -322,6 +365,11 @@ TEST_F(TimelinePaneHostTest, WithoutATreeWindowThePaneIsDisabledAndItsCurvesEmpt
     EXPECT_TRUE(m_pane.AdvancePlayback());
     EXPECT_EQ(Form().m_pwFrameBox->text(), "1");
     EXPECT_EQ(Record().m_uiCurrentFrame, 0u);
+    // Nor does a new end frame: neither the model's nor the pane's moves.
+    Form().m_pwEndFrame->setValue(50.0);
+    m_pane.EndFrameDone();
+    EXPECT_EQ(m_pane.m_uiEndFrame, 300u);
+    EXPECT_EQ(Record().m_uiEndFrame, 300u);
 }
 TEST_F(TimelinePaneHostTest, AnImportedCameraSceneFollowsTheFrame)
 {

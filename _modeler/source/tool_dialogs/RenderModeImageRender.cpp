@@ -13,11 +13,15 @@
 #include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/SplineProperty.h"
 #include "property_pane/SmallInputWidgets.h"
+#include "render/Light.h"
 #include "tables/CoreTables.h"
 #include "tool_dialogs/RenderModeImage.h"
 #include "tool_dialogs/RenderModeImageDialog.h"
+#include "tool_dialogs/RenderModeImageSizing.h"
 #include "tool_dialogs/TimelineDockWidget.h"
+#include "tree_window/3d_display_system/Projection.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/ColorButton.h"
 #include "widgets/DoubleSpinBox.h"
@@ -90,6 +94,54 @@ BitmapPtr AllocatePicture(int nWidth, int nHeight, bool bExr, bool bAlpha)
     return BitmapPtr(FreeImage_Allocate(nWidth, nHeight, bAlpha ? 32 : 24));
 }
 
+// A wind that the timeline drives: its strength held at the curve's value, no gust under way.
+void HoldTimelineWind(SWindState& sState, const CSplineProperty* pCurve, float x)
+{
+    const float fStrength = pCurve != nullptr ? pCurve->EvaluateProfile(x) : 0.0f;
+    sState.Strength = fStrength;
+    sState.StrengthTarget = fStrength;
+    sState.StrengthStartValue = fStrength;
+    sState.EffectiveStrength = fStrength;
+    sState.StrengthStartTime = 0.0f;
+    sState.StrengthEndTime = 0.0f;
+    sState.Gust = 0.0f;
+    sState.GustTarget = 0.0f;
+    sState.GustStartValue = 0.0f;
+    sState.GustStart = 0.0f;
+    sState.GustRiseEnd = 0.0f;
+    sState.GustHoldEnd = 0.0f;
+    sState.GustFallEnd = 0.0f;
+}
+
+// One frame's step of a capture camera set to follow sequences: the active view moves as by its drags, and the
+// scene light turns by the window's light rates scaled to the frame rate, from the second frame of a capture on.
+void StepCaptureCamera(CTreeWindow& window, float fRate)
+{
+    OxaProperty* pStyle = window.FindProperty("Capture Camera:Style");
+    if (pStyle == nullptr || pStyle->GetClampedInt() != 2)
+        return;
+    auto value = [&window](const char* szName) {
+        OxaProperty* p = window.FindProperty(szName);
+        return p != nullptr ? static_cast<float>(p->GetFloat()) : 0.0f;
+    };
+    const C3dDisplaySystem& view = window.m_DisplaySystem;
+    const int nViewport = view.m_nCurrentViewport;
+    if (nViewport >= 0 && nViewport < C3dDisplaySystem::c_nPositions && view.m_apProjections[nViewport] != nullptr)
+        view.m_apProjections[nViewport]->NavigateBy(value("Capture Camera:Left X"), value("Capture Camera:Left Y"),
+                                                    value("Capture Camera:Middle X"), value("Capture Camera:Middle Y"));
+    if (window.m_fCaptureStart < 0.0f)
+    {
+        window.m_fCaptureStart = g_pSysApp->GetElapsedSeconds();
+        return;
+    }
+    OxaLight* pLight = window.GetTreeModel().m_pLight;
+    if (pLight == nullptr)
+        return;
+    const float fPitch = value("Capture Camera:Light pitch") * 10.0f / fRate;
+    const float fAzimuth = value("Capture Camera:Light azimuth") * 10.0f / fRate;
+    pLight->SetRotation(TurnSequenceLight(pLight->GetRotation(), fPitch, fAzimuth));
+}
+
 // The wind counts as on for the render: the window's own switch, without the timeline driving it.
 bool WindCountsOn(CTreeWindow& window)
 {
@@ -141,6 +193,10 @@ bool CRenderModeImageDialog::Render(const QString& strFile, QImage* pOutput, boo
     const float fRate = static_cast<float>(std::max(1.0, f.m_pFps->value()));
     const STimelineData sRecord(model.m_sTimelineData);
     CTimelineDockWidget* pTimeline = Timeline();
+    const bool bTimelineWind = bTimeline && sRecord.m_bWind;
+    OxaProperty* pGusting = model.m_pFan != nullptr ? model.m_pFan->m_pGustEnabled : nullptr;
+    bool bGustingWasOn = false;
+    const bool bWasSynchronous = model.m_bSynchronous;
 
     if (g_pSysApp != nullptr)
         g_pSysApp->BeginProgress("Images", 0, true);
@@ -194,11 +250,21 @@ bool CRenderModeImageDialog::Render(const QString& strFile, QImage* pOutput, boo
         else
             uiFrames = static_cast<uint32_t>(std::max(0.0, std::trunc(f.m_pFrames->value())));
         SWindState& sWind = model.m_sWindConfig.State;
+        if (bTimelineWind)
+        {
+            // The curve alone sets the strength of every frame: no gusts on top.
+            bGustingWasOn = pGusting != nullptr && pGusting->GetClampedBool();
+            if (bGustingWasOn)
+                pGusting->SetInt(0);
+            HoldTimelineWind(sWind, sRecord.m_pWindCurveRef, 0.0f);
+        }
         sWind.Time = -1.0f;
         for (float t = 0.0f; t <= 4.0f; t += 0.033333335f)
             StepWindSimulation(model.m_sWindConfig, true, t);
         model.m_bRenderingSequence = true;
         model.m_bWindTimeFixed = true;
+        // Without it the view's draws would leave the wind where it is instead of stepping it to the frame's clock.
+        model.m_bSynchronous = true;
         model.m_fFixedWindTime = sWind.Time;
         nDigits = SequenceDigits(uiFrames);
         if (f.m_pWind->isChecked() && !bWindAtStart && model.m_pFan != nullptr && model.m_pFan->m_pEnabled != nullptr)
@@ -236,6 +302,7 @@ bool CRenderModeImageDialog::Render(const QString& strFile, QImage* pOutput, boo
     bool bStopped = false;
     for (uint32_t uiFrame = 0; bReady && !bStopped && uiFrame < uiFrames; ++uiFrame)
     {
+        StepCaptureCamera(window, fRate);
         if (bSequence && f.m_pTurntable->isChecked())
             SetTurntable(float(uiFrame) * (float(f.m_pRotations->value()) * 360.0f) / float(uiFrames));
         if (bTimeline && pTimeline != nullptr)
@@ -261,6 +328,8 @@ bool CRenderModeImageDialog::Render(const QString& strFile, QImage* pOutput, boo
                         pGenerator->ResetVertexBuffers(model.m_nLodCount);
                 model.CreateVertexBuffers(0, false);
             }
+            if (sRecord.m_bWind)
+                HoldTimelineWind(model.m_sWindConfig.State, sRecord.m_pWindCurveRef, float(uiFrame) / float(uiFrames));
         }
         model.m_fFixedWindTime += 1.0f / fRate;
         if (!g_pSysApp->StepProgress(0, std::string()))
@@ -421,9 +490,12 @@ bool CRenderModeImageDialog::Render(const QString& strFile, QImage* pOutput, boo
     ShaderBlockFloat(c_nClipGroundFloat) = 0.0f;
     model.m_bRenderingSequence = false;
     model.m_bWindTimeFixed = false;
+    model.m_bSynchronous = bWasSynchronous;
     SetTurntable(0.0f);
     if (model.m_pFan != nullptr && model.m_pFan->m_pEnabled != nullptr && WindCountsOn(window) != bWindAtStart)
         CFan::ToggleWind(model.m_pFan->m_pEnabled);
+    if (bGustingWasOn)
+        pGusting->SetInt(1);
     if (g_pSysApp != nullptr)
     {
         g_pSysApp->EndProgress();

@@ -1,5 +1,7 @@
 #include "tool_dialogs/RenderModeImageSizing.h"
 
+#include "oxacommon/OxaMatrix.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -107,6 +109,21 @@ void TurntableRotation(float fDegrees, float (&afRows)[9])
     const float s = std::sin(fRadians);
     const float afRotation[9] = {c, s, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 1.0f};
     std::copy(std::begin(afRotation), std::end(afRotation), std::begin(afRows));
+}
+
+OxaVec4 TurnSequenceLight(const OxaVec4& vecAxisAngle, float fPitch, float fAzimuth)
+{
+    OxaMatrix3 matOwn;
+    OxaVec3 vecAxis = vecAxisAngle.GetXYZ();
+    vecAxis.Normalize();
+    if (vecAxis.Length() > 0.0f)
+        matOwn.RotateAboutAxis(vecAxis, vecAxisAngle.w);
+    // The matrices multiply on the right, so the world-axis turns are built apart and put in front.
+    OxaMatrix3 matPitch;
+    matPitch.RotateX(fPitch);
+    OxaMatrix3 matAzimuth;
+    matAzimuth.RotateZ(fAzimuth);
+    return MultiplyMatrix3x3(matAzimuth, MultiplyMatrix3x3(matPitch, matOwn)).GetAxisAngle();
 }
 
 uint8_t AlphaFromPass(uint8_t uiBlue, uint8_t uiGreen, uint8_t uiRed)

@@ -2,6 +2,8 @@
 // The arithmetic of the render-mode image dialog and its render, kept apart from the widgets: picture sizes in
 // single precision with truncation (as the fields show them), file-name suffixes of the image rows and the
 // sequence's frame counts.
+#include "oxacommon/OxaVector.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +41,9 @@ QString ImageFileName(const QString& strChosen, const QString& strSuffix, int nF
 bool IsExrFileName(const QString& strChosen);
 // The turntable's rotation by fDegrees about Z, row by row.
 void TurntableRotation(float fDegrees, float (&afRows)[9]);
+// The scene light's rotation (axis, angle in degrees) after one capture-camera step of a sequence: its own rotation
+// first, then fPitch degrees about the world X axis, then fAzimuth degrees about the world Z axis.
+OxaVec4 TurnSequenceLight(const OxaVec4& vecAxisAngle, float fPitch, float fAzimuth);
 // The alpha an alpha pass's pixel gives: its weighted luminance, blue weighted 0.21 and red 0.07.
 uint8_t AlphaFromPass(uint8_t uiBlue, uint8_t uiGreen, uint8_t uiRed);
 float AlphaFromPass(float fBlue, float fGreen, float fRed);

@@ -97,9 +97,11 @@ float C3dDisplaySystem::WriteBackgroundConstants(const SViewportCamera& view, bo
         for (int nSlot : {110, 114, 118})
             for (int i = 0; i < 4; ++i)
                 ShaderBlockFloat(nSlot + i) = afLinear[i];
+    // Written for every style: the float is shared with the photo's output flag, which is 1 while a photo sample
+    // draws, and a left-over 1 would paint a gradient or picture background in the plain clear colour.
+    ShaderBlockFloat(c_nBackgroundSolidFloat) = d == 1 ? 1.0f : 0.0f;
     if (d == 1)
     {
-        ShaderBlockFloat(c_nBackgroundSolidFloat) = 1.0f;
         const float afGround[4] = {-1.0f, -1.0f, -1.0f, 0.0f};
         for (int i = 0; i < 4; ++i)
             ShaderBlockFloat(118 + i) = afGround[i];
