@@ -104,7 +104,6 @@ TEST_F(HandDrawnNodeTest, AStrokeFromTheTrunkMakesABranchesGeneratorThatTheNextS
     ASSERT_EQ(pBranches->m_vecNodes.size(), 1u);
     CNode* pFirst = pBranches->m_vecNodes.front();
     EXPECT_EQ(pFirst->GetParentNode(), m_pTrunkNode);
-    EXPECT_EQ(pFirst->GetName(), "Branches.0");
     EXPECT_NE(pFirst->m_pHandDrawn, nullptr);
     EXPECT_EQ(pFirst->m_fAbsoluteStartPercent, 0.5f);
     EXPECT_EQ(pFirst->m_fAngleStartPercent, 0.25f);

@@ -138,6 +138,7 @@ TEST_F(MaterialMapEditorWidget, SizeTitleFollowsTheLoadedAndTheFileSize)
 TEST_F(MaterialMapEditorWidget, EditsAreGatheredAndWrittenBackWithOneUndoStepPerDrag)
 {
     CMapDialog& dialog = Open(0);
+    m_pBark->Maps[0].TextureDirty = false;
     QSignalSpy spy(&dialog, SIGNAL(MapEdited(bool, bool)));
     // A drag: pressed once, three moves within the gathering time give one emission with the undo step.
     dialog.SliderPressed();
@@ -149,7 +150,9 @@ TEST_F(MaterialMapEditorWidget, EditsAreGatheredAndWrittenBackWithOneUndoStepPer
     EXPECT_EQ(spy.at(0).at(0).toBool(), true);
     EXPECT_EQ(spy.at(0).at(1).toBool(), false);
     EXPECT_FLOAT_EQ(m_pBark->Maps[0].TexBrightness, 0.25f);
-    EXPECT_FALSE(m_pBark->Maps[0].TextureDirty);
+    // The packed texture holds the adjustments: it is built again.
+    EXPECT_TRUE(m_pBark->Maps[0].TextureDirty);
+    m_pBark->Maps[0].TextureDirty = false;
     EXPECT_EQ(UndoLabels(), std::vector<std::string>{"map change"});
     // The drag goes on: no second undo step.
     dialog.m_pBrightness->setValue(-2500);
@@ -157,20 +160,31 @@ TEST_F(MaterialMapEditorWidget, EditsAreGatheredAndWrittenBackWithOneUndoStepPer
     EXPECT_FLOAT_EQ(m_pBark->Maps[0].TexBrightness, -0.0625f);
     EXPECT_EQ(UndoLabels().size(), 1u);
 
-    // A new source type regenerates the map; Reload asks for it at once without an undo step.
-    dialog.m_pMapType->setCurrentIndex(2);
+    EXPECT_TRUE(m_pBark->Maps[0].TextureDirty);
+    // A value typed into a generation field is a step of its own and regenerates the map.
+    m_pBark->Maps[0].TextureDirty = false;
+    dialog.m_pRadialCenterX->setValue(0.75);
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 3; }, 2000));
-    EXPECT_EQ(spy.at(2).at(1).toBool(), true);
+    EXPECT_EQ(spy.at(2).at(0).toBool(), true);
+    EXPECT_EQ(m_pBark->Maps[0].Generate.Radial.CenterX, 0.75f);
+    EXPECT_TRUE(m_pBark->Maps[0].TextureDirty);
+    EXPECT_EQ(UndoLabels().size(), 2u);
+
+    // A new source type regenerates the map; Reload asks for it at once without an undo step.
+    m_pBark->Maps[0].TextureDirty = false;
+    dialog.m_pMapType->setCurrentIndex(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 4; }, 2000));
+    EXPECT_EQ(spy.at(3).at(1).toBool(), true);
     EXPECT_EQ(m_pBark->Maps[0].Generate.Type, 2);
     EXPECT_TRUE(m_pBark->Maps[0].TextureDirty);
     EXPECT_TRUE(m_pBark->Maps[0].LoadAtOnce);
-    EXPECT_EQ(UndoLabels().size(), 2u);
+    EXPECT_EQ(UndoLabels().size(), 3u);
     m_pBark->Maps[0].TextureDirty = false;
     dialog.m_pReload->click();
-    EXPECT_EQ(spy.count(), 4);
-    EXPECT_EQ(spy.at(3).at(0).toBool(), false);
+    EXPECT_EQ(spy.count(), 5);
+    EXPECT_EQ(spy.at(4).at(0).toBool(), false);
     EXPECT_TRUE(m_pBark->Maps[0].TextureDirty);
-    EXPECT_EQ(UndoLabels().size(), 2u);
+    EXPECT_EQ(UndoLabels().size(), 3u);
 }
 
 TEST_F(MaterialMapEditorWidget, AFileMapWithoutAFileAsksForOneAtOnce)

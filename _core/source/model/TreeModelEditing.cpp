@@ -319,8 +319,17 @@ void AttachDrawnNode(CNode* pNode, CNode* pParent, uint32_t uiSeed, const std::v
         vecRay = vecRay * (1.0f / fRayLength);
     AttachNodeAtPoint(pNode, pParent, uiSeed, P, vecRay, vecUsed, fStartPercent, fAngleStartPercent);
     if (vecStroke.size() >= 2)
+    {
         pNode->CreateHandDrawnFromStroke(vecStroke, 0.0f);
-    else
-        // A press without motion yet: a straight spine away from the parent, whose end the user drags on.
-        pNode->CreateDefaultHandDrawn(P, vecUsed * -1.0f, pNode->GetNewCurveFit());
+        return;
+    }
+    // A press without motion yet: a straight spine away from the parent whose end the user then drags. It
+    // leaves across the view, not towards the eye, where it would hide behind its own tip.
+    OxaVec3 vecAway = vecUsed * -1.0f;
+    vecAway = vecAway - vecRay * Dot(vecAway, vecRay);
+    if (vecAway.Length() < 0.1f)
+        vecAway = Cross(vecRay, OxaVec3(0.0f, 0.0f, 1.0f));
+    const float fAwayLength = vecAway.Length();
+    vecAway = fAwayLength > 0.0f ? vecAway * (1.0f / fAwayLength) : vecUsed * -1.0f;
+    pNode->CreateDefaultHandDrawn(P, vecAway, pNode->GetNewCurveFit());
 }

@@ -228,8 +228,20 @@ void CAssetMaterialPane::MapEdited(bool bSaveForUndo, bool bForceReload)
     if (bSaveForUndo)
         SaveUndo("map change");
     SMaterialMap& sMap = pMaterial->Maps[nMap];
+    const SMaterialMap sBefore = sMap;
     ReadMapDialog(*m_pMapDialog, sMap);
-    sMap.TextureDirty = bForceReload;
+    // The adjustments are applied when the map's packed texture is built, not by the view's shaders: a changed
+    // adjustment rebuilds it as a reload does. A rebuild still owed from before is never cancelled.
+    const bool bAdjusted =
+        sBefore.TexSource != sMap.TexSource || sBefore.TexBrightness != sMap.TexBrightness ||
+        sBefore.TexContrast != sMap.TexContrast || sBefore.TexSaturation != sMap.TexSaturation ||
+        sBefore.TexRed != sMap.TexRed || sBefore.TexGreen != sMap.TexGreen || sBefore.TexBlue != sMap.TexBlue ||
+        sBefore.TexMin != sMap.TexMin || sBefore.TexMax != sMap.TexMax || sBefore.TexInvert != sMap.TexInvert ||
+        sBefore.TexInvertRed != sMap.TexInvertRed || sBefore.TexInvertGreen != sMap.TexInvertGreen ||
+        sBefore.TexInvertBlue != sMap.TexInvertBlue || sBefore.TexToLinear != sMap.TexToLinear ||
+        sBefore.Normalize != sMap.Normalize;
+    if (bForceReload || bAdjusted)
+        sMap.TextureDirty = true;
     HeightStep(*pMaterial, nMap, true);
     if (sMap.TexFilename != m_strMapFileAtOpening)
     {
