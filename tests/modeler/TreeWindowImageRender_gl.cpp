@@ -139,6 +139,8 @@ TEST_F(TreeWindowImageRenderGl, TheViewIsAsBeforeAfterAnImage)
 TEST_F(TreeWindowImageRenderGl, TheThumbnailIsAnUprightSquareJpegOfTheView)
 {
     CTreeWindow& window = *m_pWindow;
+    // The tree fills the view: a trunk below its crown.
+    window.m_DisplaySystem.ZoomAll(true);
     // No window is active: no picture.
     EXPECT_TRUE(window.RenderThumbnailJpeg().empty());
     m_sysApp.m_pWindow = &window;
