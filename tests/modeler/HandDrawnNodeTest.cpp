@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "generators/Generator.h"
 #include "generators/Link.h"
+#include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
 #include "nodes/StartNode/StartNode.h"
@@ -207,5 +208,55 @@ TEST_F(HandDrawnNodeTest, TheTemplateFollowsTheStart)
             pBranchMesh = pTemplate;
     ASSERT_NE(pBranchMesh, nullptr);
     EXPECT_EQ(CTreeWindow::HandDrawnTemplateName(*pTrunk, *pBranchMesh, false), "hand_drawn_target.gvt");
+}
+TEST_F(HandDrawnNodeTest, BelowACageOrStartChildTheTemplatesGeneratorKeepsItsName)
+{
+    ASSERT_NE(m_pTrunkNode, nullptr);
+    CGenerator* pTrunk = m_tree.Trunk();
+    // A start-node child of the trunk without a hand-drawn target below it.
+    CGenerator* pStartChild = CreateGenerator(&Model(), Model().GetNodeTemplate(0));
+    ASSERT_NE(pStartChild, nullptr);
+    ASSERT_TRUE(pStartChild->m_pTemplateNode->IsSubDCageSource());
+    LinkGenerators(&Model(), pTrunk, pStartChild);
+    Stroke(m_pTrunkNode);
+    CGenerator* pMade = Model().m_vecGenerators.back();
+    EXPECT_EQ(pMade->GetName(), "Hand Drawn Branch");
+    EXPECT_TRUE(pMade->m_bHandDrawnTarget);
+    const std::vector<CGenerator*> vecChildren = Children(pTrunk);
+    EXPECT_NE(std::find(vecChildren.begin(), vecChildren.end(), pMade), vecChildren.end());
+}
+
+TEST_F(HandDrawnNodeTest, AStitchTargetWithItsOneNodeIsDuplicatedForTheNewNode)
+{
+    ASSERT_NE(m_pTrunkNode, nullptr);
+    CGenerator* pTrunk = m_tree.Trunk();
+    CGenerator* pStitch = CreateGenerator(&Model(), Model().GetNodeTemplate("Stitch"));
+    ASSERT_NE(pStitch, nullptr);
+    ASSERT_TRUE(pStitch->m_pTemplateNode->IsStitchType());
+    pStitch->SetName("Drawn Stitch");
+    pStitch->SetLevel(pTrunk->GetLevel() + 1);
+    pStitch->m_bHandDrawn = true;
+    pStitch->m_bHandDrawnTarget = true;
+    LinkGenerators(&Model(), pTrunk, pStitch);
+    CNode* pOnly = pStitch->m_pTemplateNode->CreateNew();
+    pOnly->SetGenerator(pStitch);
+    pStitch->AddNode(pOnly);
+    m_pTrunkNode->AddChild(pOnly);
+    const size_t nGenerators = Model().m_vecGenerators.size();
+    Stroke(m_pTrunkNode);
+
+    ASSERT_EQ(Model().m_vecGenerators.size(), nGenerators + 1);
+    CGenerator* pCopy = Model().m_vecGenerators.back();
+    ASSERT_NE(pCopy, pStitch);
+    EXPECT_EQ(pCopy->GetName(), "Drawn Stitch");
+    EXPECT_EQ(pCopy->GetLevel(), pStitch->GetLevel());
+    EXPECT_TRUE(pCopy->m_bHandDrawnTarget);
+    const std::vector<CGenerator*> vecChildren = Children(pTrunk);
+    EXPECT_NE(std::find(vecChildren.begin(), vecChildren.end(), pCopy), vecChildren.end());
+    // The original keeps its one node; the new node is the copy's.
+    EXPECT_EQ(pStitch->m_vecNodes.size(), 1u);
+    ASSERT_EQ(pCopy->m_vecNodes.size(), 1u);
+    EXPECT_EQ(View().m_pMouseUpReceiver, pCopy->m_vecNodes.front());
+    ExpectStrokeConsumed();
 }
 } // namespace
