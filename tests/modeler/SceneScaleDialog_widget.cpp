@@ -60,6 +60,16 @@ TEST(SceneScaleDialogTest, AskedFactorIsTakenOnlyOnOk)
         EXPECT_TRUE(CSceneScaleDialog::AskFactor(CSceneScaleDialog::EMode::eArbitrary, nullptr, dFactor));
         EXPECT_EQ(dFactor, 2.5);
     }
+    // A factor of 0 would collapse the scene: never taken, whatever the field allowed.
+    {
+        const SSceneScaleHookScope scope([](CSceneScaleDialog& dialog) {
+            dialog.m_pFactor->setMinimum(0.0);
+            dialog.m_pFactor->setValue(0.0);
+            return true;
+        });
+        EXPECT_FALSE(CSceneScaleDialog::AskFactor(CSceneScaleDialog::EMode::eArbitrary, nullptr, dFactor));
+        EXPECT_EQ(dFactor, 2.5);
+    }
     {
         const SSceneScaleHookScope scope([](CSceneScaleDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), "Scene unit conversion");
