@@ -2,10 +2,14 @@
 // and its preview shows the current one; the Color map's colour button opens the "Map Color" pop-up, pure red
 // there turns the tree's pixels of that material red in the 3D view, and Edit > Undo brings the old colour back;
 // "Make New Set..." raises the "Material sets" dock with the new set; File > "Import material asset..." with a
-// bark_Color.png beside bark_Normal.png (the question answered Yes) adds the material "bark" with both maps.
+// bark_Color.png beside bark_Normal.png (the question answered Yes) adds the material "bark" with both maps, and
+// its drag handle's payload dropped on the trunk in the 3D view gives the trunk that material.
 #include "JourneyFixture.h"
 #include "asset_panes/AssetMaterialPane.h"
 #include "asset_panes/AssetMaterialSetPane.h"
+#include "asset_panes/AssetDragPayload.h"
+#include "generators/Generator.h"
+#include "nodes/core/Node.h"
 #include "mesh_tools/OpenGLPreview.h"
 #include "model/TreeModel.h"
 #include "property_pane/MiniColorDialog.h"
@@ -13,8 +17,14 @@
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/ColorButton.h"
+#include "widgets/DisplaySystemWidget.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -147,4 +157,69 @@ TEST_F(MaterialPanesJourney, ColourUndoSetAndImportOnTheSampleTree)
     EXPECT_EQ(QString::fromStdString(pBark->Maps[0].TexFilename), dir.filePath("bark_Color.png"));
     EXPECT_EQ(QString::fromStdString(pBark->Maps[2].TexFilename), dir.filePath("bark_Normal.png"));
     SaveStep("6-imported-bark", GrabWindow());
+
+    // The drag handle's payload names "bark"; dropped on the trunk in the 3D view, the trunk takes it.
+    QByteArray payload;
+    SetAssetDragRunner([&](QWidget*, QMimeData* pData) {
+        payload = pData->data(c_szAssetFormatMaterial);
+        delete pData;
+    });
+    QTest::mousePress(pPane->m_pwDrag, Qt::LeftButton);
+    QTest::mouseRelease(pPane->m_pwDrag, Qt::LeftButton);
+    SetAssetDragRunner(nullptr);
+    SAssetDrop drop;
+    ASSERT_TRUE(ReadAssetPayload(payload, drop));
+    EXPECT_EQ(drop.m_nKind, 1);
+    EXPECT_EQ(drop.m_nAssetId, pBark->ID);
+    CGenerator* pTrunk = FindTrunkGenerator(model);
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_FALSE(pTrunk->m_vecNodes.empty());
+    std::vector<OxaVec3> vecSpine;
+    pTrunk->m_vecNodes.front()->GetSpinePoints(vecSpine);
+    ASSERT_GE(vecSpine.size(), 2u);
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage beforeDrop = GrabView();
+    const std::optional<QPoint> ptTrunk =
+        ProjectToView(pWindow->m_DisplaySystem, beforeDrop, vecSpine[vecSpine.size() / 4]);
+    ASSERT_TRUE(ptTrunk.has_value());
+    QMimeData dragData;
+    dragData.setData(c_szAssetFormatMaterial, payload);
+    QDragEnterEvent enter(*ptTrunk, Qt::MoveAction, &dragData, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(View(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(*ptTrunk, Qt::MoveAction, &dragData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &move);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            View()->update();
+            auto* pNode = dynamic_cast<CNode*>(model.m_pHoverObject);
+            return model.m_pHoverObject == pTrunk || (pNode != nullptr && pNode->GetGenerator() == pTrunk);
+        },
+        10000));
+    QDropEvent dropEvent(*ptTrunk, Qt::MoveAction, &dragData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &dropEvent);
+    ASSERT_TRUE(WaitUntilSettled());
+    // The trunk is drawn with the bark now: many of the view's pixels change.
+    const auto changedPixels = [&](const QImage& image) {
+        int nChanged = 0;
+        for (int y = 0; y < std::min(image.height(), beforeDrop.height()); ++y)
+            for (int x = 0; x < std::min(image.width(), beforeDrop.width()); ++x)
+            {
+                const QRgb a = image.pixel(x, y);
+                const QRgb b = beforeDrop.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60)
+                    ++nChanged;
+            }
+        return nChanged;
+    };
+    QImage dropped;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dropped = GrabView();
+            return changedPixels(dropped) > 200;
+        },
+        20000))
+        << changedPixels(dropped) << " pixels changed";
+    SaveStep("7-bark-on-trunk", dropped);
 }

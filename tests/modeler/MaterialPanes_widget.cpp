@@ -17,7 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -630,5 +633,40 @@ TEST_F(MaterialPanesWidget, SeasonCurvesComeBackWithTheLibrarysStep)
     pSetProperty->GetFloat();
     EXPECT_EQ(Material("Bark Set").SeasonCurve.ToString(), pSetProperty->GetProfileSpline()->ToString());
     EXPECT_NE(Material("Bark Set").SeasonCurve.ToString(), Material("Bark").SeasonCurve.ToString());
+}
+TEST_F(MaterialPanesWidget, MemberPreviewIconsComeFromThePreviewBytes)
+{
+    CAssets::SMaterial& sBark = AddMaterial("Bark");
+    QImage image(50, 50, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    QByteArray aBytes;
+    QBuffer buffer(&aBytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    sBark.Preview.assign(aBytes.begin(), aBytes.end());
+    QPushButton button;
+    CAssetMaterialSetPane::SetPreviewIcon(&button, &sBark, 25);
+    EXPECT_FALSE(button.icon().isNull());
+    // No picture clears the icon; bytes that do not decode leave it as it was.
+    sBark.Preview = {1, 2, 3};
+    CAssetMaterialSetPane::SetPreviewIcon(&button, &sBark, 25);
+    EXPECT_FALSE(button.icon().isNull());
+    sBark.Preview.clear();
+    CAssetMaterialSetPane::SetPreviewIcon(&button, &sBark, 25);
+    EXPECT_TRUE(button.icon().isNull());
+    CAssetMaterialSetPane::SetPreviewIcon(&button, nullptr, 25);
+    EXPECT_TRUE(button.icon().isNull());
+}
+
+TEST_F(MaterialPanesWidget, SpinningTheBackSpacingRecordsOneStepAtItsStart)
+{
+    AddMaterial("Bark");
+    CAssetMaterialPane pane(nullptr);
+    Attach(pane);
+    const size_t nBefore = UndoCount();
+    emit pane.m_pBackSpacing->StartSpin();
+    ASSERT_EQ(UndoCount(), nBefore + 1);
+    EXPECT_EQ(UndoLabels().back(), "material change");
+    emit pane.m_pBackSpacing->EndSpin();
 }
 } // namespace

@@ -8,7 +8,8 @@
 // gv9 (one pass over the vertices, packed in parallel) and as the runtime-SDK format gvsdk through the shipped
 // default packers (a Lua call per vertex, then the levels regrouped, compacted and narrowed). Last, one row of
 // the runtime-SDK vertex packer: 10^6
-// vertices through a one-stream packer program (position, normal, texcoord, colour). For each phase it prints
+// vertices through a one-stream packer program (position, normal, texcoord, colour), and one of the collision
+// generator's sphere merge (5,000 leaf candidates down to three). For each phase it prints
 // wall and CPU seconds, output vertices and triangles, vertices per second, the written file's MB/s, the peak
 // resident memory and the bytes per output vertex; then the speed-up. One table for people, one JSON line per run
 // for scripts (with the sizes of the files). Meaningful in an optimised build only (./dev bench).
@@ -46,6 +47,8 @@
 #include "geometry/TreeGeometry.h"
 #include "nodes/BatchedLeafNode/BatchedLeafNode.h"
 #include "oxacommon/ProcessDefaults.h"
+#include "oxacommon/RandomTable.h"
+#include "tree_window/CollisionGeneration.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -723,6 +726,30 @@ void RunVertexPackerRow(const std::filesystem::path& folder)
     pExporter->m_pGeometry = nullptr;
 }
 
+// The collision generator's merge of leaf spheres: 5,000 candidates scattered through a crown (centres and radii
+// from RandomTable) merged down to three spheres, the closest pair first, as "Generate collision objects" merges
+// the leaves of a large tree.
+void RunCollisionMergeRow()
+{
+    constexpr int c_nCandidates = 5000;
+    constexpr int c_nSpheres = 3;
+    std::vector<SSphereCandidate> vecCandidates(c_nCandidates);
+    unsigned uiCursor = 0;
+    for (SSphereCandidate& sCandidate : vecCandidates)
+    {
+        const float x = RandomTableDraw(uiCursor) * 20.0f - 10.0f;
+        const float y = RandomTableDraw(uiCursor) * 20.0f - 10.0f;
+        const float z = RandomTableDraw(uiCursor) * 15.0f + 5.0f;
+        sCandidate.m_vecCentre = OxaVec3(x, y, z);
+        sCandidate.m_fRadius = 0.1f + RandomTableDraw(uiCursor) * 0.4f;
+    }
+    const SPhase sPhase = TimePhase([&] { MergeSphereCandidates(vecCandidates, c_nSpheres); });
+    const bool bOk = vecCandidates.size() == size_t(c_nSpheres);
+    std::printf("\n| collision merge | candidates | spheres | wall s | ok |\n|---|---|---|---|---|\n");
+    std::printf("| leaf spheres, closest pair first | %d | %d | %.3f | %s |\n", c_nCandidates, c_nSpheres,
+                sPhase.m_dWall, bOk ? "yes" : "no");
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: tree_benchmark [--size small|medium|large|x-large|all] [--threads N] [--repeat R] "
@@ -832,6 +859,7 @@ int main(int argc, char** argv)
     {
         PrintTable(vecBest, sSample);
         RunVertexPackerRow(folder);
+        RunCollisionMergeRow();
     }
     std::filesystem::remove_all(folder);
     for (int nCount : vecThreads)

@@ -18,6 +18,7 @@
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNodeTemplate.h"
+#include "nodes/BranchNode/BranchPropertyIndex.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/StitchNode/StitchPropertyIndex.h"
 #include "oxacommon/OxaMultiProperty.h"
@@ -492,6 +493,17 @@ bool WriteInternalTemplates(const QString& strFolder)
     bGood = WriteInternalTemplate("convert_to_trunk.gvt", {{"Branch", "Trunk", 1, -1, false, {}}}, strFolder) && bGood;
     bGood = WriteInternalTemplate("convert_to_branch.gvt", {{"Branch", "Branch", 1, -1, false, {}}}, strFolder) && bGood;
     bGood = WriteInternalTemplate("click_place.gvt", {{"Branch", "Branch", 1, -1, false, {}}}, strFolder) && bGood;
+    // A stroke drawn from a node grows a hand-drawn generator from one of these: a trunk from the ground, a
+    // branch from a branch, a subdivision branch from a subdivision skin, a branch from a branch mesh.
+    bGood = WriteInternalTemplate("hand_drawn_trunk.gvt", {{"Branch", "Hand Drawn Trunk", 1, -1, true, {}}}, strFolder) &&
+            bGood;
+    bGood = WriteInternalTemplate("hand_drawn_branch.gvt", {{"Branch", "Hand Drawn Branch", 1, -1, true, {}}}, strFolder) &&
+            bGood;
+    bGood = WriteInternalTemplate("hand_drawn_subd_branch.gvt",
+                                  {{"Branch", "Hand Drawn SubD Branch", 1, -1, true, {{BranchProperty::eSkinType, 1}}}}, strFolder) &&
+            bGood;
+    bGood = WriteInternalTemplate("hand_drawn_target.gvt", {{"Branch", "Hand Drawn Target", 1, -1, true, {}}}, strFolder) &&
+            bGood;
     bGood = WriteInternalTemplate("convert_in_place.gvt",
                                   {{"Stitch", "Stitch", 1, -1, false, {{StitchProperty::eStyle, 1}, {StitchProperty::eBandUvStyle, 1}}},
                                    {"Branch", "Branch", 2, 0, false, {}}},

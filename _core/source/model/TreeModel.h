@@ -428,6 +428,11 @@ class CTreeModel : public OxaDisplayObject
         int32_t m_nEditSpinePoint = 0; // that spine point of the node under edit
         // While a handle of the node under edit is dragged, every other node is hidden (the view's isolate option).
         bool m_bIsolateEditNode = false;
+        // The node a hand-drawn stroke started on and the node made from it, while the view turns the stroke into
+        // a node (the start blocks a second turn), and the stroke's value along the start node (-1 when idle).
+        CNode* m_pHandDrawnStart = nullptr;
+        CNode* m_pHandDrawnNode = nullptr;
+        float m_fHandDrawnStrokeValue = -1.0f;
         // The vertex edits shown while a node is under edit; emptied when node editing ends.
         struct SVertexEditEntry
         {
@@ -962,3 +967,12 @@ class CTreeModel : public OxaDisplayObject
 // point hits, or vecDirection unchanged when the ray misses.
 void AttachNodeAtPoint(CNode* pNode, CNode* pParent, uint32_t uiSeed, const OxaVec3& vecPoint,
                        const OxaVec3& vecDirection, OxaVec3& vecNormal, float fStartPercent, float fAngleStartPercent);
+
+// Adds a node the user drew by hand from the parent: attached where the stroke meets the parent (the ray from the
+// eye through the stroke's first point, or along vecDirection when that is not zero), as AttachNodeAtPoint names,
+// links and seeds it, with its spine from the stroke (a default straight spine for a stroke of one point).
+// vecUsed receives the direction of the attachment (AttachNodeAtPoint's normal). Nothing happens for an empty
+// stroke, a node without a generator or no parent; vecUsed is then vecDirection.
+void AttachDrawnNode(CNode* pNode, CNode* pParent, uint32_t uiSeed, const std::vector<OxaVec3>& vecStroke,
+                     const OxaVec3& vecEye, const OxaVec3& vecDirection, OxaVec3& vecUsed, float fStartPercent,
+                     float fAngleStartPercent);

@@ -302,3 +302,34 @@ void AttachNodeAtPoint(CNode* pNode, CNode* pParent, uint32_t uiSeed, const OxaV
     pGenerator->ComputeNodePropertyValues(pNode, false, true);
     pNode->OnPlacedByClick(vecPoint, vecNormal, pParent);
 }
+
+void AttachDrawnNode(CNode* pNode, CNode* pParent, uint32_t uiSeed, const std::vector<OxaVec3>& vecStroke,
+                     const OxaVec3& vecEye, const OxaVec3& vecDirection, OxaVec3& vecUsed, float fStartPercent,
+                     float fAngleStartPercent)
+{
+    vecUsed = vecDirection;
+    if (vecStroke.empty() || pNode == nullptr || pNode->GetGenerator() == nullptr || pParent == nullptr)
+        return;
+    const OxaVec3& P = vecStroke.front();
+    OxaVec3 vecRay = vecDirection;
+    if (Dot(vecRay, vecRay) == 0.0f)
+        vecRay = P - vecEye;
+    const float fRayLength = vecRay.Length();
+    if (fRayLength != 0.0f)
+        vecRay = vecRay * (1.0f / fRayLength);
+    AttachNodeAtPoint(pNode, pParent, uiSeed, P, vecRay, vecUsed, fStartPercent, fAngleStartPercent);
+    if (vecStroke.size() >= 2)
+    {
+        pNode->CreateHandDrawnFromStroke(vecStroke, 0.0f);
+        return;
+    }
+    // A press without motion yet: a straight spine away from the parent whose end the user then drags. It
+    // leaves across the view, not towards the eye, where it would hide behind its own tip.
+    OxaVec3 vecAway = vecUsed * -1.0f;
+    vecAway = vecAway - vecRay * Dot(vecAway, vecRay);
+    if (vecAway.Length() < 0.1f)
+        vecAway = Cross(vecRay, OxaVec3(0.0f, 0.0f, 1.0f));
+    const float fAwayLength = vecAway.Length();
+    vecAway = fAwayLength > 0.0f ? vecAway * (1.0f / fAwayLength) : vecUsed * -1.0f;
+    pNode->CreateDefaultHandDrawn(P, vecAway, pNode->GetNewCurveFit());
+}

@@ -1189,15 +1189,6 @@ void CAssetMaterialPane::EndScroll()
     m_bSpinning = false;
 }
 
-void CAssetMaterialPane::MapImageButton()
-{
-    // The map editor is not part of this pane's build yet: the button names the map being edited.
-    if (m_bUpdating || GetCurrentMaterial() == nullptr)
-        return;
-    const int nMap = MapOfSender();
-    m_strMapFileAtOpening = GetCurrentMaterial()->Maps[nMap].TexFilename;
-}
-
 void CAssetMaterialPane::TextureFileDropped(QString strFile)
 {
     CAssets::SMaterial* pMaterial = GetCurrentMaterial();

@@ -15,6 +15,7 @@
 class CClickSlider;
 class CColorButton;
 class CDoubleSpinBox;
+class CMapDialog;
 class COpenGLPreview;
 class COpenGLPushButton;
 class CSplineButton;
@@ -72,6 +73,14 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
         // The map editor's title of its map group: "Map", and the size when the file is larger than 16 pixels,
         // with the size as loaded when that differs from the file's.
         static QString MapSizeTitle(float fFileWidth, float fFileHeight, int nLoadedWidth, int nLoadedHeight);
+        // The map editor's controls from a map (the loaded size of its packed texture for the size title), with
+        // enabling by map kind; and the map from the controls (its file name, source, adjustments, flags,
+        // generation values, colours and curves; its run-time state untouched).
+        static void FillMapDialog(CMapDialog& dialog, const SMaterialMap& sMap, int nMap, int nLoadedWidth,
+                                  int nLoadedHeight);
+        static void ReadMapDialog(const CMapDialog& dialog, SMaterialMap& sMap);
+        // The map editor, made by the first texture-button click (null before).
+        CMapDialog* GetMapDialog() const { return m_pMapDialog; }
         // The undo label of a map ("opacity change").
         static const char* MapUndoLabel(int nMap);
         // The internal map names and the row titles, by map index.
@@ -167,6 +176,8 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
         void MapValueStartScroll();
         void EndScroll();
         void MapImageButton();
+        // The map editor's edit of the map being edited.
+        void MapEdited(bool bSaveForUndo, bool bForceReload);
         void TextureFileDropped(QString strFile);
         void ReloadAllMaps();
         void ResolutionComboChanged(int nSelection);
@@ -248,5 +259,6 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
         bool m_bColorUndoPending = false;
         bool m_bSpinning = false;
         std::string m_strMapFileAtOpening;
+        CMapDialog* m_pMapDialog = nullptr; // a child of the pane
         int m_nRenderedPreviews = 0;
 };

@@ -1,6 +1,7 @@
 #include "mesh_tools/OpenGLPreview.h"
 
 #include "assets/Assets.h"
+#include "model/TreeModel.h"
 #include "oxacommon/OxaSysApp.h"
 #include "tree_window/TreeViewStatics.h"
 
@@ -28,6 +29,29 @@ void COpenGLPreview::ResetView()
 {
     const float afIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     std::copy(afIdentity, afIdentity + 9, m_afView);
+}
+
+void COpenGLPreview::SetMaterialMap(const void* pMaterial, int nMap, bool bUseMapColor, bool bFitZoom)
+{
+    m_eMode = eMaterialMap;
+    m_pData = pMaterial;
+    m_nMapIndex = std::clamp(nMap, 0, static_cast<int>(c_nMaterialChannelCount) - 1);
+    m_bUseMapColor = bUseMapColor;
+    m_bFitZoom = bFitZoom;
+    ResetView();
+    updateGeometry();
+    update();
+}
+
+int COpenGLPreview::PackedTextureOfMap(int nMap)
+{
+    static const int c_anTexture[12] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 5, 4, 5};
+    return c_anTexture[std::clamp(nMap, 0, static_cast<int>(c_nMaterialChannelCount) - 1)];
+}
+
+bool COpenGLPreview::IsSecondPartMap(int nMap)
+{
+    return nMap == 1 || nMap == 3 || nMap == 5 || nMap == 7 || nMap == 8 || nMap == 9;
 }
 
 void COpenGLPreview::SetMask(const void* pMask)
@@ -170,6 +194,8 @@ void COpenGLPreview::paintGL()
         DrawImage();
     else if (!bExportShown && m_eMode == eMaterial)
         DrawMaterial();
+    else if (!bExportShown && m_eMode == eMaterialMap)
+        DrawMaterialMap();
     glPopAttrib();
 }
 
@@ -218,6 +244,99 @@ void COpenGLPreview::DrawMaterial()
         glDisable(GL_TEXTURE_2D);
     }
     glViewport(0, 0, m_nWidth, m_nHeight);
+}
+
+void COpenGLPreview::DrawMaterialMap()
+{
+    auto* pMaterial = const_cast<CAssets::SMaterial*>(static_cast<const CAssets::SMaterial*>(m_pData));
+    CTreeModel* pModel = g_pSysApp != nullptr ? g_pSysApp->GetActiveTreeModel(true) : nullptr;
+    if (pMaterial == nullptr || pModel == nullptr)
+        return;
+    const SMaterialMap& sMap = pMaterial->Maps[m_nMapIndex];
+    if (sMap.LoadFailed)
+    {
+        SetSquareViewport();
+        DrawMissingMark();
+        glViewport(0, 0, m_nWidth, m_nHeight);
+        return;
+    }
+    if (!sMap.TexEnabled || (sMap.Generate.Type == 0 && sMap.TexFilename.empty()))
+        return;
+    pModel->GetAssets().RefreshMaterialTextures(*pMaterial);
+    const int nTexture = PackedTextureOfMap(m_nMapIndex);
+    const GLuint uiTexture = pMaterial->PackedTextures[nTexture];
+    if (uiTexture == 0)
+        return;
+
+    const float fSizeX = std::max(1.0f, sMap.TexSizeX);
+    const float fSizeY = std::max(1.0f, sMap.TexSizeY);
+    const float sx = static_cast<float>(m_nWidth) / fSizeX;
+    const float sy = static_cast<float>(m_nHeight) / fSizeY;
+    if (m_bFitZoom)
+    {
+        const float q = std::max(sx, sy) / std::max(std::min(sx, sy), 1e-6f);
+        m_afView[0] = q < 3.0f ? 1.0f : q;
+    }
+    const float ex = sy > sx ? 1.0f : sx / sy;
+    const float ey = sy > sx ? sy / sx : 1.0f;
+    const float z = std::max(1.0f, m_afView[0]);
+    m_afView[0] = z;
+    const float fLimitX = std::max(z - ex, 0.0f) / (ex * z);
+    const float fLimitY = std::max(z - ey, 0.0f) / (ey * z);
+    m_afView[1] = std::clamp(m_afView[1], -fLimitX, fLimitX);
+    m_afView[2] = std::clamp(m_afView[2], -fLimitY, fLimitY);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-ex, ex, -ey, ey, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glScalef(z, z, 1.0f);
+    glTranslatef(m_afView[1] * ex, m_afView[2] * ey, 0.0f);
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, uiTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The second map of a pair lives in the alpha: shown as grey, its colour the map's one value.
+    const bool bSecond = IsSecondPartMap(m_nMapIndex);
+    if (bSecond)
+    {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_ALPHA);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
+    }
+    else
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (!m_bUseMapColor)
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    else if (bSecond)
+        glColor4f(sMap.ColorX, sMap.ColorX, sMap.ColorX, 1.0f);
+    else
+        glColor4f(sMap.ColorX, sMap.ColorY, sMap.ColorZ, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 }
 
 void COpenGLPreview::DrawMissingMark()

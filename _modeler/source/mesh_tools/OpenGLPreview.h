@@ -32,6 +32,13 @@ class COpenGLPreview : public QOpenGLWidget
         void SetMask(const void* pMask);
         // Displacement mode for that record (or none), the default view.
         void SetRoughness(const void* pRoughness);
+        // MaterialMap mode for map nMap of the material record (a CAssets::SMaterial, or none): the map's part of
+        // its packed texture; with bUseMapColor tinted by the map's own colour. The view is reset; with bFitZoom
+        // a long map is zoomed to fill the view at every paint.
+        void SetMaterialMap(const void* pMaterial, int nMap, bool bUseMapColor, bool bFitZoom);
+        // The packed texture (0-5) of a map and whether the map is its second (alpha) part.
+        static int PackedTextureOfMap(int nMap);
+        static bool IsSecondPartMap(int nMap);
         // Every view value back to the identity (zoom 1 and no pan in the image modes).
         void ResetView();
 
@@ -54,6 +61,8 @@ class COpenGLPreview : public QOpenGLWidget
         // The size of a RenderInto draw (0: the widget's own).
         int m_nForcedWidth = 0;
         int m_nForcedHeight = 0;
+        bool m_bUseMapColor = false; // MaterialMap: the map's own colour tints it
+        bool m_bFitZoom = false;     // MaterialMap: the zoom follows the map's shape at every paint
 
     protected:
         void initializeGL() override;
@@ -73,6 +82,10 @@ class COpenGLPreview : public QOpenGLWidget
         // Material mode: the material's colour map, as its texture tinted by its colour, on a card that fills
         // the square middle of the view.
         void DrawMaterial();
+        // MaterialMap mode: the map's part of its packed texture over the whole view (a second part shown as grey
+        // from the alpha), the missing mark for a map that failed to load, nothing for a disabled map or a file
+        // map without a file.
+        void DrawMaterialMap();
         void DrawMissingMark();
         void SetSquareViewport();
 };

@@ -509,8 +509,11 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotGenerateCollsionPrimitives();
         void SlotClearAmbientOcclusion() { ClearAmbientOcclusion(); }
         void SlotCreateGeometryForce() {}
-        void SlotSceneUnitConversion() {}
-        void SlotArbitrarySceneScale() {}
+        // The whole scene of the active tree scaled by the factor the scene-scale dialog asks (a unit conversion,
+        // or any factor): the model first, then the window's view settings, under one undo step each command's
+        // text names (mainwindowSceneTools.cpp). Cancel changes nothing.
+        void SlotSceneUnitConversion();
+        void SlotArbitrarySceneScale();
         // The wind wizard of the active model's wind object.
         void SlotWindWizard();
         // Over the active tree: the growth wizard's dialog; OK gives every generator its growth defaults (one

@@ -769,6 +769,17 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // caller's text, the icon scale and the cameras' distances scaled, and the clipping planes computed again
         // from the scaled scene. Draws nothing.
         void ApplySceneScale(const std::string& strDescription, float fFactor);
+
+        // Hand-drawn node creation (TreeWindowHandDrawn.cpp), a step of the frame while the Space tool is held: a
+        // stroke started on a node of a hand-drawing source becomes a new node of the receiving generator below
+        // it (found, or loaded from the template HandDrawnTemplateName names), with one undo step; the stroke is
+        // consumed in every case and the new node receives the release.
+        void CreateHandDrawnNode();
+        static std::string HandDrawnTemplateName(const CGenerator& parent, const CNode& start, bool bSubDSkin);
+
+    private:
+        void GrowHandDrawnNode(CNode& start, CGenerator& parent);
+        CGenerator* DuplicateStitchGenerator(CGenerator& generator);
 };
 
 Q_DECLARE_METATYPE(CTreeWindow*)

@@ -556,6 +556,8 @@ void CTreeWindow::Draw()
 
     m_DisplaySystem.Draw();
     glDepthFunc(GL_LEQUAL);
+    if (m_DisplaySystem.IsSpaceToolActive() && model.m_pHandDrawnStart == nullptr)
+        CreateHandDrawnNode();
     // New shadows want the buffers again, not a computation: the model's rebuild mark asks the next frame to
     // compute the tree, and a frame whose shadows stay unmade would compute it on every frame.
     if (m_bRecreateShadows)

@@ -667,6 +667,8 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         // The ground a stroke from the node starts on: by default the plane z = 0 (normal +Z, offset 0).
         virtual void GetGroundPlane(OxaVec3& vecNormal, float& fOffset) const;
         virtual void ResampleHandDrawn();
+        // The end of a hand-drawn stroke that made or extended the node, before its control points are rebuilt.
+        virtual void FinishStroke();
         virtual void BuildControlPoints();
         virtual void RemoveControlPoints();
         // Records a drag of one control point; answers the delta as stored, in the record's own scale.

@@ -1135,6 +1135,7 @@ void CNode::GetGroundPlane(OxaVec3& vecNormal, float& fOffset) const
     fOffset = 0.0f;
 }
 
+void CNode::FinishStroke() {}
 void CNode::BuildControlPoints() {}
 
 void CNode::RemoveControlPoints() {}
