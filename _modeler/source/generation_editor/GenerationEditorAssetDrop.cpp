@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include <algorithm>
 #include <cmath>
 
 namespace

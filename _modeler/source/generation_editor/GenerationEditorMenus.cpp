@@ -381,7 +381,8 @@ void CGenerationEditor::AddLayoutEntries(QMenu* pMenu)
 
 void CGenerationEditor::ShowSelectionMenu(bool bToolbar)
 {
-    if (g_pSysApp->IsBatchMode())
+    // Without a model the commands have nothing to act on; batch mode has nobody to choose.
+    if (m_pModel == nullptr || g_pSysApp->IsBatchMode())
         return;
     std::unique_ptr<QMenu> pMenu = BuildSelectionMenu(bToolbar);
     RunMenu(*pMenu);
@@ -389,7 +390,8 @@ void CGenerationEditor::ShowSelectionMenu(bool bToolbar)
 
 void CGenerationEditor::ShowBackgroundMenu(bool bToolbar)
 {
-    if (g_pSysApp->IsBatchMode())
+    // Without a model the commands have nothing to act on; batch mode has nobody to choose.
+    if (m_pModel == nullptr || g_pSysApp->IsBatchMode())
         return;
     std::unique_ptr<QMenu> pMenu = BuildBackgroundMenu(bToolbar);
     RunMenu(*pMenu);
