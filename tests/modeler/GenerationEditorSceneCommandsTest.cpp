@@ -21,7 +21,9 @@ class CCurveRecordingHost : public CEditorHostSysApp
 {
     public:
         void OnCurvePropertyChanged(const std::string& strName) override { m_vecCurves.push_back(strName); }
+        bool IsBatchMode() override { return m_bBatch; }
         std::vector<std::string> m_vecCurves;
+        bool m_bBatch = false;
 };
 
 class GenerationEditorSceneCommandsTest : public ::testing::Test
@@ -92,6 +94,9 @@ TEST_F(GenerationEditorSceneCommandsTest, VarianceCommandsSpareSeedCurvesAndReco
     EXPECT_EQ(pSeed->m_fVariance, 0.5f);
     EXPECT_EQ(m_host.CountUndo("Clear variances", false), 2);
     EXPECT_TRUE(m_graph["A"].m_bNeedsCompute);
+    // The pane shows the new values at its next idle pass; nothing is rebuilt.
+    ASSERT_FALSE(m_host.GetPropertyBarRefreshes().empty());
+    EXPECT_EQ(m_host.GetPropertyBarRefreshes().back(), std::make_pair(false, false));
 
     struct SCase
     {
@@ -242,6 +247,15 @@ TEST_F(GenerationEditorSceneCommandsTest, IconColourStartsWhiteWithoutHoverAndPa
     }
     EXPECT_FALSE(m_graph["B"].m_bSetForegroundIconColor);
     EXPECT_EQ(m_editor.m_pColorDialog->GetColor(), QColor(255, 255, 255));
+    m_editor.m_pColorDialog->close();
+
+    // In batch mode the colour still applies, but no pop-up opens.
+    m_host.m_bBatch = true;
+    m_graph["A"].m_bSetForegroundIconColor = false;
+    Trigger(SLOT(SlotSetForegroundColor()));
+    EXPECT_TRUE(m_graph["A"].m_bSetForegroundIconColor);
+    EXPECT_FALSE(m_editor.m_pColorDialog->isVisible());
+    m_host.m_bBatch = false;
 
     // The hovered box's colour is where the background pop-up starts; a pick from it paints the selection.
     m_graph["B"].m_bSetBackgroundIconColor = true;
