@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -197,6 +198,23 @@ TEST_F(GenerationEditorAssetDropTest, MaterialReachesTheBoxOrTheSelectionOfItsTy
     EXPECT_EQ(MaskCount(Box("L")), nMasksL + 1);
     EXPECT_EQ(MaskCount(Box("C")), nMasksA);
     EXPECT_EQ(Recorded(m_host, "dropped mask"), (std::vector<std::string>{"A", "B", "L"}));
+}
+
+TEST_F(GenerationEditorAssetDropTest, DragMoveShowsTheBoxUnderThePointer)
+{
+    QMimeData data;
+    data.setData("GV_Mask", MakeAssetPayload(4, 0, m_nMask));
+    const auto moveTo = [&](const QPointF& pt) {
+        QDragMoveEvent move(pt.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        m_pEditor->DragMove(&move);
+    };
+    m_pEditor->m_pHoverGenerator = nullptr;
+    m_host.Clear();
+    moveTo(AtBox("B"));
+    EXPECT_EQ(m_pEditor->m_pHoverGenerator, &Box("B"));
+    EXPECT_GE(m_host.CountServiceCalls("InvalidateGeneration(0,0)"), 1);
+    moveTo(QPointF(2.0, 2.0));
+    EXPECT_EQ(m_pEditor->m_pHoverGenerator, nullptr);
 }
 
 TEST_F(GenerationEditorAssetDropTest, DragsThatAreNoAssetDropChangeNothing)

@@ -248,6 +248,18 @@ TEST_F(GenerationEditorMenusTest, BackgroundMenuVariantsAndTicksFollowTheSetting
     EXPECT_TRUE(EntryAt(*pFull, {"Orientation", "Landscape"})->isChecked());
     EXPECT_FALSE(EntryAt(*pFull, {"Orientation", "Automatic"})->isChecked());
 
+    // Paste needs the clipboard's document and a tree window to paste into.
+    m_graph.Select({"C"});
+    ASSERT_TRUE(m_graph.m_window.CopySelection(nullptr, false));
+    EXPECT_TRUE(EntryAt(*m_editor.BuildBackgroundMenu(false), {"Paste\tCtrl+V"})->isEnabled());
+    m_host.SetActiveDisplaySystem(nullptr);
+    EXPECT_FALSE(EntryAt(*m_editor.BuildBackgroundMenu(false), {"Paste\tCtrl+V"})->isEnabled());
+    // Without a tree window the selection menu's facts are those of an empty selection.
+    const std::vector<std::string> vecNoWindow = TopLevelEntries(*m_editor.BuildSelectionMenu(false));
+    EXPECT_FALSE(Contains(vecNoWindow, "Upgrade legacy generator(s)..."));
+    EXPECT_FALSE(EntryAt(*m_editor.BuildSelectionMenu(false), {"Hand drawing", "Convert to hand drawn"})->isEnabled());
+    m_host.SetActiveDisplaySystem(&m_graph.m_window);
+
     const std::vector<std::string> vecToolbar = TopLevelEntries(*m_editor.BuildBackgroundMenu(true));
     EXPECT_FALSE(Contains(vecToolbar, "[Add geometry"));
     EXPECT_FALSE(Contains(vecToolbar, "Randomize"));
