@@ -648,6 +648,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const QColor white(Qt::white);
+    const QColor menuGrey(128, 128, 128);
     const QColor yellow(255, 230, 0);
     const SPicture aPictures[] = {
         // A strip brightest at its top edge (under the root), fading downwards and towards both ends.
@@ -1014,11 +1015,33 @@ int main(int argc, char** argv)
              p.setPen(Pen(white, 0.12));
              p.drawRoundedRect(QRectF(-0.8, -0.8, 1.6, 1.6), 0.2, 0.2);
          })},
+        // The generation editor's hand-drawing entries: drawing into the selected generators (a target of two
+        // rings with a centre dot) and locking them (a closed padlock), in a mid grey that reads on light and dark menus alike.
+        {"Generation Toolbar/target.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(menuGrey, 0.13));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(0.0, 0.0), 0.78, 0.78);
+             p.drawEllipse(QPointF(0.0, 0.0), 0.45, 0.45);
+             p.setPen(Qt::NoPen);
+             p.setBrush(menuGrey);
+             p.drawEllipse(QPointF(0.0, 0.0), 0.16, 0.16);
+         })},
+        {"Generation Toolbar/lock.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(menuGrey, 0.16));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(-0.42, -0.02, 0.84, 0.84), 0, -180 * 16);
+             p.drawLine(QPointF(-0.42, 0.05), QPointF(-0.42, 0.4));
+             p.drawLine(QPointF(0.42, 0.05), QPointF(0.42, 0.4));
+             p.setPen(Qt::NoPen);
+             p.setBrush(menuGrey);
+             p.drawRoundedRect(QRectF(-0.68, -0.85, 1.36, 0.9), 0.12, 0.12);
+         })},
     };
     bool bGood = WriteFont(folder.filePath("verdana_large.fnt"));
-    if (!QDir().mkpath(folder.filePath("Cursors")) || !QDir().mkpath(folder.filePath("Tree Window ToolBar")))
+    if (!QDir().mkpath(folder.filePath("Cursors")) || !QDir().mkpath(folder.filePath("Tree Window ToolBar")) ||
+        !QDir().mkpath(folder.filePath("Generation Toolbar")))
     {
-        std::fprintf(stderr, "editor_art: no folder Cursors or Tree Window ToolBar\n");
+        std::fprintf(stderr, "editor_art: no folder Cursors, Tree Window ToolBar or Generation Toolbar\n");
         bGood = false;
     }
     if (!QDir().mkpath(folder.filePath("Scene Objects")) || !WriteProjectorIcon(folder))

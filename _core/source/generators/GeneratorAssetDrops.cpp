@@ -125,9 +125,10 @@ void CGenerator::AddMask(int nMaskId)
 {
     if (m_pMasks == nullptr)
         return;
+    // Recorded before the entry is added, so that undo takes the generator back to its masks without it.
+    g_pSysApp->SaveUndoState(this, "dropped mask", false);
     OxaProperty* pMask = m_pMasks->AppendEntry();
     if (pMask == nullptr)
         return;
-    g_pSysApp->SaveUndoState(this, "dropped mask", false);
     pMask->SetClampedInt(nMaskId);
 }

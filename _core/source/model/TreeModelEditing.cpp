@@ -6,6 +6,7 @@
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"
 #include "generators/Link.h"
+#include "model/NodeEdits.h"
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
@@ -59,14 +60,10 @@ void CTreeModel::RemoveControlPoints(CNode* pNode, bool bUpdateView)
         pOwner->RemoveControlPoints();
 }
 
-namespace
-{
-// What clearing a node's edits discards: its edits and its drawn spine.
 bool NodeHasClearableEdits(const CNode& node)
 {
     return !node.m_aEdits.empty() || node.m_pHandDrawn != nullptr;
 }
-} // namespace
 
 void CTreeModel::ClearNodeEdits()
 {

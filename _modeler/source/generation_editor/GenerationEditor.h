@@ -18,7 +18,9 @@
 #include <QColor>
 #include <QObject>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ class OxaPropertyContainer;
 class CTreeModel;
 class CTreeWindow;
 class QMenu;
+class QAction;
+class QDragMoveEvent;
+class QDropEvent;
 class QOpenGLWidget;
 
 // A clickable icon recorded by the last draw (view units), with the object a click on it selects.
@@ -103,6 +108,25 @@ class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplayS
         void FillTemplateMenu(QMenu* pMenu, const std::string& strFolder);
         void ShowSelectionMenu(bool bToolbar);
         void ShowBackgroundMenu(bool bToolbar);
+        // The two menus filled as they would open, not run: each Show... builds its menu here and runs it through
+        // RunMenu, so what a menu offers can be read without a modal loop.
+        std::unique_ptr<QMenu> BuildSelectionMenu(bool bToolbar);
+        std::unique_ptr<QMenu> BuildBackgroundMenu(bool bToolbar);
+        // "Zoom all", "Layout generators", "Style", "Orientation" and "Make all generator names unique".
+        void AddLayoutEntries(QMenu* pMenu);
+        // Runs a built menu at the cursor and answers the chosen entry (its command has run), null when the menu
+        // was closed without a choice. Batch mode opens no menu. Every pop-up of the editor goes through here;
+        // tests replace the loop (null restores it).
+        static QAction* RunMenu(QMenu& menu);
+        using MenuRunner = std::function<QAction*(QMenu& menu)>;
+        static void SetMenuRunner(MenuRunner runner);
+
+        // Asset drops (GenerationEditorAssetDrop.cpp): the hosting view hands over drags of the asset panes.
+        // A drop on a box writes the asset into that generator or, when it is selected, into every selected
+        // generator of its node type (a mask into every selected generator), one undo step each.
+        void Drop(QDropEvent* pEvent) override;
+        // Hover feedback and the level under the pointer while a drag passes over the editor.
+        void DragMove(QDragMoveEvent* pEvent) override;
 
         // Settings shared by every editor, read from the settings store by the constructor.
         static bool s_bLandscape;    // levels run left to right

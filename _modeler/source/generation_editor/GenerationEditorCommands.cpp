@@ -2,6 +2,7 @@
 #include "generation_editor/GenerationEditor.h"
 
 #include "generation_editor/DefaultGeneratorPlaces.h"
+#include "generation_editor/EditorCommandSupport.h"
 #include "tool_dialogs/UpgradeDialog.h"
 
 #include "document/LegacyGeneratorUpgrade.h"
@@ -26,28 +27,10 @@
 
 namespace
 {
-// The data of the menu entry that sent a command; false when the sender is no QAction.
-bool ReadCommandActionData(const QObject* pSender, QVariant& data)
-{
-    const auto* pAction = qobject_cast<const QAction*>(pSender);
-    if (pAction == nullptr)
-        return false;
-    data = pAction->data();
-    return true;
-}
-
 // The "Tree" root generator, which the commands never count as a selection of their own.
 bool IsTreeRootGenerator(const CGenerator& generator)
 {
     return generator.GetClassName() == "Tree";
-}
-
-// The generator graph changed: at the next update every force is brought up to date and every generator's
-// vertex buffers start afresh.
-void MarkGeneratorGraphChanged(CTreeModel& model)
-{
-    model.m_bForcesChanged = true;
-    model.m_bResetBuffers = true;
 }
 
 void RequestModelDrawRefresh(CTreeModel& model)
@@ -425,35 +408,3 @@ void CGenerationEditor::RevertAll()
         pDocument->RevertGenerator(pGenerator);
     }
 }
-
-// Selection, variance and scene-object commands: reached from the menus already, they act once their
-// behaviour is built.
-void CGenerationEditor::SlotSelectForce() {}
-void CGenerationEditor::SlotSelectCollisionObject() {}
-void CGenerationEditor::SlotAddCollisionSphere() {}
-void CGenerationEditor::SlotAddCollisionCapsule() {}
-void CGenerationEditor::SlotAddForce() {}
-void CGenerationEditor::SlotAddGeneratorMeshForce() {}
-void CGenerationEditor::SlotGenerateCollisionPrimitives() {}
-void CGenerationEditor::SlotClearNodeEdits() {}
-void CGenerationEditor::SlotSelectNodesWithEdits() {}
-void CGenerationEditor::SlotClearVariances() {}
-void CGenerationEditor::SlotUniformVariances() {}
-void CGenerationEditor::SlotGaussianVariances() {}
-void CGenerationEditor::SlotCohesiveVariances() {}
-void CGenerationEditor::SlotBlendedVariances() {}
-void CGenerationEditor::SlotSelectAllLikeLevel() {}
-void CGenerationEditor::SlotSelectAllLikeSameColor() {}
-void CGenerationEditor::SlotSelectAndRevealHiddenNodes() {}
-void CGenerationEditor::SlotAddToForce() {}
-void CGenerationEditor::SlotRemoveFromForce() {}
-void CGenerationEditor::SlotReplaceInForce() {}
-void CGenerationEditor::SlotSetForegroundColor() {}
-void CGenerationEditor::SlotSetBackgroundColor() {}
-void CGenerationEditor::ForegroundColorChanged(QColor /*cColor*/) {}
-void CGenerationEditor::BackgroundColorChanged(QColor /*cColor*/) {}
-void CGenerationEditor::SlotResetForegroundColor() {}
-void CGenerationEditor::SlotResetBackgroundColor() {}
-void CGenerationEditor::SlotSelectAllLikeDescendants() {}
-void CGenerationEditor::SlotSelectAllLikeDescendantsSameColor() {}
-void CGenerationEditor::SlotClearFreehandEdits() {}

@@ -23,6 +23,7 @@
 #include "shell/mainwindow.h"
 #include "tables/CoreTables.h"
 #include "tree_window/3d_display_system/Projection.h"
+#include "widgets/MenuObjectData.h"
 #include "widgets/SvgIconEngine.h"
 
 #include <QAction>
@@ -45,11 +46,6 @@ constexpr const char* c_aszForceIcons[] = {
     "arrow-down-left",   "magnet", "gnarl", "twist", "spiral", "planar", "cube-transparent",
     "arrow-u-down-left", "sun",    "wind",  "knife"};
 constexpr int c_nForceIcons = static_cast<int>(sizeof(c_aszForceIcons) / sizeof(c_aszForceIcons[0]));
-
-QVariant ObjectData(const void* pObject)
-{
-    return QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<uintptr_t>(pObject)));
-}
 
 QAction* AddData(QMenu& menu, const QString& strText, QObject* pReceiver, const char* szSlot, const QVariant& data)
 {
@@ -107,13 +103,13 @@ void CTreeWindow::AddProjectorMenu(QMenu* pMenu, bool bAddOnly)
     pMenu->addSeparator();
     if (vecProjectors.size() > 1)
     {
-        AddData(*pMenu, tr("Select all"), this, SLOT(SlotSelectProjector()), ObjectData(nullptr));
+        AddData(*pMenu, tr("Select all"), this, SLOT(SlotSelectProjector()), MenuObjectData(nullptr));
         pMenu->addSeparator();
     }
     for (CProjector* pProjector : vecProjectors)
         if (pProjector != nullptr)
             AddData(*pMenu, QString::fromStdString(pProjector->GetName()), this, SLOT(SlotSelectProjector()),
-                    ObjectData(pProjector));
+                    MenuObjectData(pProjector));
     pMenu->addSeparator();
 }
 
@@ -129,14 +125,14 @@ void CTreeWindow::AddMeshHelperMenu(QMenu* pMenu, bool bAddOnly)
     pMenu->addSeparator();
     if (vecCaptures.size() > 1)
     {
-        AddData(*pMenu, tr("Select all"), this, SLOT(SlotSelectGeoCapture()), ObjectData(nullptr));
+        AddData(*pMenu, tr("Select all"), this, SLOT(SlotSelectGeoCapture()), MenuObjectData(nullptr));
         pMenu->addSeparator();
     }
     // The start point stands for its pair.
     for (CGeoCapture* pCapture : vecCaptures)
         if (pCapture != nullptr && pCapture->m_eType == 0)
             AddData(*pMenu, QString::fromStdString(pCapture->GetName()), this, SLOT(SlotSelectGeoCapture()),
-                    ObjectData(pCapture));
+                    MenuObjectData(pCapture));
     pMenu->addSeparator();
 }
 
@@ -270,12 +266,12 @@ void CTreeWindow::ShowContextMenu(bool bLabel)
     QMenu* pSelectForces = pSelect->addMenu(tr("Forces"));
     if (!model.m_vecForces.empty())
     {
-        AddData(*pSelectForces, tr("All"), this, SLOT(SlotSelectForce()), ObjectData(nullptr));
+        AddData(*pSelectForces, tr("All"), this, SLOT(SlotSelectForce()), MenuObjectData(nullptr));
         pSelectForces->addSeparator();
         for (CForceObject* pForce : model.m_vecForces)
             if (pForce != nullptr)
                 SetForceActionIcon(AddCheckable(*pSelectForces, QString::fromStdString(pForce->GetName()), this,
-                                                SLOT(SlotSelectForce()), ObjectData(pForce), pForce->IsSelected()),
+                                                SLOT(SlotSelectForce()), MenuObjectData(pForce), pForce->IsSelected()),
                                    pForce->GetKind(),
                                    pForce->m_pColor != nullptr ? static_cast<uint32_t>(pForce->m_pColor->GetInt())
                                                                : 0u);
@@ -283,12 +279,12 @@ void CTreeWindow::ShowContextMenu(bool bLabel)
     QMenu* pSelectCollision = pSelect->addMenu(tr("Collision Objects"));
     if (!model.m_vecCollisionObjects.empty())
     {
-        AddData(*pSelectCollision, tr("All"), this, SLOT(SlotSelectCollisionObject()), ObjectData(nullptr));
+        AddData(*pSelectCollision, tr("All"), this, SLOT(SlotSelectCollisionObject()), MenuObjectData(nullptr));
         pSelectCollision->addSeparator();
         for (CCollisionObject* pObject : model.m_vecCollisionObjects)
             if (pObject != nullptr)
                 SetCollisionObjectActionIcon(AddCheckable(*pSelectCollision, QString::fromStdString(pObject->GetName()),
-                                                          this, SLOT(SlotSelectCollisionObject()), ObjectData(pObject),
+                                                          this, SLOT(SlotSelectCollisionObject()), MenuObjectData(pObject),
                                                           pObject->IsSelected()),
                                              pObject->m_pType != nullptr && pObject->m_pType->GetClampedInt() == 1);
     }

@@ -6,7 +6,7 @@
 // library holds: any other drag changes nothing.
 #include "tree_window/TreeWindow.h"
 
-#include "asset_panes/AssetDragPayload.h"
+#include "asset_panes/LibraryAssetPayload.h"
 #include "assets/Assets.h"
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"
@@ -41,58 +41,6 @@ constexpr const char* c_szDisplacementUndo = "dropped displacement";
 bool IsFinitePoint(const OxaVec3& vecPoint)
 {
     return std::isfinite(vecPoint.x) && std::isfinite(vecPoint.y) && std::isfinite(vecPoint.z);
-}
-
-bool ListHoldsId(const std::vector<SAssetEntry>& vecEntries, int nId)
-{
-    for (const SAssetEntry& entry : vecEntries)
-        if (entry.ID == nId)
-            return true;
-    return false;
-}
-
-// The payload of the first of the asset panes' formats the data holds, when its kind is that format's, a mesh's
-// row lies in the library's mesh list and the library holds the asset.
-bool ReadCheckedPayload(const QMimeData& data, CAssets& assets, SAssetDrop& drop)
-{
-    for (const QString& strFormat : data.formats())
-    {
-        int nKind = 0;
-        for (int nCandidate = c_nKindMaterial; nCandidate <= c_nKindMask; ++nCandidate)
-            if (strFormat == QLatin1String(AssetFormatForKind(nCandidate)))
-                nKind = nCandidate;
-        if (nKind == 0)
-            continue;
-        SAssetDrop candidate;
-        if (!ReadAssetPayload(data.data(strFormat), candidate) || candidate.m_nKind != nKind)
-            return false;
-        std::vector<SAssetEntry> vecEntries;
-        switch (nKind)
-        {
-        case c_nKindMaterial:
-            if (assets.FindMaterial(candidate.m_nAssetId) == nullptr)
-                return false;
-            break;
-        case c_nKindMesh:
-            assets.GetMeshNames(vecEntries);
-            if (candidate.m_nLibraryIndex < 0 || static_cast<size_t>(candidate.m_nLibraryIndex) >= vecEntries.size() ||
-                assets.FindMesh(candidate.m_nAssetId) == nullptr)
-                return false;
-            break;
-        case c_nKindDisplacement:
-            assets.GetRoughnessNames(vecEntries);
-            if (!ListHoldsId(vecEntries, candidate.m_nAssetId))
-                return false;
-            break;
-        default:
-            if (assets.FindMask(candidate.m_nAssetId) == nullptr)
-                return false;
-            break;
-        }
-        drop = candidate;
-        return true;
-    }
-    return false;
 }
 
 // The index of the node type's record that the material slot names (the slot-th multi-material record); -1 for
@@ -210,7 +158,7 @@ void CTreeWindow::Drop(QDropEvent* pEvent)
             m_vecPickFar = OxaVec3(0.0f, 10.0f, 0.0f);
         }
         SAssetDrop drop;
-        if (ReadCheckedPayload(*pData, model.GetAssets(), drop))
+        if (ReadLibraryAssetPayload(*pData, model.GetAssets(), drop))
             ApplyAssetDrop(drop);
         RequestRedraw();
     }

@@ -19,6 +19,7 @@
 #include "oxacommon/OxaSysApp.h"
 #include "shell/mainwindow.h"
 #include "tree_window/3d_display_system/Projection.h"
+#include "widgets/MenuObjectData.h"
 #include "widgets/SvgIconEngine.h"
 #include "wind/Fan.h"
 
@@ -46,29 +47,16 @@ constexpr const char* c_szMenuIconColor = "#f2f2f2";
 // Half the distance between the two points of a new mesh helper.
 constexpr float c_fMeshHelperHalfSpan = 3.0f;
 
-QVariant ObjectData(const void* pObject)
-{
-    return QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<uintptr_t>(pObject)));
-}
-
 // The object of the list whose address the sender's data carries; null for data 0 or an address no longer in
 // the list (the object went while the menu was open).
 template <typename T> T* ResolveSenderObject(QObject* pSender, const std::vector<T*>& vecObjects, bool& bAll)
 {
     bAll = false;
-    auto* pAction = qobject_cast<QAction*>(pSender);
-    if (pAction == nullptr)
+    quintptr uAddress = 0;
+    if (!ReadMenuObjectAddress(pSender, uAddress))
         return nullptr;
-    const qulonglong ullAddress = pAction->data().toULongLong();
-    if (ullAddress == 0)
-    {
-        bAll = true;
-        return nullptr;
-    }
-    for (T* pObject : vecObjects)
-        if (pObject != nullptr && reinterpret_cast<uintptr_t>(pObject) == ullAddress)
-            return pObject;
-    return nullptr;
+    bAll = uAddress == 0;
+    return FindListedObject(vecObjects, uAddress);
 }
 
 QAction* AddSlotAction(QMenu& menu, const QString& strText, QObject* pReceiver, const char* szSlot)
@@ -103,7 +91,7 @@ void AddObjectList(QMenu& menu, QObject* pReceiver, const std::vector<T*>& vecOb
     menu.addSeparator();
     if (vecObjects.size() > 1)
     {
-        AddSlotAction(menu, QObject::tr("Select all"), pReceiver, szSelectSlot)->setData(ObjectData(nullptr));
+        AddSlotAction(menu, QObject::tr("Select all"), pReceiver, szSelectSlot)->setData(MenuObjectData(nullptr));
         menu.addSeparator();
     }
     for (T* pObject : vecObjects)
@@ -111,7 +99,7 @@ void AddObjectList(QMenu& menu, QObject* pReceiver, const std::vector<T*>& vecOb
         if (pObject == nullptr)
             continue;
         QAction* pAction = AddSlotAction(menu, QString::fromStdString(pObject->GetName()), pReceiver, szSelectSlot);
-        pAction->setData(ObjectData(pObject));
+        pAction->setData(MenuObjectData(pObject));
         setIcon(pAction, pObject);
     }
     menu.addSeparator();
