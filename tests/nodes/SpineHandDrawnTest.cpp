@@ -515,3 +515,19 @@ TEST_F(SpineHandDrawnTest, AnAccuracyAboveTheLimitWarnsOnceAndUsesTheLimit)
     EXPECT_EQ(Path().size(), static_cast<size_t>(CSpineNode::c_nMaxSpinePoints));
     EXPECT_EQ(m_sysApp.GetPrints().size(), 1u);
 }
+
+TEST_F(SpineHandDrawnTest, AStartFrameUpdateDropsThePlacementEditsAndTheWork)
+{
+    m_node.SetState(CNode::c_uiStateValidPosition, true);
+    Drawn(Line(OxaVec3(0, 0, 0), OxaVec3(0, 0, 9), 4));
+    m_node.ComputeHandDrawnSpine();
+    ASSERT_NE(m_node.m_pHandDrawnWork, nullptr);
+    ASSERT_FALSE(m_node.m_pHandDrawnWork->m_vecSamples.empty());
+    m_node.m_anEditIndex[CNode::ePlacementEditPosition] = 3;
+    m_node.m_anEditIndex[CNode::ePlacementEditRotation] = 4;
+    m_node.UpdateHandDrawnStartFrame();
+    EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditPosition], -1);
+    EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditRotation], -1);
+    EXPECT_TRUE(m_node.m_pHandDrawnWork->m_vecSamples.empty());
+    EXPECT_TRUE(m_node.m_pHandDrawnWork->m_vecSceneControlPoints.empty());
+}

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -144,6 +145,9 @@ TEST_F(SpineSettingsTest, TheNodeTypeChangeSwapsIntegerAndReal)
     m_node.SyncHandDrawnProperties();
     EXPECT_EQ(pCap->GetType(), OxaProperty::eTypeInteger);
     EXPECT_EQ(pCap->GetInt(), 7);
+    // The pane of the selected node is rebuilt at its next refresh, not at once.
+    ASSERT_FALSE(m_sysApp.GetPropertyBarRefreshes().empty());
+    EXPECT_EQ(m_sysApp.GetPropertyBarRefreshes().back(), std::make_pair(true, false));
     EXPECT_GE(m_node.m_pPropertyValues[eSpineRecordSegmentsCap].nEditIndex, 0) << "the edit stays";
     EXPECT_EQ(m_node.GetRecordEditProperty(eSpineRecordSegmentsFrondShape)->GetType(), OxaProperty::eTypeInteger);
 
@@ -199,6 +203,12 @@ TEST_F(SpineSettingsTest, SeedsWindGroupAndLength)
     EXPECT_FALSE(m_template.GetWindEnabled(vecNone));
     m_template.ConfigureGeneratorProperties(vecNone);
     m_template.SetupWindDefaults(vecNone, 1, true);
+
+    // Every generator row shows, drawn or generated.
+    for (const bool bHandDrawn : {false, true})
+        for (const int nRecord : {eSpineRecordSpineLength, eSpineRecordWindWeight, eSpineRecordSegmentsCap})
+            EXPECT_TRUE(m_template.IsGeneratorPropertyVisible(m_vecList[nRecord], m_vecList, bHandDrawn, false))
+                << nRecord;
 
     EXPECT_EQ(m_template.GetWindPropertyIndex(), 125);
     EXPECT_EQ(m_template.GetSpecialPropertyIndex(), 179);
@@ -353,6 +363,12 @@ TEST_F(SpineSettingsTest, AWindChangeResetsTheWindCurvesByTheFrondStyle)
             EXPECT_NEAR(at(*pRotation->GetProfileSpline(), x), 0.2f, 1e-5f) << "the rotation keeps its profile";
         }
     }
+
+    // A length without a parent curve leaves the weight's flat at 1.
+    pLength->m_vecParentSplines.clear();
+    m_template.ApplyWindType(6);
+    ASSERT_FALSE(pWeight->m_vecParentSplines.empty());
+    EXPECT_NEAR(at(pWeight->m_vecParentSplines[0], 0.5f), 1.0f, 1e-5f);
 }
 
 TEST_F(SpineSettingsTest, WindAndLightmapEditsAreClearedDownTheTree)
