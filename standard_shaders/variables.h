@@ -27,6 +27,8 @@
 //                   and the rest spread with their distance from it. An orthographic view is not sheared.
 //   float  418      1 while the scene light's "Rendering:Flip backside normals" is on
 //   floats 442-445  pick colour of the generator pick pass
+//   float  468      1 while a buffer of flat cards draws (the facing-leaf programs): the vertex shader turns each
+//                   card about its anchor by the camera-facing rotation of floats 64-79 (rows 0-2, row-major)
 //   float  472      1 while the node pick pass writes each vertex's pick index instead of the pick colour
 //   float  473      1 while the view shows the tree's vertex colours in place of its material colour (the
 //                   freehand paint tool on vertex colours), 0 otherwise
@@ -56,6 +58,7 @@ uniform vec4 CB[170];
 #define SHADOW_BIAS CB[93].z
 #define DEPTH_SHADOWS_ON CB[94].y
 #define GROUND_SHADOW_WEIGHT CB[99].y
+#define FACING_CARDS CB[117].x
 
 // The ground disc under the tree: a dark shadow, most opaque at the centre.
 #define GROUND_SHADOW_COLOR vec3(0.0, 0.0, 0.0)

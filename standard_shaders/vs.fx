@@ -299,9 +299,26 @@ vec3 TreeWindPosition(vec3 vecRest)
 }
 #endif
 
+#if defined(TREE_GEOM_FACINGLEAF1) || defined(TREE_GEOM_FACINGLEAF2)
+// The facing rotation of floats 64-79 takes its yaw from atan2(d.y, -d.x), angles measured with the y axis
+// mirrored; mirrored in y before and after, it turns a card's +z toward the viewer, its +x to the view's right
+// and its +y up (CLeafNode's overlay turns the vertex frames the same way).
+vec3 FacingTurn(vec3 vecOffset)
+{
+    vec3 v = TransformByRegisters(vec4(vecOffset.x, -vecOffset.y, vecOffset.z, 0.0), 16).xyz;
+    return vec3(v.x, -v.y, v.z);
+}
+#endif
+
 void main()
 {
     vec4 vPosition = vec4(in_vPosition.xyz, 1.0);
+#if defined(TREE_GEOM_FACINGLEAF1) || defined(TREE_GEOM_FACINGLEAF2)
+    // Flat cards lie in their own plane around the anchor; the camera-facing rotation stands them up toward
+    // the viewer (or toward the light in the shadow pass) before the wind moves them.
+    if (FACING_CARDS > 0.5)
+        vPosition.xyz = in_vAnchor.xyz + FacingTurn(vPosition.xyz - in_vAnchor.xyz);
+#endif
 #if GV_WIND_FAMILY > 0 && defined(GV_WIND_TREE)
     vPosition.xyz = TreeWindPosition(vPosition.xyz);
 #endif

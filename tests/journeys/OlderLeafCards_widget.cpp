@@ -1,5 +1,5 @@
-// A user opens a trunk carrying older "Leaf" cards: the cards show around the trunk, and selecting their generator
-// highlights them.
+// A user opens a trunk carrying older "Leaf" cards: the cards show around the trunk, each standing toward the
+// camera, and selecting their generator highlights them.
 #include "JourneyFixture.h"
 #include "SampleTreeKit.h"
 #include "generators/Generator.h"
@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdlib>
 #include <vector>
 
 using OlderLeafCardsJourney = CJourneyTest;
@@ -77,6 +78,47 @@ TEST_F(OlderLeafCardsJourney, CardsShowAroundTheTrunkAndHighlightWhenTheirGenera
         nDrawn += changedAround(opened, hidden, pt) > 0 ? 1 : 0;
     EXPECT_GE(nDrawn, static_cast<int>(vecPoints.size()) * 3 / 4) << nDrawn << " of " << vecPoints.size();
 
+    // Each card stands toward the camera: its centre and four points inside its corners, laid out in the view's
+    // right and up directions around the leaf's point, are drawn. A card left flat in its own plane is seen as a
+    // sliver from the side and misses most of them.
+    const OxaVec3 vecDirection(model.m_vecViewPosition[3], model.m_vecViewPosition[4], model.m_vecViewPosition[5]);
+    OxaVec3 vecRight = Cross(vecDirection, OxaVec3(0.0f, 0.0f, 1.0f));
+    ASSERT_GT(vecRight.Length(), 0.1f) << "the view looks along the trunk";
+    vecRight = vecRight / vecRight.Length();
+    const OxaVec3 vecUp = Cross(vecRight, vecDirection) / Cross(vecRight, vecDirection).Length();
+    int nLarge = 0;
+    int nStanding = 0;
+    std::vector<const CLeafNode*> vecLeaves;
+    for (CNode* pNode : pLeaves->m_vecNodes)
+    {
+        auto* pLeaf = dynamic_cast<CLeafNode*>(pNode);
+        if (pLeaf == nullptr)
+            continue;
+        vecLeaves.push_back(pLeaf);
+        const float w = pLeaf->m_fWidth;
+        const float h = pLeaf->m_fHeight;
+        const OxaVec3 c = pLeaf->m_vecPosition + vecRight * (-pLeaf->m_fPivotX * w) + vecUp * (-pLeaf->m_fPivotY * h);
+        std::vector<QPoint> vecSamples;
+        for (const OxaVec3& v :
+             {c, c + vecRight * (0.3f * w) + vecUp * (0.3f * h), c - vecRight * (0.3f * w) + vecUp * (0.3f * h),
+              c - vecRight * (0.3f * w) - vecUp * (0.3f * h), c + vecRight * (0.3f * w) - vecUp * (0.3f * h)})
+            if (const std::optional<QPoint> pt = ProjectToView(view, opened, v))
+                vecSamples.push_back(*pt);
+        if (vecSamples.size() != 5u || !QRect(0, 0, opened.width(), opened.height()).contains(vecSamples[0]))
+            continue;
+        // Only cards large enough on the screen for their inner points to lie pixels apart.
+        if ((vecSamples[1] - vecSamples[3]).manhattanLength() < 8)
+            continue;
+        ++nLarge;
+        bool bAll = true;
+        for (const QPoint& pt : vecSamples)
+            bAll = bAll && QRect(0, 0, opened.width(), opened.height()).contains(pt) &&
+                   CountChangedPixels(opened.copy(QRect(pt, QSize(1, 1))), hidden.copy(QRect(pt, QSize(1, 1))), 24) > 0;
+        nStanding += bAll ? 1 : 0;
+    }
+    ASSERT_GE(nLarge, 10);
+    EXPECT_GE(nStanding, nLarge * 3 / 4) << nStanding << " of " << nLarge << " cards face the camera";
+
     // Shown again and selected in the generation editor: the cards are highlighted.
     pLeaves->SetHidden(false);
     model.m_bRebuild = true;
@@ -86,10 +128,37 @@ TEST_F(OlderLeafCardsJourney, CardsShowAroundTheTrunkAndHighlightWhenTheirGenera
     ASSERT_TRUE(WaitUntilSettled());
     const QImage selected = GrabView();
     SaveStep("3-selected", selected);
-    int nHighlighted = 0;
-    for (const QPoint& pt : vecPoints)
-        nHighlighted += changedAround(shown, selected, pt) > 0 ? 1 : 0;
-    // (the outline shows on the cards seen from above their plane)
-    EXPECT_GE(nHighlighted, static_cast<int>(vecPoints.size()) / 4) << nHighlighted << " of " << vecPoints.size();
+    // The selection outlines the standing cards: the pixels that change lie along the cards, within the
+    // rectangle their corners span on the screen (the statistics box in the top left corner and the status line
+    // at the bottom change as well).
+    QRect rectCards;
+    for (const CLeafNode* pLeaf : vecLeaves)
+        for (const float sx : {-0.5f, 0.5f})
+            for (const float sy : {-0.5f, 0.5f})
+            {
+                const OxaVec3 c = pLeaf->m_vecPosition + vecRight * ((sx - pLeaf->m_fPivotX) * pLeaf->m_fWidth) +
+                                  vecUp * ((sy - pLeaf->m_fPivotY) * pLeaf->m_fHeight);
+                if (const std::optional<QPoint> pt = ProjectToView(view, shown, c))
+                    rectCards = rectCards.united(QRect(*pt, QSize(1, 1)));
+            }
+    // (the outline is a few pixels wide around the cards' silhouettes)
+    rectCards.adjust(-8, -8, 8, 8);
+    ASSERT_FALSE(rectCards.isEmpty());
+    int nInside = 0;
+    int nOutside = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+        {
+            if ((x < shown.width() / 2 && y < 100) || y >= shown.height() - 30)
+                continue;
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = selected.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) <= 24 && std::abs(qGreen(a) - qGreen(b)) <= 24 &&
+                std::abs(qBlue(a) - qBlue(b)) <= 24)
+                continue;
+            (rectCards.contains(x, y) ? nInside : nOutside) += 1;
+        }
+    EXPECT_GE(nInside, 100) << "the selected cards are outlined";
+    EXPECT_LE(nOutside, nInside / 20) << nOutside << " changed pixels away from the cards";
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

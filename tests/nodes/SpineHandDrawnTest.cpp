@@ -494,3 +494,40 @@ TEST(SpineHandDrawnModel, ShapeOfADrawnTrunkOnOneAndFourThreads)
     ASSERT_EQ(vecRuns.size(), 2u);
     EXPECT_EQ(vecRuns[0], vecRuns[1]) << "bit for bit on 1 and 4 threads";
 }
+
+TEST_F(SpineHandDrawnTest, AnAccuracyAboveTheLimitWarnsOnceAndUsesTheLimit)
+{
+    m_node.SetState(CNode::c_uiStateValidPosition, true);
+    Drawn(Line(OxaVec3(0, 0, 0), OxaVec3(0, 0, 9), 4));
+    SetInt(eSpineRecordSegmentsAccuracy, CSpineNode::c_nMaxSpinePoints + 1);
+    m_node.ComputeHandDrawnSpine();
+    ASSERT_EQ(Path().size(), static_cast<size_t>(CSpineNode::c_nMaxSpinePoints));
+    EXPECT_NEAR(m_node.m_fTotalLength, 9.0f, 1e-3f);
+    const std::vector<std::string> vecPrints = m_sysApp.GetPrints();
+    ASSERT_EQ(vecPrints.size(), 1u);
+    EXPECT_NE(vecPrints[0].find("\"Segments:Accuracy\" 100001 is more than 100000; 100000 points are used."),
+              std::string::npos)
+        << vecPrints[0];
+
+    // At the limit itself nothing is said.
+    SetInt(eSpineRecordSegmentsAccuracy, CSpineNode::c_nMaxSpinePoints);
+    m_node.ComputeHandDrawnSpine();
+    EXPECT_EQ(Path().size(), static_cast<size_t>(CSpineNode::c_nMaxSpinePoints));
+    EXPECT_EQ(m_sysApp.GetPrints().size(), 1u);
+}
+
+TEST_F(SpineHandDrawnTest, AStartFrameUpdateDropsThePlacementEditsAndTheWork)
+{
+    m_node.SetState(CNode::c_uiStateValidPosition, true);
+    Drawn(Line(OxaVec3(0, 0, 0), OxaVec3(0, 0, 9), 4));
+    m_node.ComputeHandDrawnSpine();
+    ASSERT_NE(m_node.m_pHandDrawnWork, nullptr);
+    ASSERT_FALSE(m_node.m_pHandDrawnWork->m_vecSamples.empty());
+    m_node.m_anEditIndex[CNode::ePlacementEditPosition] = 3;
+    m_node.m_anEditIndex[CNode::ePlacementEditRotation] = 4;
+    m_node.UpdateHandDrawnStartFrame();
+    EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditPosition], -1);
+    EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditRotation], -1);
+    EXPECT_TRUE(m_node.m_pHandDrawnWork->m_vecSamples.empty());
+    EXPECT_TRUE(m_node.m_pHandDrawnWork->m_vecSceneControlPoints.empty());
+}

@@ -9,6 +9,7 @@
 #include "nodes/core/ManipulatorHandle.h"
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/NodeEditPropertySet.h"
+#include "nodes/core/PresetCurves.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/SplineProperty.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -143,6 +145,9 @@ TEST_F(SpineSettingsTest, TheNodeTypeChangeSwapsIntegerAndReal)
     m_node.SyncHandDrawnProperties();
     EXPECT_EQ(pCap->GetType(), OxaProperty::eTypeInteger);
     EXPECT_EQ(pCap->GetInt(), 7);
+    // The pane of the selected node is rebuilt at its next refresh, not at once.
+    ASSERT_FALSE(m_sysApp.GetPropertyBarRefreshes().empty());
+    EXPECT_EQ(m_sysApp.GetPropertyBarRefreshes().back(), std::make_pair(true, false));
     EXPECT_GE(m_node.m_pPropertyValues[eSpineRecordSegmentsCap].nEditIndex, 0) << "the edit stays";
     EXPECT_EQ(m_node.GetRecordEditProperty(eSpineRecordSegmentsFrondShape)->GetType(), OxaProperty::eTypeInteger);
 
@@ -198,6 +203,12 @@ TEST_F(SpineSettingsTest, SeedsWindGroupAndLength)
     EXPECT_FALSE(m_template.GetWindEnabled(vecNone));
     m_template.ConfigureGeneratorProperties(vecNone);
     m_template.SetupWindDefaults(vecNone, 1, true);
+
+    // Every generator row shows, drawn or generated.
+    for (const bool bHandDrawn : {false, true})
+        for (const int nRecord : {eSpineRecordSpineLength, eSpineRecordWindWeight, eSpineRecordSegmentsCap})
+            EXPECT_TRUE(m_template.IsGeneratorPropertyVisible(m_vecList[nRecord], m_vecList, bHandDrawn, false))
+                << nRecord;
 
     EXPECT_EQ(m_template.GetWindPropertyIndex(), 125);
     EXPECT_EQ(m_template.GetSpecialPropertyIndex(), 179);
@@ -292,4 +303,174 @@ TEST_F(SpineSettingsTest, HandlesOfANodeWithForces)
     EXPECT_NE(m_sysApp.m_vecPrinted[0].find("[5 of 5]"), std::string::npos) << m_sysApp.m_vecPrinted[0];
     EXPECT_EQ(vecShort[4].m_strLabel, "Roll");
     EXPECT_TRUE(m_node.TestState(CNode::c_uiStateComputed)) << "still out of date";
+}
+
+TEST_F(SpineSettingsTest, AWindChangeResetsTheWindCurvesByTheFrondStyle)
+{
+    CSplineProperty* pWeight = Curve(eSpineRecordWindWeight);
+    CSplineProperty* pRotation = Curve(eSpineRecordWindRotation);
+    CSplineProperty* pRipple = Curve(eSpineRecordWindFrondsRippleScale);
+    CSplineProperty* pLength = Curve(eSpineRecordSpineLength);
+    ASSERT_TRUE(pWeight != nullptr && pRotation != nullptr && pRipple != nullptr && pLength != nullptr);
+    const auto at = [](const OxaBezierSpline& curve, float x) { return curve.Evaluate(nullptr, x); };
+    // The length's parent curve, which the weight's takes over: a flat line at 0.25.
+    pLength->EnsureParentSpline();
+    SetPresetCurve(pLength->m_vecParentSplines[0], {{0, 0.25f, 1, 0, 0}, {1, 0.25f, 1, 0, 0}});
+    for (const bool bLeafStyle : {true, false})
+    {
+        SCOPED_TRACE(bLeafStyle ? "leaf-style fronds" : "plain fronds");
+        m_vecList[eSpineRecordGeometryTypesLeafStyleFronds]->SetClampedInt(bLeafStyle ? 1 : 0);
+        pWeight->m_fValue = 0.3f;
+        pWeight->m_fVariance = 0.4f;
+        pRotation->m_fValue = 0.5f;
+        pRotation->m_fVariance = 0.0f;
+        pRipple->m_fValue = 0.2f;
+        pRipple->m_fVariance = 0.3f;
+        for (CSplineProperty* pCurve : {pWeight, pRotation, pRipple})
+        {
+            pCurve->EnsureParentSpline();
+            SetPresetCurve(pCurve->m_vecParentSplines[0], {{0, 0, 1, 0, 0}, {1, 0.5f, 1, 0, 0}});
+            SetPresetCurve(PresetProfile(*pCurve), {{0, 0.2f, 1, 0, 0}, {1, 0.2f, 1, 0, 0}});
+        }
+
+        m_template.ApplyWindType(6);
+
+        EXPECT_EQ(pWeight->m_fValue, 1.0f);
+        EXPECT_EQ(pWeight->m_fVariance, 0.0f);
+        EXPECT_NEAR(at(pWeight->m_vecParentSplines[0], 0.0f), 0.25f, 1e-5f) << "the length's parent curve";
+        EXPECT_NEAR(at(pWeight->m_vecParentSplines[0], 1.0f), 0.25f, 1e-5f);
+        const OxaBezierSpline& profile = *pWeight->GetProfileSpline();
+        EXPECT_NEAR(at(profile, 0.0f), 0.0f, 1e-5f);
+        EXPECT_NEAR(at(profile, 1.0f), 1.0f, 1e-5f);
+        if (bLeafStyle)
+        {
+            EXPECT_NEAR(at(profile, 0.25f), 0.25f, 1e-3f) << "a straight rise";
+        }
+        else
+        {
+            EXPECT_LT(at(profile, 0.25f), 0.2f) << "a rise that starts flat";
+        }
+        EXPECT_EQ(pRotation->m_fValue, 0.0f);
+        EXPECT_EQ(pRotation->m_fVariance, 1.0f);
+        EXPECT_EQ(pRipple->m_fValue, 1.0f);
+        EXPECT_EQ(pRipple->m_fVariance, 0.0f);
+        for (CSplineProperty* pFlat : {pRotation, pRipple})
+            for (const float x : {0.0f, 0.5f, 1.0f})
+                EXPECT_NEAR(at(pFlat->m_vecParentSplines[0], x), 1.0f, 1e-5f) << pFlat->GetName() << " at " << x;
+        for (const float x : {0.0f, 0.5f, 1.0f})
+        {
+            EXPECT_NEAR(at(*pRipple->GetProfileSpline(), x), 1.0f, 1e-5f) << x;
+            EXPECT_NEAR(at(*pRotation->GetProfileSpline(), x), 0.2f, 1e-5f) << "the rotation keeps its profile";
+        }
+    }
+
+    // A length without a parent curve leaves the weight's flat at 1.
+    pLength->m_vecParentSplines.clear();
+    m_template.ApplyWindType(6);
+    ASSERT_FALSE(pWeight->m_vecParentSplines.empty());
+    EXPECT_NEAR(at(pWeight->m_vecParentSplines[0], 0.5f), 1.0f, 1e-5f);
+}
+
+TEST_F(SpineSettingsTest, WindAndLightmapEditsAreClearedDownTheTree)
+{
+    auto* pChild = new CSpineNode();
+    pChild->SetGenerator(m_pGenerator.get());
+    m_node.AddChild(pChild);
+    const auto edit = [](CNode& node, int nRecord) {
+        node.m_aEdits.emplace_back();
+        node.m_aEdits.back().fOffset = 0.5f;
+        node.m_pPropertyValues[nRecord].nEditIndex = static_cast<int16_t>(node.m_aEdits.size() - 1);
+    };
+    const int anWind[] = {eSpineRecordWindWeight, eSpineRecordWindRotation, eSpineRecordWindFrondsRippleScale};
+    for (CNode* pNode : {static_cast<CNode*>(&m_node), static_cast<CNode*>(pChild)})
+        for (const int nRecord : anWind)
+            edit(*pNode, nRecord);
+    edit(*pChild, eSpineRecordLightmapWeight);
+    edit(*pChild, eSpineRecordSpineLength);
+
+    m_node.ClearWindEdits();
+    for (CNode* pNode : {static_cast<CNode*>(&m_node), static_cast<CNode*>(pChild)})
+        for (const int nRecord : anWind)
+            EXPECT_EQ(pNode->m_pPropertyValues[nRecord].nEditIndex, -1) << nRecord;
+    EXPECT_NE(pChild->m_pPropertyValues[eSpineRecordLightmapWeight].nEditIndex, -1) << "wind leaves the lightmap";
+    EXPECT_NE(pChild->m_pPropertyValues[eSpineRecordSpineLength].nEditIndex, -1);
+
+    // Only the edited node records an undo step; both are visited.
+    m_node.ResetLightmapScalars();
+    const auto vecUndo = m_sysApp.GetUndoSteps();
+    ASSERT_EQ(vecUndo.size(), 1u);
+    EXPECT_EQ(vecUndo[0].m_pObject, static_cast<OxaSandboxIcon*>(pChild));
+    EXPECT_EQ(vecUndo[0].m_strDescription, "reset lightmap scalars");
+    EXPECT_EQ(pChild->m_pPropertyValues[eSpineRecordLightmapWeight].nEditIndex, -1);
+    EXPECT_NE(pChild->m_pPropertyValues[eSpineRecordSpineLength].nEditIndex, -1);
+    CNode::DeleteNodeTree(pChild, true, false);
+}
+
+TEST_F(SpineSettingsTest, TheLightmapWeightResetGivesTheDefaultCurve)
+{
+    CSplineProperty* pWeight = Curve(eSpineRecordLightmapWeight);
+    ASSERT_NE(pWeight, nullptr);
+    pWeight->m_fValue = 0.3f;
+    pWeight->EnsureParentSpline();
+    SetPresetCurve(pWeight->m_vecParentSplines[0], {{0, 0, 1, 0, 0}, {1, 0, 1, 0, 0}});
+    m_template.ResetLightmapWeightProperty(m_vecList);
+    EXPECT_EQ(pWeight->m_fValue, 1.0f);
+    for (const float x : {0.0f, 0.5f, 1.0f})
+        EXPECT_NEAR(pWeight->m_vecParentSplines[0].Evaluate(nullptr, x), 1.0f, 1e-5f) << x;
+    const OxaBezierSpline& profile = *pWeight->GetProfileSpline();
+    EXPECT_NEAR(profile.Evaluate(nullptr, 0.0f), 1.0f, 1e-5f);
+    EXPECT_NEAR(profile.Evaluate(nullptr, 1.0f), 0.5f, 1e-5f);
+    EXPECT_NEAR(profile.Evaluate(nullptr, 0.5f), 0.75f, 1e-3f);
+}
+
+TEST_F(SpineSettingsTest, WindLevelStatisticsCountPlacedTrunksAndBranches)
+{
+    struct SCase
+    {
+            const char* szName;
+            int nLevel;
+            uint32_t uiState;
+            int nExpectedCount;
+            float afExpectedScales[2];
+    };
+    const uint32_t uiPlaced = CNode::c_uiStateValidPosition;
+    const SCase aCases[] = {
+        {"trunk", 1, uiPlaced, 1, {7.0f, 2.0f}},
+        {"branch", 2, uiPlaced, 0, {3.0f, 7.0f}},
+        {"other level", 3, uiPlaced, 0, {3.0f, 2.0f}},
+        {"not placed", 1, 0u, 0, {3.0f, 2.0f}},
+        {"culled by generation", 1, uiPlaced | CNode::c_uiStateCulledByGeneration, 0, {3.0f, 2.0f}},
+        {"deleted", 2, uiPlaced | CNode::c_uiStateDeleted, 0, {3.0f, 2.0f}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        m_node.m_nWindLevel = c.nLevel;
+        for (const uint32_t uiBit : {CNode::c_uiStateValidPosition, CNode::c_uiStateCulledByGeneration,
+                                     CNode::c_uiStateDeleted})
+            m_node.SetState(uiBit, (c.uiState & uiBit) != 0);
+        m_node.m_vecPos = OxaVec3(1.0f, 2.0f, 3.0f);
+        m_node.m_fTotalLength = 7.0f;
+        OxaVec3 vecSum(10.0f, 0.0f, 0.0f);
+        int nCount = 0;
+        float afScales[2] = {3.0f, 2.0f};
+        float fLeaf = 0.5f;
+        EXPECT_TRUE(m_node.AddOwnWindExtents(vecSum, nCount, afScales, fLeaf)) << "the children always count";
+        EXPECT_EQ(nCount, c.nExpectedCount);
+        EXPECT_EQ(vecSum, c.nExpectedCount == 1 ? OxaVec3(11.0f, 2.0f, 3.0f) : OxaVec3(10.0f, 0.0f, 0.0f));
+        EXPECT_EQ(afScales[0], c.afExpectedScales[0]);
+        EXPECT_EQ(afScales[1], c.afExpectedScales[1]);
+        EXPECT_EQ(fLeaf, 0.5f);
+    }
+    // A shorter node leaves the larger maximum.
+    m_node.m_nWindLevel = 2;
+    m_node.SetState(CNode::c_uiStateValidPosition, true);
+    m_node.SetState(CNode::c_uiStateCulledByGeneration, false);
+    m_node.SetState(CNode::c_uiStateDeleted, false);
+    OxaVec3 vecSum;
+    int nCount = 0;
+    float afScales[2] = {3.0f, 9.0f};
+    float fLeaf = 0.0f;
+    m_node.AddOwnWindExtents(vecSum, nCount, afScales, fLeaf);
+    EXPECT_EQ(afScales[1], 9.0f);
 }

@@ -25,6 +25,10 @@ constexpr int c_nGeneratorBuffersHandDrawTool = 3;
 constexpr int c_nGeneratorBuffersPickColorFloat = 442;
 constexpr int c_nGeneratorBuffersMarkFloat = 450;
 constexpr int c_nGeneratorBuffersShadowsFloat = 377;
+// 1 while the buffer drawn holds flat cards that the vertex shader turns to the camera about their anchors.
+constexpr int c_nGeneratorBuffersFacingCardsFloat = 468;
+constexpr int32_t c_nGeneratorBuffersKindFacingCards1 = 7;
+constexpr int32_t c_nGeneratorBuffersKindFacingCards2 = 9;
 // The selection style that outlines kind 1 with a wireframe.
 constexpr int c_nGeneratorBuffersWireframeSelection = 1;
 
@@ -343,6 +347,12 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, const SVertexBuf
     const bool bSelectedInGeneratorMode = nEditMode == 0 && IsSelected();
     const bool bEdges = nPass >= 7 && nPass <= 9;
     CTreeModel& model = *m_pTreeModel;
+    // Only node types that build their cards flat ask for the turn; other cards in these kinds are built
+    // facing their own way already.
+    const bool bFacingCards =
+        (nKind == c_nGeneratorBuffersKindFacingCards1 || nKind == c_nGeneratorBuffersKindFacingCards2) &&
+        m_pTemplateNode != nullptr && m_pTemplateNode->TurnsCardsToCamera();
+    ShaderBlockFloat(c_nGeneratorBuffersFacingCardsFloat) = bFacingCards ? 1.0f : 0.0f;
     auto draw = [&](int32_t nCode) {
         // Overlays are left out of image renders, the beauty render and offscreen pictures.
         if ((nKind == c_nGeneratorBuffersKindLines || nKind == c_nGeneratorBuffersKindTransparent) &&
@@ -517,6 +527,7 @@ void CGenerator::DrawOneVertexBuffer(SVertexBufferEntry& entry, const SVertexBuf
         break;
     }
     glPopAttrib();
+    ShaderBlockFloat(c_nGeneratorBuffersFacingCardsFloat) = 0.0f;
 }
 
 void CGenerator::CollectVertexBuffers(std::vector<CTreeBuffer*>& vecBuffers, std::vector<uint32_t>& vecMaterials,

@@ -10,6 +10,7 @@
 #include "nodes/LeafRoutines/AnchorCross.h"
 #include "nodes/LeafRoutines/LeafWindWeight.h"
 #include "nodes/core/Skin.h"
+#include "oxacommon/OxaMatrix.h"
 
 #include <GL/glew.h>
 
@@ -46,6 +47,21 @@ void DrawLeafAnchorMarker(const OxaVec3& vecPoint, float h, float r, float g, fl
     DrawAnchorCross(vecPoint, h);
     glLineWidth(1.0f);
     glDepthRange(0.0, 1.0);
+}
+// The turn the vertex shader gives a card's offset from its anchor: the facing rotation F, whose angles are
+// measured with the y axis mirrored, mirrored in y before and after (S F S, S = diag(1, -1, 1)); applied to a
+// point p the result is S F S (p - anchor).
+OxaMatrix4 CardFacingTransform(const OxaVec3& vecAnchor)
+{
+    OxaMatrix4 mat;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            mat.m[r + 4 * c] = ((r == 1) != (c == 1) ? -1.0f : 1.0f) * g_matFacing.m[r + 4 * c];
+    const OxaVec3 vecShift = TransformPointByMatrix4(vecAnchor, mat);
+    mat.m[12] = -vecShift.x;
+    mat.m[13] = -vecShift.y;
+    mat.m[14] = -vecShift.z;
+    return mat;
 }
 } // namespace
 
@@ -100,7 +116,17 @@ void CLeafNode::DrawOverlay(bool bFlag, int nLod, int nValue, const SViewState* 
         const bool bFacing = (m_uiLeafFlags & c_uiLeafFacing) != 0;
         if ((pModel->m_uiDrawFlags & 0x100u) != 0)
             if (const CSkin* pSkin = LeafLevelSkin(m_vecLods, nLod))
-                pSkin->DrawVertexFrames(bFacing, nullptr, false, 1.0f);
+            {
+                if (bFacing)
+                {
+                    // The frames sit on the corners the view shows: the card's offsets from its anchor turned
+                    // by the camera-facing rotation of the last drawn view, then the anchor added back.
+                    const OxaMatrix4 matTurn = CardFacingTransform(pSkin->m_vecAnchor);
+                    pSkin->DrawVertexFrames(true, &matTurn, false, 1.0f);
+                }
+                else
+                    pSkin->DrawVertexFrames(false, nullptr, false, 1.0f);
+            }
         if ((pModel->m_uiDrawFlags & 0x80u) != 0)
         {
             glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);

@@ -87,6 +87,7 @@ class CLeafNode : public TNodeType<CLeafNode, eLeafRecordCount, eLeafSeedCount, 
         bool IsCullable() const override { return true; }
         bool AffectsProxyCulling() const override { return true; }
         int GetGeometryType() const override { return 5; }
+        bool TurnsCardsToCamera() const override { return true; }
         int GetManipulatorMode() const override { return 2; }
         bool UsesWind(const std::vector<OxaProperty*>& /*vecProperties*/) const override { return true; }
         int GetWindPropertyIndex() const override { return eLeafRecordWindScalar; }

@@ -439,6 +439,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
                                                float fPosition) const;
         virtual float GetFrondWidth() const;
         virtual bool IsBillboard() const;
+        // Whether the card buffers (kinds 7 and 9) of this node type hold flat cards that the renderer turns to
+        // the camera about their anchors.
+        virtual bool TurnsCardsToCamera() const { return false; }
         virtual float GetBranchRadius(float fPosition) const;
         virtual void GetCollisionSpheres(std::vector<OxaVec4>& vecSpheres) const;
         virtual bool HasCollisionData() const;
