@@ -297,9 +297,12 @@ void CTreeModel::UpdateLodSettings()
     CGenerator* pRoot = m_pRootNode != nullptr ? FindRootGenerator() : nullptr;
     if (pRoot == nullptr)
         return;
-    // The collision pass reads the level count and the nodes' level records.
+    // The collision pass reads the level count and the nodes' level records: a pass that will run (shade
+    // pruning or a collision quality) is owed again. Without either, no pass ever clears the mark, and the
+    // growth pass and the ambient occlusion, which wait for it, would wait for ever.
     StopCollisionThread();
-    m_bCollisionPending = true;
+    const bool bCollisionRuns = m_bShadePruning || m_eCollisionQuality != 0;
+    m_bCollisionPending = m_bCollisionPending || bCollisionRuns;
     const int32_t nPreviousCount = m_nLodCount;
     m_nLodCount = RootLodInteger(pRoot->FindProperty("Dynamic LOD:Number"), 1);
     CopyRootLodCurve(pRoot->FindProperty("Dynamic LOD:Branches"), m_sLodSettings.m_cBranchCurve);
@@ -319,6 +322,6 @@ void CTreeModel::UpdateLodSettings()
         g_pSysApp->MakeViewContextCurrent();
         ResetBuffersForDisplay();
     }
-    m_bCollisionPending = true;
+    m_bCollisionPending = m_bCollisionPending || bCollisionRuns;
     g_pSysApp->RequestRedrawAll();
 }
