@@ -319,3 +319,17 @@ TEST(AppPreferencesDialog, EachControlSitsInTheGroupOfWhatItAffects)
     ASSERT_EQ(listClear.size(), 1);
     EXPECT_EQ(listClear[0]->parentWidget(), dialog.GetControl("preferences/m_bCacheShadersToDisk")->parentWidget());
 }
+
+// The groups start right under the dialog's title band: the band is reserved once, by the dialog.
+TEST(AppPreferencesDialog, TheGroupsStartUnderTheTitleBand)
+{
+    CAppPreferencesDialog dialog(nullptr, {{"preferences/m_bReverseZooming", false}}, 1.0f, {});
+    dialog.show();
+    QWidget* pGroup = dialog.GetControl("preferences/m_bReverseZooming")->parentWidget();
+    const int nTop = pGroup->mapTo(&dialog, QPoint(0, 0)).y();
+    const int nBand = dialog.GetTitleBandHeight();
+    ASSERT_GT(nBand, 0);
+    EXPECT_GE(nTop, nBand);
+    EXPECT_LT(nTop, nBand + nBand / 2 + 12);
+    dialog.reject();
+}

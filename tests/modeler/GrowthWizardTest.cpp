@@ -3,6 +3,7 @@
 #include "EditorDocumentSysApp.h"
 #include "SampleTreeKit.h"
 #include "document/TreeDocument.h"
+#include "generators/Generator.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "nodes/BranchNode/BranchNode.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTableWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -120,6 +122,36 @@ TEST_F(GrowthWizardTest, DialogListsEveryGeneratorAndCancelChangesNothing)
     EXPECT_EQ(Snapshot(), vecBefore);
     EXPECT_FALSE(Model().m_sTimelineData.m_bGrowth);
     EXPECT_TRUE(m_sysApp.GetUndoSteps().empty());
+}
+
+// A generator without a template node has nothing the wizard could set: it gets no row.
+TEST_F(GrowthWizardTest, LeavesOutAGeneratorWithoutATemplate)
+{
+    CGenerator bare(nullptr, nullptr);
+    Model().m_vecGenerators.push_back(&bare);
+    const size_t nRows = CGrowthWizardDialog::CollectRows(Model()).size();
+    Model().m_vecGenerators.pop_back();
+    EXPECT_EQ(nRows, 4u);
+}
+
+// Below its title band the dialog shows every generator's row without scrolling, and its text starts right under
+// the band (the band is not reserved twice).
+TEST_F(GrowthWizardTest, ShowsEveryRowBelowTheTitleBand)
+{
+    CGrowthWizardDialog dialog(nullptr, Model());
+    dialog.show();
+    QTableWidget* pTable = dialog.GetTable();
+    int nRowsHeight = 0;
+    for (int i = 0; i < pTable->rowCount(); ++i)
+        nRowsHeight += pTable->rowHeight(i);
+    EXPECT_GE(pTable->viewport()->height(), nRowsHeight);
+    const int nBand = dialog.GetTitleBandHeight();
+    ASSERT_GT(nBand, 0);
+    const QLabel* pIntro = dialog.findChild<QLabel*>();
+    ASSERT_NE(pIntro, nullptr);
+    EXPECT_GE(pIntro->geometry().top(), nBand);
+    EXPECT_LT(pIntro->geometry().top(), nBand + nBand / 2 + 12);
+    dialog.reject();
 }
 
 namespace
