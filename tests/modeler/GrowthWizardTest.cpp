@@ -13,7 +13,9 @@
 #include "widgets/GrowthWizardDialog.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <algorithm>
@@ -124,6 +126,24 @@ TEST_F(GrowthWizardTest, DialogListsEveryGeneratorAndCancelChangesNothing)
     EXPECT_TRUE(m_sysApp.GetUndoSteps().empty());
 }
 
+// A tree of many generators: the table shows a dozen rows and scrolls for the rest.
+TEST_F(GrowthWizardTest, ALongListScrolls)
+{
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NE(m_pKit->AddChildGenerator("Leaf Mesh", m_pKit->Trunk(), 2, 2), nullptr);
+    CGrowthWizardDialog dialog(nullptr, Model());
+    const QTableWidget* pTable = dialog.GetTable();
+    ASSERT_EQ(pTable->rowCount(), 14);
+    int nDozen = 0;
+    int nAll = 0;
+    for (int i = 0; i < pTable->rowCount(); ++i)
+        (i < 12 ? nDozen : nAll) += pTable->rowHeight(i);
+    nAll += nDozen;
+    const int nHeader = pTable->horizontalHeader()->sizeHint().height();
+    EXPECT_GE(pTable->minimumHeight(), nHeader + nDozen);
+    EXPECT_LT(pTable->minimumHeight(), nHeader + nAll);
+}
+
 // A generator without a template node has nothing the wizard could set: it gets no row.
 TEST_F(GrowthWizardTest, LeavesOutAGeneratorWithoutATemplate)
 {
@@ -145,6 +165,12 @@ TEST_F(GrowthWizardTest, ShowsEveryRowBelowTheTitleBand)
     for (int i = 0; i < pTable->rowCount(); ++i)
         nRowsHeight += pTable->rowHeight(i);
     EXPECT_GE(pTable->viewport()->height(), nRowsHeight);
+    // The last column fills the width; the buttons close the dialog's content.
+    const QHeaderView* pHeader = pTable->horizontalHeader();
+    EXPECT_EQ(pHeader->sectionViewportPosition(2) + pHeader->sectionSize(2), pTable->viewport()->width());
+    const QDialogButtonBox* pButtons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(pButtons, nullptr);
+    EXPECT_EQ(pButtons->geometry().bottom(), dialog.contentsRect().bottom());
     const int nBand = dialog.GetTitleBandHeight();
     ASSERT_GT(nBand, 0);
     const QLabel* pIntro = dialog.findChild<QLabel*>();
