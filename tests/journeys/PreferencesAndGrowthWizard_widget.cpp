@@ -78,8 +78,8 @@ class PreferencesAndGrowthWizardJourney : public CJourneyTest
                 {
                     const QRgb a = image.pixel(x, y);
                     const QRgb b = bare.pixel(x, y);
-                    const int nDelta = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                                 std::abs(qBlue(a) - qBlue(b))});
+                    const int nDelta = std::max(
+                        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
                     nPixels += nDelta > 40 ? 1 : 0;
                 }
             return nPixels;
