@@ -28,8 +28,11 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace PreferencesAndGrowthWizardJourneyTest
 {
@@ -62,6 +65,37 @@ class PreferencesAndGrowthWizardJourney : public CJourneyTest
             return CountPixelsWhere(image, [](QRgb rgb) {
                 return qGreen(rgb) > qRed(rgb) + 20 && qGreen(rgb) > qBlue(rgb) + 20;
             });
+        }
+        // Pixels of the tree (bark, leaves and the shadow they cast): those that differ clearly from the same view
+        // with nothing grown yet.
+        static int TreePixels(const QImage& image, const QImage& bare)
+        {
+            if (image.size() != bare.size())
+                return -1;
+            int nPixels = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                {
+                    const QRgb a = image.pixel(x, y);
+                    const QRgb b = bare.pixel(x, y);
+                    const int nDelta = std::max(
+                        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                    nPixels += nDelta > 40 ? 1 : 0;
+                }
+            return nPixels;
+        }
+        // The time slider moved by keys until the model is at the frame and has settled; the view then.
+        QImage ViewAtFrame(CTimelineDockWidget* pPane, const std::vector<Qt::Key>& vecKeys, uint32_t uiFrame)
+        {
+            QSlider* pSlider = pPane->m_pForm->m_pwTimeSlider;
+            pSlider->setFocus();
+            for (Qt::Key eKey : vecKeys)
+                QTest::keyClick(pSlider, eKey);
+            CTreeModel& model = ActiveModel();
+            EXPECT_TRUE(QTest::qWaitFor([&]() { return model.m_sTimelineData.m_uiCurrentFrame == uiFrame; }, 5000))
+                << model.m_sTimelineData.m_uiCurrentFrame;
+            EXPECT_TRUE(WaitUntilSettled());
+            return GrabView();
         }
         // The growth values the wizard sets, per generator by name (undo may give the model its generators in
         // another order).
@@ -138,29 +172,34 @@ TEST_F(PreferencesAndGrowthWizardJourney, ReverseZoomingThenTheGrowthWizardAndIt
     ASSERT_TRUE(QTest::qWaitFor([&]() { return pPane->isVisible(); }, 5000));
     EXPECT_TRUE(pPane->m_pForm->m_pwGrowth->isChecked());
 
-    // The time slider at the end frame, then at frame 30.
-    QSlider* pSlider = pPane->m_pForm->m_pwTimeSlider;
-    pSlider->setFocus();
-    QTest::keyClick(pSlider, Qt::Key_End);
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return model.m_sTimelineData.m_uiCurrentFrame == 300; }, 5000))
-        << model.m_sTimelineData.m_uiCurrentFrame;
-    ASSERT_TRUE(WaitUntilSettled());
-    const QImage atEnd = GrabView();
+    // The time slider at the end frame, at frame 0 (nothing has started growing), then at frame 30: the tree
+    // is all there at the end, and at frame 30 it has only begun.
+    const QImage atEnd = ViewAtFrame(pPane, {Qt::Key_End}, 300);
     SaveStep("6-end-frame", atEnd);
-    QTest::keyClick(pSlider, Qt::Key_Home);
-    QTest::keyClick(pSlider, Qt::Key_PageUp);
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return model.m_sTimelineData.m_uiCurrentFrame == 30; }, 5000))
-        << model.m_sTimelineData.m_uiCurrentFrame;
-    ASSERT_TRUE(WaitUntilSettled());
-    const QImage atThirty = GrabView();
-    SaveStep("7-frame-30", atThirty);
-    EXPECT_GT(LeafPixels(atEnd), 100);
+    const QImage bare = ViewAtFrame(pPane, {Qt::Key_Home}, 0);
+    SaveStep("7-frame-0", bare);
+    const int nLeavesAtEnd = LeafPixels(atEnd);
+    const int nTreeAtEnd = TreePixels(atEnd, bare);
+    EXPECT_GT(nLeavesAtEnd, 100);
+    EXPECT_GT(nTreeAtEnd, 2000);
+    QImage atThirty = ViewAtFrame(pPane, {Qt::Key_PageUp}, 30);
+    // A frame may still show the previous buffers: the grown tree reaches the view within a few frames.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() {
+            atThirty = GrabView();
+            return TreePixels(atThirty, bare) > 0 && TreePixels(atThirty, bare) < nTreeAtEnd / 2 &&
+                   LeafPixels(atThirty) < nLeavesAtEnd / 2;
+        },
+        10000))
+        << TreePixels(atThirty, bare) << " tree and " << LeafPixels(atThirty) << " leaf pixels at frame 30, "
+        << nTreeAtEnd << " and " << nLeavesAtEnd << " at the end";
+    SaveStep("8-frame-30", atThirty);
 
     // Edit > Undo: the generators' growth settings as they were.
     ASSERT_TRUE(QTest::qWaitFor([&]() { return Main().actionUndo->isEnabled(); }, 5000));
     Main().actionUndo->trigger();
     ASSERT_TRUE(WaitUntilSettled());
-    SaveStep("8-undone", GrabView());
+    SaveStep("9-undone", GrabView());
     EXPECT_EQ(GrowthValues(model), mapBefore);
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

@@ -84,6 +84,10 @@ TEST_F(TimelineAndImagesJourney, PlaybackGrowsTheTreeAndTheImageExportWritesTheV
     const QImage grownLater = GrabView();
     SaveStep("4-growth-later-frame", grownLater);
     EXPECT_GT(CountChangedPixels(grown0, grownLater), 200);
+    // At that early frame the tree has no leaves yet: growth off again gives the picture the whole tree.
+    Click(pPane->m_pForm->m_pwGrowth, GroupCheckBox(pPane->m_pForm->m_pwGrowth));
+    ASSERT_FALSE(model.m_sTimelineData.m_bGrowth);
+    ASSERT_TRUE(WaitUntilSettled());
 
     // The tree image of the view, through the dialog's OK.
     CTempFolder folder;

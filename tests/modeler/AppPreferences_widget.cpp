@@ -280,13 +280,15 @@ TEST(AppPreferencesDialog, RefusesValuesItsUsersCannotTake)
     const QMap<QString, QVariant> mapValues = {{"preferences/m_nSamples", -3},
                                                {"preferences/m_fAutosaveInterval", -1.0},
                                                {"preferences/m_nMaxTextureResolution", -512},
-                                               {"preferences/m_nFanVisibility", 7}};
+                                               {"preferences/m_nFanVisibility", 7},
+                                               {"preferences/m_eControlScheme", 0}};
     CAppPreferencesDialog dialog(nullptr, mapValues, 1.0f, {});
     const QMap<QString, QVariant> mapShown = dialog.GetValues();
     EXPECT_GE(mapShown.value("preferences/m_nSamples").toInt(), 0);
     EXPECT_GT(mapShown.value("preferences/m_fAutosaveInterval").toDouble(), 0.0);
     EXPECT_GT(mapShown.value("preferences/m_nMaxTextureResolution").toInt(), 0);
     EXPECT_EQ(mapShown.value("preferences/m_nFanVisibility").toInt(), 2);
+    EXPECT_EQ(mapShown.value("preferences/m_eControlScheme").toInt(), 0) << "the first choice is a choice";
     auto* pSpin = qobject_cast<QSpinBox*>(dialog.GetControl("preferences/m_nShadowSamples"));
     EXPECT_EQ(pSpin, nullptr) << "a key not given gets no control";
 }
@@ -294,14 +296,35 @@ TEST(AppPreferencesDialog, RefusesValuesItsUsersCannotTake)
 TEST(AppPreferencesDialog, EachControlSitsInTheGroupOfWhatItAffects)
 {
     const std::pair<const char*, const char*> aGroups[] = {
+        {"preferences/m_eControlScheme", "View and navigation"},
+        {"preferences/m_bReversePanning", "View and navigation"},
+        {"preferences/m_bReverseRotating", "View and navigation"},
         {"preferences/m_bReverseZooming", "View and navigation"},
+        {"preferences/m_nFanVisibility", "View and navigation"},
+        {"preferences/SelectionStyle", "View and navigation"},
         {"preferences/m_bHighlightSelectedGeneratorsNodes", "View and navigation"},
+        {"preferences/m_fSizeIndicator", "View and navigation"},
+        {"preferences/m_fTexelDensityTarget", "View and navigation"},
+        {"preferences/m_fDisplayScaling2", "Interface"},
+        {"preferences/m_bUseSliders", "Interface"},
+        {"preferences/m_bSmoothScrolling", "Interface"},
+        {"preferences/m_bUseGroupStacking", "Interface"},
         {"preferences/m_bWarnAboutNodeEditLosses", "Interface"},
         {"preferences/WindowMessageStyle", "Interface"},
+        {"preferences/WindowMessageFull", "Interface"},
         {"preferences/m_bEnableAutosave", "Files and autosave"},
+        {"preferences/m_fAutosaveInterval", "Files and autosave"},
+        {"preferences/m_bNotifyInConsole", "Files and autosave"},
+        {"preferences/m_bAlwaysUseNativeFileDialog", "Files and autosave"},
+        {"preferences/m_nSamples", "Performance"},
+        {"preferences/m_nShadowSamples", "Performance"},
+        {"preferences/m_nMaxTextureResolution", "Performance"},
         {"preferences/m_bMultithreading", "Performance"},
+        {"preferences/m_bUseBackgroundComputing", "Performance"},
+        {"preferences/m_eMaterialLoadOtherMaps", "Assets"},
         {"preferences/m_eMeshLoadOtherLods", "Assets"},
     };
+    // The shader cache's switch shares a line with its clear button (below).
     QMap<QString, QVariant> mapValues = {{"preferences/m_bCacheShadersToDisk", true}};
     for (const auto& [szKey, szGroup] : aGroups)
         mapValues.insert(szKey, 0);
@@ -318,4 +341,48 @@ TEST(AppPreferencesDialog, EachControlSitsInTheGroupOfWhatItAffects)
     const QList<QPushButton*> listClear = dialog.findChildren<QPushButton*>("ClearShaderCache");
     ASSERT_EQ(listClear.size(), 1);
     EXPECT_EQ(listClear[0]->parentWidget(), dialog.GetControl("preferences/m_bCacheShadersToDisk")->parentWidget());
+}
+
+// The groups start right under the dialog's title band: the band is reserved once, by the dialog.
+TEST(AppPreferencesDialog, TheGroupsStartUnderTheTitleBand)
+{
+    CAppPreferencesDialog dialog(nullptr, {{"preferences/m_bReverseZooming", false}}, 1.0f, {});
+    dialog.show();
+    QWidget* pGroup = dialog.GetControl("preferences/m_bReverseZooming")->parentWidget();
+    const int nTop = pGroup->mapTo(&dialog, QPoint(0, 0)).y();
+    const int nBand = dialog.GetTitleBandHeight();
+    ASSERT_GT(nBand, 0);
+    EXPECT_GE(nTop, nBand);
+    EXPECT_LT(nTop, nBand + nBand / 2 + 12);
+    dialog.reject();
+}
+
+// Two columns: view and navigation above the interface on the left; files and autosave, performance and assets
+// one under the other on the right.
+TEST(AppPreferencesDialog, TheGroupsStandInTwoColumns)
+{
+    const QMap<QString, QVariant> mapValues = {{"preferences/m_bReverseZooming", false},
+                                               {"preferences/m_bWarnAboutNodeEditLosses", true},
+                                               {"preferences/m_bEnableAutosave", true},
+                                               {"preferences/m_bMultithreading", true},
+                                               {"preferences/m_eMeshLoadOtherLods", 0}};
+    CAppPreferencesDialog dialog(nullptr, mapValues, 1.0f, {});
+    dialog.show();
+    const auto place = [&](const char* szKey) {
+        return dialog.GetControl(szKey)->parentWidget()->mapTo(&dialog, QPoint(0, 0));
+    };
+    const QPoint view = place("preferences/m_bReverseZooming");
+    const QPoint ui = place("preferences/m_bWarnAboutNodeEditLosses");
+    const QPoint files = place("preferences/m_bEnableAutosave");
+    const QPoint performance = place("preferences/m_bMultithreading");
+    const QPoint assets = place("preferences/m_eMeshLoadOtherLods");
+    EXPECT_EQ(ui.x(), view.x());
+    EXPECT_GT(ui.y(), view.y());
+    EXPECT_GT(files.x(), view.x());
+    EXPECT_EQ(files.y(), view.y());
+    EXPECT_EQ(performance.x(), files.x());
+    EXPECT_GT(performance.y(), files.y());
+    EXPECT_EQ(assets.x(), files.x());
+    EXPECT_GT(assets.y(), performance.y());
+    dialog.reject();
 }

@@ -3,12 +3,20 @@
 #include "EditorDocumentSysApp.h"
 #include "SampleTreeKit.h"
 #include "document/TreeDocument.h"
+#include "generators/Generator.h"
+#include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
+#include "nodes/BranchNode/BranchNode.h"
 #include "nodes/StartNode/StartNode.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/SplineProperty.h"
 #include "widgets/GrowthWizardDialog.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
 #include <QTableWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -116,4 +124,110 @@ TEST_F(GrowthWizardTest, DialogListsEveryGeneratorAndCancelChangesNothing)
     EXPECT_EQ(Snapshot(), vecBefore);
     EXPECT_FALSE(Model().m_sTimelineData.m_bGrowth);
     EXPECT_TRUE(m_sysApp.GetUndoSteps().empty());
+}
+
+// A tree of many generators: the table shows a dozen rows and scrolls for the rest.
+TEST_F(GrowthWizardTest, ALongListScrolls)
+{
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NE(m_pKit->AddChildGenerator("Leaf Mesh", m_pKit->Trunk(), 2, 2), nullptr);
+    CGrowthWizardDialog dialog(nullptr, Model());
+    const QTableWidget* pTable = dialog.GetTable();
+    ASSERT_EQ(pTable->rowCount(), 14);
+    int nDozen = 0;
+    int nAll = 0;
+    for (int i = 0; i < pTable->rowCount(); ++i)
+        (i < 12 ? nDozen : nAll) += pTable->rowHeight(i);
+    nAll += nDozen;
+    const int nHeader = pTable->horizontalHeader()->sizeHint().height();
+    EXPECT_GE(pTable->minimumHeight(), nHeader + nDozen);
+    EXPECT_LT(pTable->minimumHeight(), nHeader + nAll);
+}
+
+// A generator without a template node has nothing the wizard could set: it gets no row.
+TEST_F(GrowthWizardTest, LeavesOutAGeneratorWithoutATemplate)
+{
+    CGenerator bare(nullptr, nullptr);
+    Model().m_vecGenerators.push_back(&bare);
+    const size_t nRows = CGrowthWizardDialog::CollectRows(Model()).size();
+    Model().m_vecGenerators.pop_back();
+    EXPECT_EQ(nRows, 4u);
+}
+
+// Below its title band the dialog shows every generator's row without scrolling, and its text starts right under
+// the band (the band is not reserved twice).
+TEST_F(GrowthWizardTest, ShowsEveryRowBelowTheTitleBand)
+{
+    CGrowthWizardDialog dialog(nullptr, Model());
+    dialog.show();
+    QTableWidget* pTable = dialog.GetTable();
+    int nRowsHeight = 0;
+    for (int i = 0; i < pTable->rowCount(); ++i)
+        nRowsHeight += pTable->rowHeight(i);
+    EXPECT_GE(pTable->viewport()->height(), nRowsHeight);
+    // The last column fills the width; the buttons close the dialog's content.
+    const QHeaderView* pHeader = pTable->horizontalHeader();
+    EXPECT_EQ(pHeader->sectionViewportPosition(2) + pHeader->sectionSize(2), pTable->viewport()->width());
+    const QDialogButtonBox* pButtons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(pButtons, nullptr);
+    EXPECT_EQ(pButtons->geometry().bottom(), dialog.contentsRect().bottom());
+    const int nBand = dialog.GetTitleBandHeight();
+    ASSERT_GT(nBand, 0);
+    const QLabel* pIntro = dialog.findChild<QLabel*>();
+    ASSERT_NE(pIntro, nullptr);
+    EXPECT_GE(pIntro->geometry().top(), nBand);
+    EXPECT_LT(pIntro->geometry().top(), nBand + nBand / 2 + 12);
+    dialog.reject();
+}
+
+namespace
+{
+// The triangles of the branches' skins the tree's output holds at its first level of detail.
+size_t CountBranchTriangles(CTreeModel& model)
+{
+    CTreeGeometry geometry(&model, SExportSettings());
+    model.BuildGeometry(geometry);
+    size_t nTriangles = 0;
+    for (const auto& pItem : geometry.Items)
+        if (pItem->Skin != nullptr && pItem->Lod == 0 && dynamic_cast<CBranchNode*>(pItem->Owner) != nullptr)
+            nTriangles += size_t(pItem->GetIndexCount()) / 3;
+    return nTriangles;
+}
+
+// The timeline at the frame, the tree computed as a batch job computes it.
+size_t BranchTrianglesAtFrame(CTreeModel& model, uint32_t uiFrame)
+{
+    STimelineData sData;
+    sData.CopySettingsFrom(model.m_sTimelineData);
+    sData.m_uiCurrentFrame = uiFrame;
+    model.SetTimelineData(sData);
+    model.ComputeSynchronously(1);
+    return CountBranchTriangles(model);
+}
+} // namespace
+
+// The bundled sample (no collision quality, no shade pruning) after the wizard: its bark grows with the timeline,
+// nothing at frame 0, a little at frame 30 and all of it at the end frame. No collision pass is owed that could
+// hold the growth pass back.
+TEST(GrowthWizardSampleTest, TheSampleTreesBranchesGrowWithTheTimeline)
+{
+    CEditorDocumentSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    sysApp.NewDocument();
+    const QString strSample = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../samples/sample_tree.gvm");
+    ASSERT_TRUE(sysApp.Document().OpenModelFile(strSample.toStdString(), false)) << sysApp.GetPrintedText();
+    CTreeModel& model = sysApp.Document().GetModel();
+    model.ComputeSynchronously(1);
+    const size_t nWhole = CountBranchTriangles(model);
+    ASSERT_GT(nWhole, 1000u);
+    EXPECT_FALSE(model.m_bCollisionPending);
+
+    CGrowthWizardDialog::Apply(model);
+    const size_t nAtEnd = BranchTrianglesAtFrame(model, model.m_sTimelineData.m_uiEndFrame);
+    const size_t nAtThirty = BranchTrianglesAtFrame(model, 30);
+    EXPECT_EQ(BranchTrianglesAtFrame(model, 0), 0u) << "nothing has started at frame 0";
+    EXPECT_GT(nAtEnd, nWhole * 9 / 10) << "at the end frame the tree has grown";
+    EXPECT_GT(nAtThirty, 0u);
+    EXPECT_LT(nAtThirty, nAtEnd / 4) << "at frame 30 it has only begun";
+    sysApp.CloseDocument();
 }

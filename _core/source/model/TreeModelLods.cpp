@@ -4,6 +4,7 @@
 // themselves.
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"
+#include "model/CollisionThread.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/MessageCollector.h"
@@ -297,9 +298,12 @@ void CTreeModel::UpdateLodSettings()
     CGenerator* pRoot = m_pRootNode != nullptr ? FindRootGenerator() : nullptr;
     if (pRoot == nullptr)
         return;
-    // The collision pass reads the level count and the nodes' level records.
+    // The collision pass reads the level count and the nodes' level records: the pass stopped here, or one that
+    // will run (shade pruning or a collision quality), is owed again. Without either, no pass ever clears the
+    // mark, and the growth pass and the ambient occlusion, which wait for it, would wait for ever.
+    const bool bCollisionRuns = m_pCollisionThread->isRunning() || m_bShadePruning || m_eCollisionQuality != 0;
     StopCollisionThread();
-    m_bCollisionPending = true;
+    m_bCollisionPending = m_bCollisionPending || bCollisionRuns;
     const int32_t nPreviousCount = m_nLodCount;
     m_nLodCount = RootLodInteger(pRoot->FindProperty("Dynamic LOD:Number"), 1);
     CopyRootLodCurve(pRoot->FindProperty("Dynamic LOD:Branches"), m_sLodSettings.m_cBranchCurve);
@@ -319,6 +323,6 @@ void CTreeModel::UpdateLodSettings()
         g_pSysApp->MakeViewContextCurrent();
         ResetBuffersForDisplay();
     }
-    m_bCollisionPending = true;
+    m_bCollisionPending = m_bCollisionPending || bCollisionRuns;
     g_pSysApp->RequestRedrawAll();
 }

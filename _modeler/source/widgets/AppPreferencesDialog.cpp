@@ -131,7 +131,8 @@ CAppPreferencesDialog::CAppPreferencesDialog(QWidget* pParent, const QMap<QStrin
 void CAppPreferencesDialog::BuildControls()
 {
     QVBoxLayout* pMain = new QVBoxLayout(this);
-    pMain->setContentsMargins(8, 8 + GetTitleBandHeight(), 8, 8);
+    // The dialog's own margins hold its title band.
+    pMain->setContentsMargins(0, 0, 0, 0);
     QGridLayout* pGrid = new QGridLayout;
     pMain->addLayout(pGrid);
     std::vector<QFormLayout*> vecForms;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 std::vector<CGrowthWizardDialog::SRow> CGrowthWizardDialog::CollectRows(CTreeModel& model)
 {
@@ -59,7 +60,8 @@ CGrowthWizardDialog::CGrowthWizardDialog(QWidget* pParent, CTreeModel& model) : 
     setObjectName("GrowthWizardDialog");
     m_bCloseOnReturn = false;
     QVBoxLayout* pLayout = new QVBoxLayout(this);
-    pLayout->setContentsMargins(8, 8 + GetTitleBandHeight(), 8, 8);
+    // The dialog's own margins hold its title band.
+    pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->addWidget(new QLabel("These generators get growth settings that suit a growth animation:", this));
 
     const std::vector<SRow> vecRows = CollectRows(model);
@@ -79,6 +81,12 @@ CGrowthWizardDialog::CGrowthWizardDialog(QWidget* pParent, CTreeModel& model) : 
     m_pTable->horizontalHeader()->setStretchLastSection(true);
     m_pTable->resizeColumnsToContents();
     m_pTable->setMinimumWidth(360);
+    // Every generator in view at once, up to a dozen; a longer list scrolls.
+    int nRowsHeight = 0;
+    for (int i = 0; i < std::min(m_pTable->rowCount(), c_nRowsInView); ++i)
+        nRowsHeight += m_pTable->rowHeight(i);
+    m_pTable->setMinimumHeight(m_pTable->horizontalHeader()->sizeHint().height() + nRowsHeight +
+                               2 * m_pTable->frameWidth());
     pLayout->addWidget(m_pTable);
 
     QLabel* pCollision = new QLabel(c_szCollisionNote, this);

@@ -20,6 +20,7 @@ class CGrowthWizardDialog : public CClickAwayDialog
     public:
         static constexpr const char* c_szUndoLabel = "growth wizard";
         static constexpr const char* c_szCollisionNote = "Leaf collision is switched off.";
+        static constexpr int c_nRowsInView = 12; // rows the table shows without scrolling
 
         // One generator the wizard sets, in the model's creation order.
         struct SRow
