@@ -205,6 +205,15 @@ TEST_F(TreeWindowCommandsTest, OneLineSlotsFlipTheirStateAndIgnoreWhatTheyShould
     m_window.SlotScribed(false);
     EXPECT_EQ(model.m_bScribed, bScribed);
 
+    // The current viewport's background goes and comes back.
+    CProjection* pCurrent = m_window.m_DisplaySystem.m_apProjections[m_window.m_DisplaySystem.m_nCurrentViewport];
+    ASSERT_NE(pCurrent, nullptr);
+    const bool bBackground = pCurrent->m_bShowBackground;
+    m_window.SlotViewportDisableBackground();
+    EXPECT_NE(pCurrent->m_bShowBackground, bBackground);
+    m_window.SlotViewportDisableBackground();
+    EXPECT_EQ(pCurrent->m_bShowBackground, bBackground);
+
     // Properties only when asked with true, and through the clone a string connection reaches.
     m_window.SlotWindowProperties(false);
     EXPECT_EQ(m_sysApp.m_nWindowProperties, 0);

@@ -4,6 +4,7 @@
 #include "SampleTreeKit.h"
 #include "ScriptedNode.h"
 #include "TreeWindowCommandKit.h"
+#include "forces/CollisionObject.h"
 #include "forces/ControlPoint.h"
 #include "forces/ForceObject.h"
 #include "forces/GeoCapture.h"
@@ -110,8 +111,10 @@ TEST_F(TreeWindowDelete, TheRootGeneratorStaysWhileAChildGoesWithItsLink)
     ASSERT_NE(pLink, nullptr);
     pRoot->SetSelected(true);
     pChild->SetSelected(true);
+    model.m_bCullProxiesRequest = false;
 
     m_window.SlotDelete();
+    EXPECT_FALSE(model.m_bCullProxiesRequest) << "a branch generator asks for no proxy culling";
     EXPECT_NE(std::find(model.m_vecGenerators.begin(), model.m_vecGenerators.end(), pRoot),
               model.m_vecGenerators.end());
     EXPECT_EQ(std::find(model.m_vecGenerators.begin(), model.m_vecGenerators.end(), pChild),
@@ -138,6 +141,38 @@ TEST_F(TreeWindowDelete, OneEndOfAMeshHelperTakesTheOtherAlong)
     m_window.GetDisplayObjects(vecView);
     EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pStart)), 0);
     EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pOther)), 1);
+}
+
+TEST_F(TreeWindowDelete, ASelectedCollisionObjectLeavesTheViewAndTheModelOthersStay)
+{
+    CTreeModel& model = Model();
+    CCollisionObject* pGone = CreateCollisionObject(&model);
+    CCollisionObject* pKept = CreateCollisionObject(&model);
+    m_window.ShowSceneObjects();
+    model.SelectAll(false);
+    pGone->SetSelected(true);
+    m_sysApp.Clear();
+
+    m_window.SlotDelete();
+    EXPECT_EQ(model.m_vecCollisionObjects, std::vector<CCollisionObject*>{pKept});
+    EXPECT_EQ(CountUndoSteps("object deletion"), 1);
+    std::vector<OxaDisplayObject*> vecView;
+    m_window.GetDisplayObjects(vecView);
+    EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pGone)), 0);
+    EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pKept)), 1);
+}
+
+TEST_F(TreeWindowDelete, CopyKeepsTheSelectionThatCutTakes)
+{
+    CTreeModel& model = Model();
+    CForceObject* pForce = CreateForceObject(&model, CForceObject::eForceMagnet);
+    m_window.ShowSceneObjects();
+    model.SelectAll(false);
+    pForce->SetSelected(true);
+    m_window.SlotCopy();
+    EXPECT_EQ(model.m_vecForces, std::vector<CForceObject*>{pForce});
+    m_window.SlotCut();
+    EXPECT_TRUE(model.m_vecForces.empty());
 }
 
 TEST_F(TreeWindowDelete, AForceRecordsEveryGeneratorAndNodeInstanceBesideItself)
@@ -275,6 +310,8 @@ TEST_F(TreeWindowDeleteTree, AGeneratedLeafStaysInTheTreeMarkedDeletedAndTheTree
     ASSERT_TRUE(pLeaf->IsSelected());
     pParent->SetState(CNode::c_uiStateChildrenDirty, false);
     model.m_bRebuild = false;
+    model.m_bCullProxiesRequest = false;
+    model.m_bBuffersDirty = false;
     m_sysApp.Clear();
 
     m_window.SlotDelete();
@@ -286,6 +323,9 @@ TEST_F(TreeWindowDeleteTree, AGeneratedLeafStaysInTheTreeMarkedDeletedAndTheTree
     EXPECT_EQ(CountUndoSteps("object deletion"), 1);
     EXPECT_EQ(m_sysApp.GetUndoSteps().front().m_pObject, static_cast<OxaSandboxIcon*>(pLeaf));
 
+    // A leaf is no branch-like node: the next collision start culls the proxies first; the buffers are rebuilt.
+    EXPECT_TRUE(model.m_bCullProxiesRequest);
+    EXPECT_TRUE(model.m_bBuffersDirty);
     // Its generator recomputes: the branches it grows on rebuild their children.
     EXPECT_TRUE(pParent->TestState(CNode::c_uiStateChildrenDirty));
     EXPECT_TRUE(model.m_bRebuild);
@@ -316,9 +356,11 @@ TEST_F(TreeWindowDeleteTree, AHandDrawnBranchGoesWithEverythingBelowIt)
             vecKeptLeaves.push_back(pLeaf);
     ASSERT_EQ(vecKeptLeaves.size(), 3u);
     pBranch->SetSelected(true);
+    Model().m_bCullProxiesRequest = false;
     m_sysApp.Clear();
 
     m_window.SlotDelete();
+    EXPECT_FALSE(Model().m_bCullProxiesRequest) << "a branch asks for no proxy culling";
     EXPECT_EQ(Nodes(m_kit.Branches()), std::vector<CNode*>{pKept});
     EXPECT_EQ(Nodes(m_kit.Leaves()), vecKeptLeaves);
     EXPECT_EQ(ChildNodeCount(pTrunk), nTrunkChildren - 1);
