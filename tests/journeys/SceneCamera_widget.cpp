@@ -1,9 +1,12 @@
 // A user opens a model whose scene holds an orthographic capture camera beside the bundled trunk, its preview set
 // to show always, with File > Open: the view shows the camera's icon where the camera stands and, in its lower left
 // corner, the black frame of the camera's preview inset, twice as wide as high, filled with the preview's grey
-// field. Closed and opened again, the camera keeps its name, kind and lens.
+// field (the camera's thin slab holds nothing of the trunk). Closed and opened again, the camera keeps its name,
+// kind and lens. Turned into a perspective camera looking at the trunk, and into an orthographic one above it
+// with a deep slab, the inset shows the trunk through the camera.
 #include "JourneyFixture.h"
 #include "forces/SceneCamera.h"
+#include "forces/SceneCameraSizes.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "oxacommon/Oxa3dCamera.h"
@@ -131,5 +134,58 @@ TEST_F(SceneCameraJourney, OrthographicCameraShowsItsIconAndPreviewInset)
     EXPECT_EQ(pReopened->m_pOverlayShow->GetClampedInt(), CSceneCamera::eOverlayAlways);
     EXPECT_EQ(pReopened->GetTranslation(), vecCamera);
     SaveStep("3-reopened", GrabView());
+
+    // Made a perspective camera standing back from the trunk and looking at it (+Y), the inset shows the trunk
+    // through the camera: the field is the view's scene, and switching the branches off changes it.
+    pReopened->m_pType->SetInt(CSceneCamera::eKindPerspective);
+    pReopened->m_pFieldOfView->SetAsFloat(40.0);
+    pReopened->m_pNear->SetAsFloat(0.01 * h);
+    pReopened->m_pFar->SetAsFloat(20.0 * h);
+    pReopened->SetTranslation(OxaVec3(c.x, c.y - 2.0f * h, box.m_vecMin.z + 0.5f * h));
+    g_pSysApp->RequestRedrawAll();
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage looking = GrabView();
+    SaveStep("4-perspective-preview", looking);
+    const SSceneCameraInset sInset = SceneCameraInset(looking.width(), looking.height(),
+                                                      static_cast<float>(pReopened->m_pOverlaySize->GetFloat()),
+                                                      pReopened->GetAspectRatio());
+    const QRect rectPreview(sInset.m_nX + 2, looking.height() - sInset.m_nY - sInset.m_nHeight + 2,
+                            sInset.m_nWidth - 4, sInset.m_nHeight - 4);
+    ASSERT_GT(rectPreview.width() * rectPreview.height(), 100);
+    EXPECT_LT(CountPixelsWhere(looking, IsPreviewGrey, rectPreview), rectPreview.width() * rectPreview.height() / 2)
+        << "the preview shows the scene, not its grey field";
+    CTreeModel& model = ActiveModel();
+    const uint32_t uiMask = model.m_uiDrawMask;
+    model.m_uiDrawMask &= ~0x4u;
+    g_pSysApp->RequestRedrawAll();
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage bare = GrabView();
+    SaveStep("5-preview-without-branches", bare);
+    EXPECT_GT(CountChangedPixels(looking.copy(rectPreview), bare.copy(rectPreview)), 30)
+        << "the trunk was seen through the camera";
+    model.m_uiDrawMask = uiMask;
+
+    // Orthographic again, above the trunk looking down with a slab deep enough to hold it: the inset shows the
+    // trunk's top view, which goes with the branches.
+    pReopened->m_pType->SetInt(CSceneCamera::eKindOrthographic);
+    pReopened->m_pDepth->SetAsFloat(1.2 * h);
+    pReopened->SetTranslation(OxaVec3(c.x, c.y - 0.05f * h, box.m_vecMin.z + 0.5f * h));
+    g_pSysApp->RequestRedrawAll();
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage above = GrabView();
+    SaveStep("6-orthographic-from-above", above);
+    const SSceneCameraInset sFlat = SceneCameraInset(above.width(), above.height(),
+                                                     static_cast<float>(pReopened->m_pOverlaySize->GetFloat()),
+                                                     pReopened->GetAspectRatio());
+    const QRect rectFlat(sFlat.m_nX + 2, above.height() - sFlat.m_nY - sFlat.m_nHeight + 2, sFlat.m_nWidth - 4,
+                         sFlat.m_nHeight - 4);
+    model.m_uiDrawMask &= ~0x4u;
+    g_pSysApp->RequestRedrawAll();
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage aboveBare = GrabView();
+    SaveStep("7-orthographic-without-branches", aboveBare);
+    EXPECT_GT(CountChangedPixels(above.copy(rectFlat), aboveBare.copy(rectFlat)), 30)
+        << "the trunk was seen from above through the camera";
+    model.m_uiDrawMask = uiMask;
     EXPECT_TRUE(m_vecBoxTexts.empty());
 }

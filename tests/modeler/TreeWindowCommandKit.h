@@ -1,9 +1,10 @@
 #pragma once
 // A headless tree window with a recording host that plays its application: the active window and display
 // system, the keyboard modifiers and the primary button as scripted, the render-modes folder, and "deselect
-// everything" reaching the window's model.
+// everything" reaching the window's model; the edit mode as scripted, or the window's own.
 #include "RecordingSysApp.h"
 #include "model/TreeModel.h"
+#include "nodes/core/NodeManipulator.h"
 #include "oxacommon/OxaProperty.h"
 #include "tree_window/TreeWindow.h"
 
@@ -22,7 +23,14 @@ class CWindowCommandSysApp : public CRecordingSysApp
         void RequestToolbarRefresh() override { ++m_nToolbarRefreshes; }
         void DockingBarsChanged() override { ++m_nDockingBarsChanged; }
         void SetStatusText(const std::string& strText) override { m_vecStatusTexts.push_back(strText); }
+        // With m_bEditModeOfWindow the edit mode is the window's manipulator's, as the main window answers it.
+        int GetEditMode() override
+        {
+            return m_bEditModeOfWindow && m_pWindow != nullptr ? m_pWindow->m_DisplaySystem.m_nodeManipulator.m_eEditMode
+                                                               : CRecordingSysApp::GetEditMode();
+        }
         CTreeWindow* m_pWindow = nullptr;
+        bool m_bEditModeOfWindow = false;
         bool m_bShift = false;
         bool m_bControl = false;
         bool m_bAlt = false;

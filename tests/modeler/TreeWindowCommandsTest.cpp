@@ -1,6 +1,7 @@
 // The tree window's slots, view commands and services without a display: what each answers and what it leaves.
 #include "DisplaySystemTestKit.h"
 #include "RecordingSysApp.h"
+#include "ScriptedNode.h"
 #include "TestDisplayObject.h"
 #include "forces/Anchor.h"
 #include "model/TreeModel.h"
@@ -203,6 +204,15 @@ TEST_F(TreeWindowCommandsTest, OneLineSlotsFlipTheirStateAndIgnoreWhatTheyShould
     EXPECT_NE(model.m_bScribed, bScribed);
     m_window.SlotScribed(false);
     EXPECT_EQ(model.m_bScribed, bScribed);
+
+    // The current viewport's background goes and comes back.
+    CProjection* pCurrent = m_window.m_DisplaySystem.m_apProjections[m_window.m_DisplaySystem.m_nCurrentViewport];
+    ASSERT_NE(pCurrent, nullptr);
+    const bool bBackground = pCurrent->m_bShowBackground;
+    m_window.SlotViewportDisableBackground();
+    EXPECT_NE(pCurrent->m_bShowBackground, bBackground);
+    m_window.SlotViewportDisableBackground();
+    EXPECT_EQ(pCurrent->m_bShowBackground, bBackground);
 
     // Properties only when asked with true, and through the clone a string connection reaches.
     m_window.SlotWindowProperties(false);
@@ -421,20 +431,23 @@ TEST_F(TreeWindowCommandsTest, ManipulatorModeBackgroundAndButtonsReachTheView)
     m_window.RunChangePass();
     EXPECT_FLOAT_EQ(m_window.m_DisplaySystem.m_fPanoramaContrast, 0.5f);
 
-    // The gizmo counts as active while dragged or hovered; Space held hides a hovered one.
+    // The gizmo counts as active while dragged or hovered; Space held hides a hovered one. The model asks
+    // through its view's interface.
     CTransformManipulator& gizmo = m_window.m_DisplaySystem.m_transformManipulator;
+    OxaDisplaySystem& display = m_window;
     gizmo.m_nActiveHandle = 0;
     gizmo.m_nHoverHandle = 0;
-    EXPECT_FALSE(m_window.IsManipulatorActive());
+    EXPECT_FALSE(display.IsManipulatorActive());
     gizmo.m_nHoverHandle = 2;
-    EXPECT_TRUE(m_window.IsManipulatorActive());
+    EXPECT_TRUE(display.IsManipulatorActive());
     m_sysApp.m_bSpace = true;
-    EXPECT_FALSE(m_window.IsManipulatorActive());
+    EXPECT_FALSE(display.IsManipulatorActive());
     m_sysApp.m_bSpace = false;
     m_window.m_fFadeValue = 0.3f;
+    EXPECT_FLOAT_EQ(display.GetManipulatorBlend(), 0.3f);
     gizmo.m_nActiveHandle = 1;
-    EXPECT_TRUE(m_window.IsManipulatorActive());
-    EXPECT_FLOAT_EQ(m_window.GetManipulatorBlend(), 1.0f);
+    EXPECT_TRUE(display.IsManipulatorActive());
+    EXPECT_FLOAT_EQ(display.GetManipulatorBlend(), 1.0f);
     gizmo.m_nActiveHandle = 0;
     gizmo.m_nHoverHandle = 0;
 
@@ -554,6 +567,32 @@ TEST_F(TreeWindowCommandsTest, ViewServicesAnswerWithoutAViewWidget)
     EXPECT_TRUE(m_window.m_vecAnchors.empty());
     EXPECT_EQ(std::count(view.m_vecDisplayObjects.begin(), view.m_vecDisplayObjects.end(), pAnchor), 0);
     m_window.RemoveHandleObject(&node);
+}
+
+TEST_F(TreeWindowCommandsTest, ANodesAnchorSitsOnItsAnchorPointAndSkippingNodesGetNone)
+{
+    CScriptedNode node("anchored");
+    node.m_vecPos = OxaVec3(1.0f, 2.0f, 3.0f);
+    node.m_fnAnchorPoint = [](const CScriptedNode&) { return OxaVec3(4.0f, -5.0f, 6.0f); };
+    node.OxaDisplayObject::SetSelected(true);
+    m_window.NotifySelectionChange(&node, 0);
+    ASSERT_EQ(m_window.m_vecAnchors.size(), 1u);
+    const OxaVec3 vecAt = m_window.m_vecAnchors[0]->GetTranslation();
+    EXPECT_FLOAT_EQ(vecAt.x, 4.0f);
+    EXPECT_FLOAT_EQ(vecAt.y, -5.0f);
+    EXPECT_FLOAT_EQ(vecAt.z, 6.0f);
+    node.OxaDisplayObject::SetSelected(false);
+    m_window.NotifySelectionChange(&node, 0);
+    EXPECT_TRUE(m_window.m_vecAnchors.empty());
+
+    // Without an anchor point of its own a node's handle sits where the node is.
+    node.m_fnAnchorPoint = nullptr;
+    EXPECT_FLOAT_EQ(node.GetAnchorPoint().y, 2.0f);
+    node.m_bSkipsAnchorPlacement = true;
+    node.OxaDisplayObject::SetSelected(true);
+    m_window.NotifySelectionChange(&node, 0);
+    EXPECT_TRUE(m_window.m_vecAnchors.empty());
+    node.OxaDisplayObject::SetSelected(false);
 }
 
 TEST_F(TreeWindowCommandsTest, TreeViewServicesKeepTheEditNodeAndTheViewConsistent)

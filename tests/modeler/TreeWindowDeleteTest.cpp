@@ -1,8 +1,10 @@
 // The tree window's delete command on a model built in the test: control points of hand-drawn curves, generators
 // and their links, mesh helpers, forces with the steps of everything that refers to them, scene cameras a
 // viewport looks through, and the vertices of freehand editing.
+#include "SampleTreeKit.h"
 #include "ScriptedNode.h"
 #include "TreeWindowCommandKit.h"
+#include "forces/CollisionObject.h"
 #include "forces/ControlPoint.h"
 #include "forces/ForceObject.h"
 #include "forces/GeoCapture.h"
@@ -11,6 +13,7 @@
 #include "generators/Link.h"
 #include "model/SceneFactories.h"
 #include "nodes/StartNode/StartNode.h"
+#include "forces/Anchor.h"
 #include "nodes/core/HandDrawnData.h"
 #include "nodes/core/NodeEditData.h"
 #include "nodes/core/NodeManipulator.h"
@@ -108,8 +111,10 @@ TEST_F(TreeWindowDelete, TheRootGeneratorStaysWhileAChildGoesWithItsLink)
     ASSERT_NE(pLink, nullptr);
     pRoot->SetSelected(true);
     pChild->SetSelected(true);
+    model.m_bCullProxiesRequest = false;
 
     m_window.SlotDelete();
+    EXPECT_FALSE(model.m_bCullProxiesRequest) << "a branch generator asks for no proxy culling";
     EXPECT_NE(std::find(model.m_vecGenerators.begin(), model.m_vecGenerators.end(), pRoot),
               model.m_vecGenerators.end());
     EXPECT_EQ(std::find(model.m_vecGenerators.begin(), model.m_vecGenerators.end(), pChild),
@@ -136,6 +141,38 @@ TEST_F(TreeWindowDelete, OneEndOfAMeshHelperTakesTheOtherAlong)
     m_window.GetDisplayObjects(vecView);
     EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pStart)), 0);
     EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pOther)), 1);
+}
+
+TEST_F(TreeWindowDelete, ASelectedCollisionObjectLeavesTheViewAndTheModelOthersStay)
+{
+    CTreeModel& model = Model();
+    CCollisionObject* pGone = CreateCollisionObject(&model);
+    CCollisionObject* pKept = CreateCollisionObject(&model);
+    m_window.ShowSceneObjects();
+    model.SelectAll(false);
+    pGone->SetSelected(true);
+    m_sysApp.Clear();
+
+    m_window.SlotDelete();
+    EXPECT_EQ(model.m_vecCollisionObjects, std::vector<CCollisionObject*>{pKept});
+    EXPECT_EQ(CountUndoSteps("object deletion"), 1);
+    std::vector<OxaDisplayObject*> vecView;
+    m_window.GetDisplayObjects(vecView);
+    EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pGone)), 0);
+    EXPECT_EQ(std::count(vecView.begin(), vecView.end(), static_cast<OxaDisplayObject*>(pKept)), 1);
+}
+
+TEST_F(TreeWindowDelete, CopyKeepsTheSelectionThatCutTakes)
+{
+    CTreeModel& model = Model();
+    CForceObject* pForce = CreateForceObject(&model, CForceObject::eForceMagnet);
+    m_window.ShowSceneObjects();
+    model.SelectAll(false);
+    pForce->SetSelected(true);
+    m_window.SlotCopy();
+    EXPECT_EQ(model.m_vecForces, std::vector<CForceObject*>{pForce});
+    m_window.SlotCut();
+    EXPECT_TRUE(model.m_vecForces.empty());
 }
 
 TEST_F(TreeWindowDelete, AForceRecordsEveryGeneratorAndNodeInstanceBesideItself)
@@ -225,4 +262,146 @@ TEST_F(TreeWindowDelete, FreehandEditingDeletesOnlyTheSelectedVertices)
     EXPECT_EQ(CountUndoSteps("object deletion"), 0);
     EXPECT_EQ(m_sysApp.GetRedrawAllCount(), 0);
     model.m_pEditNode = nullptr;
+}
+
+namespace
+{
+// A computed tree in the window's model: the trunk, two branches, three leaf meshes on each; nodes are selected
+// in node edit, as the view selects them.
+class TreeWindowDeleteTree : public TreeWindowDelete
+{
+    protected:
+        TreeWindowDeleteTree() : m_kit({"leaves", 2, 0, 3}, Model())
+        {
+            m_kit.ComputeSynchronously();
+            m_sysApp.SetEditMode(1, 0.0f);
+        }
+        static std::vector<CNode*> Nodes(const CGenerator* pGenerator)
+        {
+            std::vector<CNode*> vecNodes;
+            for (CNode* pNode : pGenerator->m_vecNodes)
+                if (pNode != nullptr)
+                    vecNodes.push_back(pNode);
+            return vecNodes;
+        }
+        static size_t ChildNodeCount(const CNode* pNode)
+        {
+            size_t nCount = 0;
+            for (size_t i = 0; i < pNode->GetChildObjectCount(); ++i)
+                nCount += pNode->GetChildNode(i) != nullptr ? 1 : 0;
+            return nCount;
+        }
+
+        CSampleTreeKit m_kit;
+};
+} // namespace
+
+TEST_F(TreeWindowDeleteTree, AGeneratedLeafStaysInTheTreeMarkedDeletedAndTheTreeGrowsWithoutIt)
+{
+    ASSERT_TRUE(m_kit.GetErrors().empty());
+    const std::vector<CNode*> vecLeaves = Nodes(m_kit.Leaves());
+    ASSERT_EQ(vecLeaves.size(), 6u);
+    CTreeModel& model = Model();
+    CNode* pLeaf = vecLeaves[1];
+    CNode* pParent = pLeaf->GetParentNode();
+    ASSERT_NE(pParent, nullptr);
+    const size_t nSiblings = ChildNodeCount(pParent);
+    pLeaf->SetSelected(true);
+    ASSERT_TRUE(pLeaf->IsSelected());
+    pParent->SetState(CNode::c_uiStateChildrenDirty, false);
+    model.m_bRebuild = false;
+    model.m_bCullProxiesRequest = false;
+    model.m_bBuffersDirty = false;
+    m_sysApp.Clear();
+
+    m_window.SlotDelete();
+    EXPECT_TRUE(pLeaf->TestState(CNode::c_uiStateDeleted));
+    EXPECT_FALSE(pLeaf->IsSelected());
+    EXPECT_EQ(Nodes(m_kit.Leaves()), vecLeaves);
+    EXPECT_EQ(pLeaf->GetParentNode(), pParent);
+    EXPECT_EQ(ChildNodeCount(pParent), nSiblings);
+    EXPECT_EQ(CountUndoSteps("object deletion"), 1);
+    EXPECT_EQ(m_sysApp.GetUndoSteps().front().m_pObject, static_cast<OxaSandboxIcon*>(pLeaf));
+
+    // A leaf is no branch-like node: the next collision start culls the proxies first; the buffers are rebuilt.
+    EXPECT_TRUE(model.m_bCullProxiesRequest);
+    EXPECT_TRUE(model.m_bBuffersDirty);
+    // Its generator recomputes: the branches it grows on rebuild their children.
+    EXPECT_TRUE(pParent->TestState(CNode::c_uiStateChildrenDirty));
+    EXPECT_TRUE(model.m_bRebuild);
+
+    // After the next compute it is still in the tree, deleted and left out; the other five are not.
+    m_kit.ComputeSynchronously();
+    EXPECT_TRUE(pLeaf->TestState(CNode::c_uiStateDeleted));
+    EXPECT_FALSE(pLeaf->IsPlaced());
+    EXPECT_TRUE(pLeaf->IsExcluded());
+    EXPECT_EQ(Nodes(m_kit.Leaves()), vecLeaves);
+    EXPECT_EQ(std::count_if(vecLeaves.begin(), vecLeaves.end(), [](CNode* pNode) { return pNode->IsExcluded(); }), 1);
+}
+
+TEST_F(TreeWindowDeleteTree, AHandDrawnBranchGoesWithEverythingBelowIt)
+{
+    ASSERT_TRUE(m_kit.GetErrors().empty());
+    const std::vector<CNode*> vecBranches = Nodes(m_kit.Branches());
+    ASSERT_EQ(vecBranches.size(), 2u);
+    CNode* pBranch = vecBranches[0];
+    CNode* pKept = vecBranches[1];
+    pBranch->m_pHandDrawn = new SHandDrawnData;
+    CNode* pTrunk = pBranch->GetParentNode();
+    ASSERT_NE(pTrunk, nullptr);
+    const size_t nTrunkChildren = ChildNodeCount(pTrunk);
+    std::vector<CNode*> vecKeptLeaves;
+    for (CNode* pLeaf : Nodes(m_kit.Leaves()))
+        if (pLeaf->GetParentNode() == pKept)
+            vecKeptLeaves.push_back(pLeaf);
+    ASSERT_EQ(vecKeptLeaves.size(), 3u);
+    pBranch->SetSelected(true);
+    Model().m_bCullProxiesRequest = false;
+    m_sysApp.Clear();
+
+    m_window.SlotDelete();
+    EXPECT_FALSE(Model().m_bCullProxiesRequest) << "a branch asks for no proxy culling";
+    EXPECT_EQ(Nodes(m_kit.Branches()), std::vector<CNode*>{pKept});
+    EXPECT_EQ(Nodes(m_kit.Leaves()), vecKeptLeaves);
+    EXPECT_EQ(ChildNodeCount(pTrunk), nTrunkChildren - 1);
+    // The node, its generator and its parent are recorded, in that order.
+    std::vector<OxaSandboxIcon*> vecRecorded;
+    for (const auto& sStep : m_sysApp.GetUndoSteps())
+        if (sStep.m_strDescription == "object deletion")
+            vecRecorded.push_back(sStep.m_pObject);
+    ASSERT_EQ(vecRecorded.size(), 3u);
+    EXPECT_EQ(vecRecorded[1], static_cast<OxaSandboxIcon*>(m_kit.Branches()));
+    EXPECT_EQ(vecRecorded[2], static_cast<OxaSandboxIcon*>(pTrunk));
+    EXPECT_TRUE(m_window.m_vecAnchors.empty());
+}
+
+TEST_F(TreeWindowDeleteTree, TheRootNodeIsNeverSelectedAndASelectedTrunksAnchorLeavesTheView)
+{
+    CTreeModel& model = Model();
+    CNode* pRoot = model.m_pRootNode;
+    ASSERT_NE(pRoot, nullptr);
+    CNode* pTrunk = Nodes(m_kit.Trunk()).front();
+    ASSERT_EQ(pTrunk->GetParentNode(), pRoot);
+    pRoot->SetSelected(true);
+    pTrunk->SetSelected(true);
+    EXPECT_FALSE(pRoot->IsSelected());
+    std::vector<OxaPropertyContainer*> vecSelected;
+    model.GetSelectedNodes(pRoot, vecSelected);
+    EXPECT_EQ(vecSelected, std::vector<OxaPropertyContainer*>{pTrunk});
+    // A node on the root gets its anchor handle in the view when it is selected.
+    ASSERT_EQ(m_window.m_vecAnchors.size(), 1u);
+    const CAnchor* pAnchor = m_window.m_vecAnchors.front();
+    EXPECT_EQ(pAnchor->m_pTarget, pTrunk);
+    EXPECT_FALSE(pAnchor->IsSelected());
+
+    m_window.SlotDelete();
+    EXPECT_EQ(model.m_pRootNode, pRoot);
+    EXPECT_FALSE(pRoot->TestState(CNode::c_uiStateDeleted));
+    EXPECT_TRUE(pTrunk->TestState(CNode::c_uiStateDeleted));
+    // The anchor went with its selected node although it was not selected itself.
+    EXPECT_TRUE(m_window.m_vecAnchors.empty());
+    std::vector<OxaDisplayObject*> vecView;
+    m_window.GetDisplayObjects(vecView);
+    EXPECT_TRUE(std::none_of(vecView.begin(), vecView.end(),
+                             [](OxaDisplayObject* pObject) { return dynamic_cast<CAnchor*>(pObject) != nullptr; }));
 }

@@ -284,6 +284,11 @@ bool CScriptedNode::SkipsAnchorPlacement() const
     return m_bSkipsAnchorPlacement;
 }
 
+OxaVec3 CScriptedNode::GetAnchorPoint() const
+{
+    return m_fnAnchorPoint ? m_fnAnchorPoint(*this) : CNode::GetAnchorPoint();
+}
+
 bool CScriptedNode::UnifiesChildOrientations() const
 {
     return m_bUnifiesChildOrientations;

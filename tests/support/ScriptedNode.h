@@ -76,6 +76,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         bool HasOwnSurface() const override;
         int GetAlignmentMode() const override;
         bool SkipsAnchorPlacement() const override;
+        OxaVec3 GetAnchorPoint() const override;
         bool UnifiesChildOrientations() const override;
         bool AttachesToSubD() const override;
         bool FindAttachment(OxaVec3& vecPos, OxaMatrix3& matFrame, float& fDistance, uint32_t uiSiblingIndex,
@@ -151,6 +152,7 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::function<bool(const CScriptedNode&)> m_fnIsPlacementHelper;
         std::function<bool(const CScriptedNode&)> m_fnModifiesParentGeometry;
         std::function<int(const CScriptedNode&)> m_fnGeometryGroupCount;
+        std::function<OxaVec3(const CScriptedNode&)> m_fnAnchorPoint;
         std::function<CSkin*(CScriptedNode&, int nGroup, int nLod)> m_fnLodGeometry;
         // Without a script a subdivision parent finds no attachment.
         std::function<bool(CScriptedNode&, float fStart, float fAngle, OxaVec3& vecPos, OxaMatrix3& matFrame)>

@@ -153,7 +153,7 @@ void CAnchor::PlaceOnTarget()
         return;
     const bool bWasBusy = m_bBusy;
     m_bBusy = true;
-    m_vecPosition = m_pTarget->GetPosition();
+    m_vecPosition = m_pTarget->GetAnchorPoint();
     m_matOrientation = AnchorPlacementFrame(*m_pTarget);
     SetTranslation(m_vecPosition);
     for (int i = 0; i < 3; ++i)

@@ -90,6 +90,10 @@ class OxaDisplaySystem : public OxaPropertyContainer
         virtual void ShowBackgroundMenu(const std::string& strHdriFile, unsigned int uiHdriTexture) {}
         // Sets the window's background style back to the ambient colours.
         virtual void ResetBackgroundStyle() {}
+        // Whether the view's manipulator is dragged or hovered, and how far its fade-in has come (0 to 1): the
+        // tree is drawn ghosted while a manipulator is in use. Views without a manipulator: none, fully faded.
+        virtual bool IsManipulatorActive() { return false; }
+        virtual float GetManipulatorBlend() const { return 1.0f; }
         // Shows the cursor shape (a Qt::CursorShape value) over the view; the tree window passes it to its view
         // widget, other owners ignore it.
         virtual void SetViewCursor(int nCursorShape) {}

@@ -202,8 +202,8 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         // "Viewport:Background:Style" back to the ambient colours; nothing when it is there already.
         void ResetBackgroundStyle() override;
         // Whether the gizmo is dragged or hovered (Space held hides a hovered one); a drag stops the blend.
-        bool IsManipulatorActive();
-        float GetManipulatorBlend() const { return m_fFadeValue; }
+        bool IsManipulatorActive() override;
+        float GetManipulatorBlend() const override { return m_fFadeValue; }
         // The view's size; with bSafeFrame and the safe frame shown, the height of the safe frame's aspect at
         // the view's width.
         void GetSize(int& nWidth, int& nHeight) override;

@@ -131,12 +131,16 @@ void CTreeWindow::DeleteSelection()
         if (pObject != nullptr && pObject->IsSelected())
             takeOutOfView(pObject);
     std::vector<CAnchor*> vecKeptAnchors;
+    std::vector<CAnchor*> vecRemovedAnchors;
     for (CAnchor* pAnchor : m_vecAnchors)
     {
         if (pAnchor == nullptr)
             continue;
         if (pAnchor->IsSelected() || (pAnchor->m_pTarget != nullptr && pAnchor->m_pTarget->IsSelected()))
+        {
             takeOutOfView(pAnchor);
+            vecRemovedAnchors.push_back(pAnchor);
+        }
         else
             vecKeptAnchors.push_back(pAnchor);
     }
@@ -167,6 +171,9 @@ void CTreeWindow::DeleteSelection()
 
     // 9. Again, before objects are destroyed.
     model.StopCollisionThread();
+    // The window's list owned the anchors it no longer lists; no undo step brings them back (a selection does).
+    for (CAnchor* pAnchor : vecRemovedAnchors)
+        delete pAnchor;
 
     // 10. Control points: a selected anchor point goes with its two neighbours; tangent handles alone do nothing.
     std::vector<CNode*> vecOwners;

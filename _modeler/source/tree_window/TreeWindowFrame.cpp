@@ -385,11 +385,20 @@ void CTreeWindow::SyncManipulatorMode()
 {
     CTransformManipulator& gizmo = m_DisplaySystem.m_transformManipulator;
     // The gizmo's handles light up under the mouse before any button is pressed: the view follows the mouse while
-    // there is a gizmo (and while it waits for a navigation focus point).
+    // there is a gizmo (and while it waits for a navigation focus point). So do the overlay's hot spots that the
+    // last frame drew: the LOD knob and its menu button, the wind panel's bars and the message bar, which a press
+    // takes only where the pointer lit them up.
     if (m_pViewWidget != nullptr)
-        if (const bool bTrack = !gizmo.m_vecTargets.empty() || m_nDragNavigation == 1;
+    {
+        const auto drawn = [](const SOverlayBox& box) { return box.m_fMaxX > box.m_fMinX && box.m_fMaxY > box.m_fMinY; };
+        const CTreeModel& model = GetModel();
+        const bool bHotSpots = (!model.m_bLightmapMode && model.m_bLodEnabled &&
+                                (drawn(m_boxLodKnob) || drawn(m_boxLodMenu))) ||
+                               (IsWindPanelShown() && drawn(m_boxWindPanel)) || drawn(m_boxMessageBar);
+        if (const bool bTrack = !gizmo.m_vecTargets.empty() || m_nDragNavigation == 1 || bHotSpots;
             m_pViewWidget->hasMouseTracking() != bTrack)
             m_pViewWidget->setMouseTracking(bTrack);
+    }
     if (!gizmo.m_bModeChanged)
         return;
     gizmo.m_bModeChanged = false;

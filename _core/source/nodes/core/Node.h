@@ -214,6 +214,9 @@ class CNode : public OxaDisplayObject, public CGrovanithBaseObject
         virtual bool IsHelperType() const;
         virtual bool IsBranchType() const;
         virtual bool SkipsAnchorPlacement() const;
+        // The world point a selected node's anchor handle sits on: by default the node's own position, where it
+        // leaves its parent.
+        virtual OxaVec3 GetAnchorPoint() const;
         virtual bool IsConversionToolsType() const;
         // Whether generators of this type can carry child generators: false here and in the types that only end
         // a branch (blank, cap, fin, knot, leaf, proxy, conversion tools); every other node type answers true.

@@ -75,6 +75,11 @@ bool CNode::SkipsAnchorPlacement() const
     return false;
 }
 
+OxaVec3 CNode::GetAnchorPoint() const
+{
+    return GetPosition();
+}
+
 bool CNode::IsConversionToolsType() const
 {
     return false;
