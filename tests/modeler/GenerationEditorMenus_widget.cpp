@@ -52,6 +52,8 @@ class GenerationEditorMenusTest : public ::testing::Test
             QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.Path());
             m_graph.Arrange(m_editor);
             m_host.Clear();
+            // Another test may have left a copied property group: the menus start from an empty clipboard.
+            g_strSettingsClipboardKind.clear();
         }
         ~GenerationEditorMenusTest() override
         {

@@ -81,9 +81,9 @@ TEST_F(TreeWindowShellTest, AnOpenedTreeIsAMaximisedTabThatFillsTheArea)
     EXPECT_EQ(CountOf(ConsoleText().toStdString(), "This model uses legacy generators."), 1);
     EXPECT_EQ(CountOf(ConsoleText().toStdString(), "for better peformance"), 1);
 
-    // The view is shown and has drawn: its graphics became ready.
-    QTest::qWait(50);
-    EXPECT_TRUE(pWindow->m_bGraphicsReadyRequest);
+    // The view is shown and has drawn: its graphics became ready, and the first frame without a collision pass
+    // owed took the request (visibility lookup and ambient occlusion).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pWindow->m_bGraphicsReadyRequest; }, 10000));
     const QWidget* pViewport = m_pMain->GetMdiArea()->viewport();
     EXPECT_EQ(pSubWindow->size(), pViewport->size());
     const QImage image = m_pMain->grab().toImage();
