@@ -538,6 +538,14 @@ TEST_F(LeafGeometryTest, BuffersListsInstancesAndExport)
     buffer(true);
     ASSERT_NE(m_rig.Skin()->m_pVertexBuffer, nullptr);
     EXPECT_EQ(m_rig.Skin()->m_pVertexBuffer->m_nKind, 9);
+    // The entry carries the statistics tag of leaves (20), whichever kind the leaf goes to.
+    const auto tagOfKind = [this](int nKind) {
+        for (const auto& [key, entry] : m_rig.m_pGenerator->m_vecVertexBuffers[0][0])
+            if (key.m_nKind == nKind)
+                return entry.m_nTag;
+        return -1;
+    };
+    EXPECT_EQ(tagOfKind(9), 20);
     // A second call without the force flag does nothing.
     m_rig.Skin()->m_pVertexBuffer = nullptr;
     buffer(false);
@@ -549,6 +557,7 @@ TEST_F(LeafGeometryTest, BuffersListsInstancesAndExport)
     buffer(true);
     ASSERT_NE(m_rig.Skin()->m_pVertexBuffer, nullptr);
     EXPECT_EQ(m_rig.Skin()->m_pVertexBuffer->m_nKind, 8);
+    EXPECT_EQ(tagOfKind(8), 20);
 
     // The instance name falls back to the generator's name without a material.
     InstanceListMap mapInstances;

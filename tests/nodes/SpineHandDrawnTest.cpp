@@ -531,3 +531,25 @@ TEST_F(SpineHandDrawnTest, AStartFrameUpdateDropsThePlacementEditsAndTheWork)
     EXPECT_TRUE(m_node.m_pHandDrawnWork->m_vecSamples.empty());
     EXPECT_TRUE(m_node.m_pHandDrawnWork->m_vecSceneControlPoints.empty());
 }
+
+TEST(SpineHandDrawnTransport, AlignedFramesKeepToTheFrameBefore)
+{
+    // A path that winds in three dimensions, where the smallest turn of each step leaves the frame's first
+    // axis off the plane of its new Z and the axis before: once the first segment has aligned, every later
+    // frame's first axis is the one before laid fully into the plane across its own Z.
+    std::vector<OxaVec3> vecPoints;
+    for (int k = 0; k < 8; ++k)
+        vecPoints.emplace_back(2.0f * std::cos(0.6f * k), 2.0f * std::sin(0.6f * k), 0.8f * k);
+    std::vector<OxaMatrix3> vecFrames;
+    std::vector<OxaMatrix3> vecTurns;
+    CSpineNode::TransportHandDrawnFrames(vecPoints, OxaMatrix3(), 0.3f, {}, vecFrames, vecTurns);
+    ASSERT_EQ(vecFrames.size(), vecPoints.size());
+    for (size_t k = 1; k + 1 < vecPoints.size(); ++k)
+    {
+        const OxaVec3 z = vecFrames[k].GetColumn(2).Normalized();
+        EXPECT_NEAR(Dot(z, (vecPoints[k + 1] - vecPoints[k]).Normalized()), 1.0f, 1e-5f) << k;
+        const OxaVec3 vecBefore = vecFrames[k - 1].GetColumn(0);
+        const OxaVec3 vecExpected = (vecBefore - z * Dot(vecBefore, z)).Normalized();
+        EXPECT_LT((vecFrames[k].GetColumn(0).Normalized() - vecExpected).Length(), 1e-4f) << k;
+    }
+}
