@@ -322,6 +322,18 @@ TEST_F(SpineHandDrawnTest, DrawnPathAndSpinePath)
     std::vector<OxaVec3> vecAll;
     m_node.GetSpinePoints(vecAll);
     EXPECT_EQ(vecAll.size(), 4u);
+    // The curve data: a control position per chosen path point, each with radius 5 and the frame of that point,
+    // the path's first point among them.
+    vecPath[0].m_vecAxisA = OxaVec3(0, 1, 0);
+    std::vector<OxaVec3> vecControl;
+    std::vector<OxaVec3> vecPositions;
+    std::vector<float> vecRadii;
+    std::vector<OxaMatrix3> vecFrames;
+    m_node.GetSpineCurveData(0, vecControl, vecPositions, vecRadii, vecFrames);
+    ASSERT_FALSE(vecRadii.empty());
+    EXPECT_EQ(vecRadii, std::vector<float>(vecRadii.size(), 5.0f));
+    ASSERT_EQ(vecFrames.size(), vecRadii.size());
+    EXPECT_EQ(vecFrames.front().GetColumn(0), OxaVec3(0, 1, 0)) << "the first path point's frame";
     vecPath.clear();
     m_node.GetSpinePoints(vecAll);
     EXPECT_TRUE(vecAll.empty());
