@@ -257,13 +257,14 @@ TEST_F(LeafGeometryTest, CardCornersLightingFrameAndWindFields)
 
     // Card smoothing tilts each corner's frame as a whole: the normals leave the flat normal, the frames stay
     // orthonormal.
+    const OxaVec3 vecFlat = pSkin->m_pVertices[0].in_vNormal.GetXYZ();
     m_rig.SetFloat(eLeafRecordLightingCardSmoothing, 0.5f);
     m_rig.Compute();
     for (uint32_t k = 0; k < 4; ++k)
     {
         const SSkinVertex& s = pSkin->m_pVertices[k];
         const OxaVec3 n = s.in_vNormal.GetXYZ();
-        EXPECT_LT(Dot(n, pSkin->m_pVertices[(k + 2) % 4].in_vNormal.GetXYZ()), 0.99f) << k;
+        EXPECT_LT(Dot(n, vecFlat), 0.99f) << k;
         EXPECT_NEAR(Dot(n, s.in_vTangent), 0.0f, 1e-5f) << k;
         EXPECT_NEAR(Dot(n, s.in_vBinormal.GetXYZ()), 0.0f, 1e-5f) << k;
         EXPECT_NEAR(Dot(s.in_vTangent, s.in_vBinormal.GetXYZ()), 0.0f, 1e-5f) << k;
@@ -575,6 +576,9 @@ TEST_F(LeafGeometryTest, BuffersListsInstancesAndExport)
         return -1;
     };
     EXPECT_EQ(tagOfKind(9), 20);
+    // A leaf adds no line, strip or batch counts of its own.
+    for (const uint32_t uiCount : m_rig.Skin()->m_pVertexBuffer->m_auiCounters)
+        EXPECT_EQ(uiCount, 0u);
     // A second call without the force flag does nothing.
     m_rig.Skin()->m_pVertexBuffer = nullptr;
     buffer(false);
@@ -593,6 +597,11 @@ TEST_F(LeafGeometryTest, BuffersListsInstancesAndExport)
     m_leaf.ApplyCollisionResult(mapInstances);
     ASSERT_EQ(mapInstances.count("Leaves"), 1u);
     EXPECT_GT(mapInstances["Leaves"][0].m_fRadius, 0.0f);
+    OxaVec3 vecCentre;
+    m_leaf.GetLeafSize(false, true, vecCentre);
+    EXPECT_EQ(OxaVec3(mapInstances["Leaves"][0].m_afCentre[0], mapInstances["Leaves"][0].m_afCentre[1],
+                      mapInstances["Leaves"][0].m_afCentre[2]),
+              vecCentre);
 
     // Export: every vertex carries the leaf's point in its anchor floats (written by the export itself); the item
     // is a mesh leaf with its width.
