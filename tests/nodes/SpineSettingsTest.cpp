@@ -189,8 +189,13 @@ TEST_F(SpineSettingsTest, SeedsWindGroupAndLength)
     m_template.SetupWindDefaults(m_vecList, 3, true);
     EXPECT_EQ(pWeight->m_fValue, 0.0f);
     EXPECT_EQ(m_vecList[eSpineRecordWindGroup]->GetClampedInt(), 1);
+    // Group 0 keeps a rising weight profile; group 1 makes it flat at one.
+    pWeight->GetProfileSpline()->SetPreset(4);
     m_template.SetupWindDefaults(m_vecList, 0, false);
     EXPECT_EQ(m_vecList[eSpineRecordWindGroup]->GetClampedInt(), 0);
+    EXPECT_LT(pWeight->EvaluateProfile(0.0f), 0.5f);
+    m_template.SetupWindDefaults(m_vecList, 1, false);
+    EXPECT_NEAR(pWeight->EvaluateProfile(0.0f), 1.0f, 1e-5f);
 
     // A one-node generator always takes the node's length.
     CSplineProperty* pLength = Curve(eSpineRecordSpineLength);
