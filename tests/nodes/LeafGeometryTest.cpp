@@ -542,6 +542,13 @@ TEST_F(LeafGeometryTest, MeshNormalsSmoothingPasses)
         EXPECT_NEAR(Dot(skin.m_pVertices[i].in_vTangent, d), 0.0f, 1e-5f);
     }
     EXPECT_TRUE(CMeshChecker(skin).NormalsUnit());
+    // Per vertex, each normal points from the node's point toward its own vertex.
+    m_rig.SetInt(eLeafRecordLightingPerVertexSmoothing, 1);
+    m_leaf.ComputeGeometry();
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        ExpectLeafNear(skin.m_pVertices[i].in_vNormal.GetXYZ(),
+                       (skin.m_pVertices[i].in_vPosition.GetXYZ() - m_leaf.m_vecPos).Normalized(), 1e-4f);
+    m_rig.SetInt(eLeafRecordLightingPerVertexSmoothing, 0);
 
     // Puffiness on a single vertex (at its own centroid) changes nothing.
     CSkin single;
