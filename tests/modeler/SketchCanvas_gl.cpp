@@ -121,9 +121,19 @@ TEST_F(SketchCanvas, TheSnapRingAndAFinishedStrokeAreDrawn)
     EXPECT_GT(CountSketchPixels(image, QColor(51, 51, 51), 10), 100) << "the drawn band";
 }
 
-// Zoomed in, the snap ring is a closed circle of radius 1.5 units: its arc just above the start angle is drawn.
+// Zoomed in, the snap ring is a closed circle of radius 1.5 units: its arc just above the start angle is drawn,
+// and nothing orange lies off it. An earlier canvas, gone before this one opens, loaded the paper first: the
+// paper this one draws is still the paper, never whatever else its context holds under that texture's name.
 TEST_F(SketchCanvas, TheSnapRingIsClosed)
 {
+    {
+        CSketch first;
+        first.resize(200, 200);
+        first.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&first, 30000));
+        ASSERT_FALSE(first.grabFramebuffer().isNull());
+        ASSERT_NE(first.m_cPaper.GetTextureId(), 0u);
+    }
     Show(QSize(300, 300), "sketch-ring-start");
     m_canvas.m_cStrokes.m_cGrid.GetDef()->m_cView = {-5.0f, -5.0f, 5.0f, 5.0f};
     Move(Pixel(0.0f, 0.0f) + QPoint(0, -1), Qt::NoButton);
@@ -139,5 +149,24 @@ TEST_F(SketchCanvas, TheSnapRingIsClosed)
         const QPoint pt = Pixel(c.x + 1.5f * std::cos(fAngle), c.y + 1.5f * std::sin(fAngle));
         EXPECT_GE(CountSketchPixels(image, QColor(255, 128, 0), 60, QRect(pt - QPoint(1, 1), QSize(3, 3))), 1)
             << fDegrees;
+    }
+    // Every orange pixel lies on the ring: within a few pixels of 1.5 units (45 pixels here) from the snap point.
+    const QPoint ptCentre = Pixel(c.x, c.y);
+    const float fRing = static_cast<float>(Pixel(c.x + 1.5f, c.y).x() - ptCentre.x());
+    int nOff = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const float fDistance =
+                std::hypot(static_cast<float>(x - ptCentre.x()), static_cast<float>(y - ptCentre.y()));
+            nOff += std::fabs(fDistance - fRing) > 4.0f &&
+                    CountSketchPixels(image, QColor(255, 128, 0), 60, QRect(x, y, 1, 1)) == 1;
+        }
+    EXPECT_EQ(nOff, 0) << "orange pixels off the ring";
+    // Away from the ring the paper shows its cream grain, brighter than the clear colour.
+    for (const QPoint& pt : {QPoint(20, 20), QPoint(280, 20), QPoint(280, 280)})
+    {
+        const QColor paper = image.pixelColor(pt);
+        EXPECT_GT(paper.red() + paper.green() + paper.blue(), 3 * 220) << pt.x() << "," << pt.y();
     }
 }

@@ -141,9 +141,14 @@ TEST_F(LeafGeometryTest, StageKeepsOneRecordChoosesCardOrMeshAndFillsTheCommonFi
     EXPECT_EQ(m_rig.Skin()->m_pVertexData[0].vecAmbientOcclusion, OxaVec4(0.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(m_rig.Skin()->m_vecStoredAmbientOcclusion.size(), 3u);
     m_model.m_bComputeFinished = true;
-    m_rig.Skin()->m_vecStoredAmbientOcclusion.assign(m_rig.Skin()->m_uiNumVertices, OxaVec4(0.1f, 0.2f, 0.3f, 0.4f));
+    std::vector<OxaVec4>& vecStored = m_rig.Skin()->m_vecStoredAmbientOcclusion;
+    vecStored.clear();
+    for (uint32_t i = 0; i < m_rig.Skin()->m_uiNumVertices; ++i)
+        vecStored.emplace_back(0.1f * static_cast<float>(i), 0.2f, 0.3f, 0.4f);
+    const std::vector<OxaVec4> vecExpected = vecStored;
     m_rig.Compute();
-    EXPECT_EQ(m_rig.Skin()->m_pVertexData[1].vecAmbientOcclusion, OxaVec4(0.1f, 0.2f, 0.3f, 0.4f));
+    for (uint32_t i = 0; i < m_rig.Skin()->m_uiNumVertices; ++i)
+        EXPECT_EQ(m_rig.Skin()->m_pVertexData[i].vecAmbientOcclusion, vecExpected[i]) << i;
     EXPECT_TRUE(m_rig.Skin()->m_vecStoredAmbientOcclusion.empty());
 
     // An unknown mesh id leaves an empty skin (no quads either) and the built flag clear; with the actual size
@@ -157,6 +162,7 @@ TEST_F(LeafGeometryTest, StageKeepsOneRecordChoosesCardOrMeshAndFillsTheCommonFi
     EXPECT_EQ(m_rig.Skin()->m_uiNumVertices, 0u);
     EXPECT_EQ(m_rig.Skin()->m_uiNumIndices, 0u);
     EXPECT_EQ(m_rig.Skin()->m_uiNumQuadIndices, 0u);
+    EXPECT_EQ(m_rig.Skin()->m_uiNumVerticesBuilt, 0u);
     EXPECT_FALSE(m_leaf.TestState(CNode::c_uiStateHasSkin));
     EXPECT_FLOAT_EQ(m_leaf.m_fWidth, 3.0f * m_leaf.GetEffectiveSizeScalar());
 }
@@ -216,6 +222,7 @@ TEST_F(LeafGeometryTest, CardCornersLightingFrameAndWindFields)
     const OxaVec3 aCorners[4] = {OxaVec3(2.0f, 1.4f, 0.0f), OxaVec3(-2.0f, 1.4f, 0.0f), OxaVec3(-2.0f, -2.6f, 0.0f),
                                  OxaVec3(2.0f, -2.6f, 0.0f)};
     const float afU[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float afV[4] = {1.0f, 1.0f, 0.0f, 0.0f};
     CSkin* pSkin = m_rig.Skin();
     ASSERT_EQ(pSkin->m_uiNumVertices, 4u);
     EXPECT_EQ(pSkin->m_uiNumIndices, 6u);
@@ -227,6 +234,7 @@ TEST_F(LeafGeometryTest, CardCornersLightingFrameAndWindFields)
         const SSkinVertex& s = pSkin->m_pVertices[k];
         ExpectLeafNear(s.in_vPosition.GetXYZ() - m_leaf.m_vecPosition, aCorners[k]);
         EXPECT_EQ(s.in_vTexCoords.x, afU[k]);
+        EXPECT_EQ(s.in_vTexCoords.y, afV[k]);
         EXPECT_EQ(s.in_vTexCoords.z, 10.0f);
         EXPECT_EQ(s.in_vBinormal.w, RandomTable[1]); // offset B 0
         EXPECT_EQ(s.in_vLodData.w, 1.0f);
@@ -246,6 +254,22 @@ TEST_F(LeafGeometryTest, CardCornersLightingFrameAndWindFields)
         ExpectLeafNear(s.in_vTangent, t * -1.0f);
         EXPECT_EQ(s.in_vTexCoords.z, -10.0f);
     }
+
+    // Card smoothing tilts each corner's frame as a whole: the normals leave the flat normal, the frames stay
+    // orthonormal.
+    const OxaVec3 vecFlat = pSkin->m_pVertices[0].in_vNormal.GetXYZ();
+    m_rig.SetFloat(eLeafRecordLightingCardSmoothing, 0.5f);
+    m_rig.Compute();
+    for (uint32_t k = 0; k < 4; ++k)
+    {
+        const SSkinVertex& s = pSkin->m_pVertices[k];
+        const OxaVec3 n = s.in_vNormal.GetXYZ();
+        EXPECT_LT(Dot(n, vecFlat), 0.99f) << k;
+        EXPECT_NEAR(Dot(n, s.in_vTangent), 0.0f, 1e-5f) << k;
+        EXPECT_NEAR(Dot(n, s.in_vBinormal.GetXYZ()), 0.0f, 1e-5f) << k;
+        EXPECT_NEAR(Dot(s.in_vTangent, s.in_vBinormal.GetXYZ()), 0.0f, 1e-5f) << k;
+    }
+    m_rig.SetFloat(eLeafRecordLightingCardSmoothing, 0.0f);
 
     // Jitter 0.4 with offset A 1 lifts vertex 0 by 1.6 along z; the others stay in the plane.
     m_rig.SetInt(eLeafRecordLeavesFlip, 0);
@@ -436,6 +460,12 @@ TEST_F(LeafGeometryTest, MeshSkinLevelWindingPositionsAndOcclusion)
     const float q = 2.0f * RandomTable[1] - 1.0f;
     EXPECT_NEAR(q, 0.18569f, 1e-5f);
     EXPECT_NEAR(skin.m_pVertices[2].in_vPosition.z - p.z, q * 0.5f * w, 1e-5f);
+    // With offset A 1 the table entry follows the vertex's mesh position: 1000 (x + y + z) for vertex 2 at (1, 1, 0).
+    m_rig.SetFloat(eLeafRecordCardsLeafCardOffsetA, 1.0f);
+    m_rig.Compute();
+    const float q2 = 2.0f * RandomTable[2000 % (RandomTableSize - 1) + 1] - 1.0f;
+    EXPECT_NEAR(skin.m_pVertices[2].in_vPosition.z - p.z, q2 * 0.5f * w, 1e-5f);
+    m_rig.SetFloat(eLeafRecordCardsLeafCardOffsetA, 0.0f);
 
     // Dimming 1 with a constant-one curve: occlusion 0; dimming 0: 1.
     for (float fDimming : {0.0f, 1.0f})
@@ -512,6 +542,13 @@ TEST_F(LeafGeometryTest, MeshNormalsSmoothingPasses)
         EXPECT_NEAR(Dot(skin.m_pVertices[i].in_vTangent, d), 0.0f, 1e-5f);
     }
     EXPECT_TRUE(CMeshChecker(skin).NormalsUnit());
+    // Per vertex, each normal points from the node's point toward its own vertex.
+    m_rig.SetInt(eLeafRecordLightingPerVertexSmoothing, 1);
+    m_leaf.ComputeGeometry();
+    for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        ExpectLeafNear(skin.m_pVertices[i].in_vNormal.GetXYZ(),
+                       (skin.m_pVertices[i].in_vPosition.GetXYZ() - m_leaf.m_vecPos).Normalized(), 1e-4f);
+    m_rig.SetInt(eLeafRecordLightingPerVertexSmoothing, 0);
 
     // Puffiness on a single vertex (at its own centroid) changes nothing.
     CSkin single;
@@ -538,6 +575,17 @@ TEST_F(LeafGeometryTest, BuffersListsInstancesAndExport)
     buffer(true);
     ASSERT_NE(m_rig.Skin()->m_pVertexBuffer, nullptr);
     EXPECT_EQ(m_rig.Skin()->m_pVertexBuffer->m_nKind, 9);
+    // The entry carries the statistics tag of leaves (20), whichever kind the leaf goes to.
+    const auto tagOfKind = [this](int nKind) {
+        for (const auto& [key, entry] : m_rig.m_pGenerator->m_vecVertexBuffers[0][0])
+            if (key.m_nKind == nKind)
+                return entry.m_nTag;
+        return -1;
+    };
+    EXPECT_EQ(tagOfKind(9), 20);
+    // A leaf adds no line, strip or batch counts of its own.
+    for (const uint32_t uiCount : m_rig.Skin()->m_pVertexBuffer->m_auiCounters)
+        EXPECT_EQ(uiCount, 0u);
     // A second call without the force flag does nothing.
     m_rig.Skin()->m_pVertexBuffer = nullptr;
     buffer(false);
@@ -549,14 +597,23 @@ TEST_F(LeafGeometryTest, BuffersListsInstancesAndExport)
     buffer(true);
     ASSERT_NE(m_rig.Skin()->m_pVertexBuffer, nullptr);
     EXPECT_EQ(m_rig.Skin()->m_pVertexBuffer->m_nKind, 8);
+    EXPECT_EQ(tagOfKind(8), 20);
 
     // The instance name falls back to the generator's name without a material.
     InstanceListMap mapInstances;
     m_leaf.ApplyCollisionResult(mapInstances);
     ASSERT_EQ(mapInstances.count("Leaves"), 1u);
     EXPECT_GT(mapInstances["Leaves"][0].m_fRadius, 0.0f);
+    OxaVec3 vecCentre;
+    m_leaf.GetLeafSize(false, true, vecCentre);
+    EXPECT_EQ(OxaVec3(mapInstances["Leaves"][0].m_afCentre[0], mapInstances["Leaves"][0].m_afCentre[1],
+                      mapInstances["Leaves"][0].m_afCentre[2]),
+              vecCentre);
 
-    // Export: every vertex carries the leaf's point in its anchor floats; the item is a mesh leaf with its width.
+    // Export: every vertex carries the leaf's point in its anchor floats (written by the export itself); the item
+    // is a mesh leaf with its width.
+    for (uint32_t i = 0; i < m_rig.Skin()->m_uiNumVertices; ++i)
+        m_rig.Skin()->m_pVertices[i].in_vAnchor.SetXYZ(OxaVec3(0.0f, 0.0f, 0.0f));
     CTreeGeometry geometry(&m_model, SExportSettings());
     m_leaf.AddToGeometry(&geometry);
     ASSERT_EQ(geometry.Items.size(), 1u);

@@ -322,6 +322,18 @@ TEST_F(SpineHandDrawnTest, DrawnPathAndSpinePath)
     std::vector<OxaVec3> vecAll;
     m_node.GetSpinePoints(vecAll);
     EXPECT_EQ(vecAll.size(), 4u);
+    // The curve data: a control position per chosen path point, each with radius 5 and the frame of that point,
+    // the path's first point among them.
+    vecPath[0].m_vecAxisA = OxaVec3(0, 1, 0);
+    std::vector<OxaVec3> vecControl;
+    std::vector<OxaVec3> vecPositions;
+    std::vector<float> vecRadii;
+    std::vector<OxaMatrix3> vecFrames;
+    m_node.GetSpineCurveData(0, vecControl, vecPositions, vecRadii, vecFrames);
+    ASSERT_FALSE(vecRadii.empty());
+    EXPECT_EQ(vecRadii, std::vector<float>(vecRadii.size(), 5.0f));
+    ASSERT_EQ(vecFrames.size(), vecRadii.size());
+    EXPECT_EQ(vecFrames.front().GetColumn(0), OxaVec3(0, 1, 0)) << "the first path point's frame";
     vecPath.clear();
     m_node.GetSpinePoints(vecAll);
     EXPECT_TRUE(vecAll.empty());
@@ -530,4 +542,26 @@ TEST_F(SpineHandDrawnTest, AStartFrameUpdateDropsThePlacementEditsAndTheWork)
     EXPECT_EQ(m_node.m_anEditIndex[CNode::ePlacementEditRotation], -1);
     EXPECT_TRUE(m_node.m_pHandDrawnWork->m_vecSamples.empty());
     EXPECT_TRUE(m_node.m_pHandDrawnWork->m_vecSceneControlPoints.empty());
+}
+
+TEST(SpineHandDrawnTransport, AlignedFramesKeepToTheFrameBefore)
+{
+    // A path that winds in three dimensions, where the smallest turn of each step leaves the frame's first
+    // axis off the plane of its new Z and the axis before: once the first segment has aligned, every later
+    // frame's first axis is the one before laid fully into the plane across its own Z.
+    std::vector<OxaVec3> vecPoints;
+    for (int k = 0; k < 8; ++k)
+        vecPoints.emplace_back(2.0f * std::cos(0.6f * k), 2.0f * std::sin(0.6f * k), 0.8f * k);
+    std::vector<OxaMatrix3> vecFrames;
+    std::vector<OxaMatrix3> vecTurns;
+    CSpineNode::TransportHandDrawnFrames(vecPoints, OxaMatrix3(), 0.3f, {}, vecFrames, vecTurns);
+    ASSERT_EQ(vecFrames.size(), vecPoints.size());
+    for (size_t k = 1; k + 1 < vecPoints.size(); ++k)
+    {
+        const OxaVec3 z = vecFrames[k].GetColumn(2).Normalized();
+        EXPECT_NEAR(Dot(z, (vecPoints[k + 1] - vecPoints[k]).Normalized()), 1.0f, 1e-5f) << k;
+        const OxaVec3 vecBefore = vecFrames[k - 1].GetColumn(0);
+        const OxaVec3 vecExpected = (vecBefore - z * Dot(vecBefore, z)).Normalized();
+        EXPECT_LT((vecFrames[k].GetColumn(0).Normalized() - vecExpected).Length(), 1e-4f) << k;
+    }
 }

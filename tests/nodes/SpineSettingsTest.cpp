@@ -141,8 +141,16 @@ TEST_F(SpineSettingsTest, TheNodeTypeChangeSwapsIntegerAndReal)
     ASSERT_NE(pCap, nullptr);
     ASSERT_EQ(pCap->GetType(), OxaProperty::eTypeReal) << "rows start Real under the generator's style";
     pCap->SetAsFloat(7.6);
+    // The node's count rows follow the style: whole numbers under "Absolute", real numbers again under style 0.
+    const auto whole = [this](int nRecord) {
+        OxaProperty* pRow = m_node.GetRecordEditProperty(nRecord);
+        return pRow != nullptr && pRow->IsSplineProperty() &&
+               static_cast<CSplineProperty*>(pRow)->HasOption(CSplineProperty::eOptionWholeNumber);
+    };
     m_node.m_pPropertyValues[eSpineRecordSegmentsStyle].nValue = 3; // "Absolute"
     m_node.SyncHandDrawnProperties();
+    EXPECT_TRUE(whole(eSpineRecordSegmentsLength));
+    EXPECT_TRUE(whole(eSpineRecordSegmentsRadial));
     EXPECT_EQ(pCap->GetType(), OxaProperty::eTypeInteger);
     EXPECT_EQ(pCap->GetInt(), 7);
     // The pane of the selected node is rebuilt at its next refresh, not at once.
@@ -153,6 +161,8 @@ TEST_F(SpineSettingsTest, TheNodeTypeChangeSwapsIntegerAndReal)
 
     m_node.m_pPropertyValues[eSpineRecordSegmentsStyle].nValue = 0;
     m_node.SyncHandDrawnProperties();
+    EXPECT_FALSE(whole(eSpineRecordSegmentsLength));
+    EXPECT_FALSE(whole(eSpineRecordSegmentsRadial));
     EXPECT_EQ(pCap->GetType(), OxaProperty::eTypeReal);
     EXPECT_EQ(pCap->GetFloat(), 7.0);
     m_node.SetSelected(false);
@@ -179,8 +189,13 @@ TEST_F(SpineSettingsTest, SeedsWindGroupAndLength)
     m_template.SetupWindDefaults(m_vecList, 3, true);
     EXPECT_EQ(pWeight->m_fValue, 0.0f);
     EXPECT_EQ(m_vecList[eSpineRecordWindGroup]->GetClampedInt(), 1);
+    // Group 0 keeps a rising weight profile; group 1 makes it flat at one.
+    pWeight->GetProfileSpline()->SetPreset(4);
     m_template.SetupWindDefaults(m_vecList, 0, false);
     EXPECT_EQ(m_vecList[eSpineRecordWindGroup]->GetClampedInt(), 0);
+    EXPECT_LT(pWeight->EvaluateProfile(0.0f), 0.5f);
+    m_template.SetupWindDefaults(m_vecList, 1, false);
+    EXPECT_NEAR(pWeight->EvaluateProfile(0.0f), 1.0f, 1e-5f);
 
     // A one-node generator always takes the node's length.
     CSplineProperty* pLength = Curve(eSpineRecordSpineLength);
@@ -277,6 +292,18 @@ TEST_F(SpineSettingsTest, HandlesOfANodeWithForces)
     EXPECT_FALSE(m_node.TestState(CNode::c_uiStateComputed));
     // At the spine at 0.2: (0, 0, 2).
     EXPECT_LT((vecHandles[2].m_vecPosition - OxaVec3(0, 0, 2)).Length(), 1e-4f);
+    // The two start-angle rings: the same frame turned about its X axis by 240 and by 300 degrees, so each is a
+    // rotation, they share X and their Y axes lie 60 degrees apart.
+    const OxaMatrix3& matFirst = vecHandles[2].m_matFrame;
+    const OxaMatrix3& matSecond = vecHandles[3].m_matFrame;
+    for (const OxaMatrix3* pFrame : {&matFirst, &matSecond})
+        for (int nColumn = 0; nColumn < 3; ++nColumn)
+        {
+            EXPECT_NEAR(pFrame->GetColumn(nColumn).Length(), 1.0f, 1e-5f) << nColumn;
+            EXPECT_NEAR(Dot(pFrame->GetColumn(nColumn), pFrame->GetColumn((nColumn + 1) % 3)), 0.0f, 1e-5f);
+        }
+    EXPECT_LT((matFirst.GetColumn(0) - matSecond.GetColumn(0)).Length(), 1e-6f);
+    EXPECT_NEAR(Dot(matFirst.GetColumn(1), matSecond.GetColumn(1)), 0.5f, 1e-5f);
 
     // The relative length style at the next refresh, which waits for the out-of-date mark.
     m_node.m_pPropertyValues[eSpineRecordSpineLengthStyle].nValue = 1;

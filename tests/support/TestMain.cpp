@@ -15,6 +15,9 @@ int main(int argc, char** argv)
 {
     ApplyProcessDefaults(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // GL contexts share their objects, as the program's do: the texture cache is process-wide, so a texture a
+    // widget of an earlier test loaded must still name that texture in the contexts of the widgets after it.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Pool threads stay parked instead of ending after their idle time, so none is half way through its end
     // when the leak check below stops every thread.
