@@ -283,20 +283,36 @@ TEST(GrowthWizardSampleTest, AtTheEndFrameEveryBranchPointsAsTheUngrownTreesDoes
     ASSERT_GT(mapUngrown.size(), 10u);
 
     CGrowthWizardDialog::Apply(model);
-    BranchTrianglesAtFrame(model, model.m_sTimelineData.m_uiEndFrame);
-    const std::map<const CNode*, OxaVec3> mapGrown = BranchDirections(model, pTrunk);
-    EXPECT_GT(mapGrown.size(), mapUngrown.size() * 9 / 10);
-    size_t nCompared = 0;
-    float fWorst = 0.0f;
-    for (const auto& [pNode, vecGrown] : mapGrown)
+    // A second regeneration with growth on (any edit gives one) finds the branches' growth records kept from the
+    // first: they must come out the same.
+    for (int nRegeneration = 0; nRegeneration < 2; ++nRegeneration)
     {
-        const auto it = mapUngrown.find(pNode);
-        if (it == mapUngrown.end())
-            continue;
-        ++nCompared;
-        fWorst = std::max(fWorst, std::acos(std::clamp(Dot(vecGrown, it->second), -1.0f, 1.0f)) * 57.29578f);
+        if (nRegeneration > 0)
+        {
+            // What an edit's full regeneration does before the next computation.
+            model.m_pRootNode->InvalidateGeometry();
+            model.m_pRootNode->PropagateHierachyValid(false, false);
+            for (CGenerator* pGenerator : model.m_vecGenerators)
+                CTreeModel::InvalidateGeneratorForRecompute(*pGenerator);
+            model.m_bResetBuffers = true;
+            model.m_bRecomputePending = true;
+        }
+        BranchTrianglesAtFrame(model, model.m_sTimelineData.m_uiEndFrame);
+        const std::map<const CNode*, OxaVec3> mapGrown = BranchDirections(model, pTrunk);
+        EXPECT_GT(mapGrown.size(), mapUngrown.size() * 9 / 10) << nRegeneration;
+        size_t nCompared = 0;
+        float fWorst = 0.0f;
+        for (const auto& [pNode, vecGrown] : mapGrown)
+        {
+            const auto it = mapUngrown.find(pNode);
+            if (it == mapUngrown.end())
+                continue;
+            ++nCompared;
+            fWorst = std::max(fWorst, std::acos(std::clamp(Dot(vecGrown, it->second), -1.0f, 1.0f)) * 57.29578f);
+        }
+        EXPECT_GT(nCompared, mapUngrown.size() * 9 / 10) << nRegeneration;
+        EXPECT_LT(fWorst, 1.0f) << "degrees between a branch's grown and ungrown direction, regeneration "
+                                << nRegeneration;
     }
-    EXPECT_GT(nCompared, mapUngrown.size() * 9 / 10);
-    EXPECT_LT(fWorst, 1.0f) << "degrees between a branch's grown and ungrown direction";
     sysApp.CloseDocument();
 }
