@@ -19,7 +19,9 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace
 {
@@ -229,5 +231,88 @@ TEST(GrowthWizardSampleTest, TheSampleTreesBranchesGrowWithTheTimeline)
     EXPECT_GT(nAtEnd, nWhole * 9 / 10) << "at the end frame the tree has grown";
     EXPECT_GT(nAtThirty, 0u);
     EXPECT_LT(nAtThirty, nAtEnd / 4) << "at frame 30 it has only begun";
+    sysApp.CloseDocument();
+}
+
+namespace
+{
+// Each shown branch node's direction from its first spine point to its last, by node, for every generator but the
+// trunk (whose node stands in place and needs no placement on a parent).
+std::map<const CNode*, OxaVec3> BranchDirections(CTreeModel& model, const CGenerator* pTrunk)
+{
+    std::map<const CNode*, OxaVec3> mapDirections;
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+    {
+        if (pGenerator == pTrunk)
+            continue;
+        for (CNode* pNode : pGenerator->m_vecNodes)
+        {
+            auto* pBranch = dynamic_cast<CBranchNode*>(pNode);
+            if (pBranch == nullptr || pBranch->IsExtension())
+                continue;
+            const std::vector<SFrameVertex>& vecSpine = pBranch->GetSkinRecord().m_vecRings;
+            if (vecSpine.size() < 2)
+                continue;
+            const OxaVec3 d = vecSpine.back().m_vecPosition - vecSpine.front().m_vecPosition;
+            if (d.Length() > 0.0f)
+                mapDirections[pNode] = d.Normalized();
+        }
+    }
+    return mapDirections;
+}
+} // namespace
+
+// At the end frame the grown sample stands as the ungrown one: every branch leaves its parent in the direction its
+// own placement gives (around the trunk at its azimuth, at its start angle), not all in one shared direction.
+TEST(GrowthWizardSampleTest, AtTheEndFrameEveryBranchPointsAsTheUngrownTreesDoes)
+{
+    CEditorDocumentSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    sysApp.NewDocument();
+    const QString strSample = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../samples/sample_tree.gvm");
+    ASSERT_TRUE(sysApp.Document().OpenModelFile(strSample.toStdString(), false)) << sysApp.GetPrintedText();
+    CTreeModel& model = sysApp.Document().GetModel();
+    model.ComputeSynchronously(1);
+    // The trunk: the branch generator directly under the root.
+    const CGenerator* pTrunk = nullptr;
+    for (CGenerator* pGenerator : model.m_vecGenerators)
+        if (pGenerator->GetLevel() == 1)
+            pTrunk = pGenerator;
+    ASSERT_NE(pTrunk, nullptr);
+    const std::map<const CNode*, OxaVec3> mapUngrown = BranchDirections(model, pTrunk);
+    ASSERT_GT(mapUngrown.size(), 10u);
+
+    CGrowthWizardDialog::Apply(model);
+    // A second regeneration with growth on (any edit gives one) finds the branches' growth records kept from the
+    // first: they must come out the same.
+    for (int nRegeneration = 0; nRegeneration < 2; ++nRegeneration)
+    {
+        if (nRegeneration > 0)
+        {
+            // What an edit's full regeneration does before the next computation.
+            model.m_pRootNode->InvalidateGeometry();
+            model.m_pRootNode->PropagateHierachyValid(false, false);
+            for (CGenerator* pGenerator : model.m_vecGenerators)
+                CTreeModel::InvalidateGeneratorForRecompute(*pGenerator);
+            model.m_bResetBuffers = true;
+            model.m_bRecomputePending = true;
+        }
+        BranchTrianglesAtFrame(model, model.m_sTimelineData.m_uiEndFrame);
+        const std::map<const CNode*, OxaVec3> mapGrown = BranchDirections(model, pTrunk);
+        EXPECT_GT(mapGrown.size(), mapUngrown.size() * 9 / 10) << nRegeneration;
+        size_t nCompared = 0;
+        float fWorst = 0.0f;
+        for (const auto& [pNode, vecGrown] : mapGrown)
+        {
+            const auto it = mapUngrown.find(pNode);
+            if (it == mapUngrown.end())
+                continue;
+            ++nCompared;
+            fWorst = std::max(fWorst, std::acos(std::clamp(Dot(vecGrown, it->second), -1.0f, 1.0f)) * 57.29578f);
+        }
+        EXPECT_GT(nCompared, mapUngrown.size() * 9 / 10) << nRegeneration;
+        EXPECT_LT(fWorst, 1.0f) << "degrees between a branch's grown and ungrown direction, regeneration "
+                                << nRegeneration;
+    }
     sysApp.CloseDocument();
 }

@@ -449,12 +449,14 @@ void CBranchNode::ComputeSpine()
         m_pGrowth->m_matStart = matStart;
         m_pGrowth->m_matAxis = m_matFrame;
         m_pGrowth->m_matGrown = OxaMatrix3();
-        OxaMatrix3 matInverse = m_matFrame;
-        matInverse.Invert();
-        const OxaVec3 vecLocalUp = TransformByMatrix3x3(c_vecSpineUp, matInverse);
-        const OxaVec3 vecLocalStart = TransformByMatrix3x3(matStart.GetColumn(2), matInverse);
-        const float fTurn = AngleBetweenDegrees(vecLocalUp, vecLocalStart);
-        const OxaVec3 vecTurnAxis = Cross(vecLocalUp, vecLocalStart);
+        // The growth pass turns the third axis of the branch's new placement frame (a scene direction) by this
+        // rotation to find where the branch now starts, so the rotation is kept in scene space: from the
+        // placement frame's third axis onto the start direction. Kept in the placement frame's own coordinates it
+        // would send every branch the same way, whatever its angle around the parent.
+        const OxaVec3 vecUp = m_matFrame.GetColumn(2);
+        const OxaVec3 vecStart = matStart.GetColumn(2);
+        const float fTurn = AngleBetweenDegrees(vecUp, vecStart);
+        const OxaVec3 vecTurnAxis = Cross(vecUp, vecStart);
         if (fTurn > 0.001f && vecTurnAxis.Length() > 0.0f)
             m_pGrowth->m_matGrown.RotateAboutAxis(vecTurnAxis.Normalized(), fTurn);
     }
