@@ -53,6 +53,7 @@ struct SPass
         bool m_bGusting;
         OxaVec4 m_vecLight;
         bool m_bSequenceFlags;
+        bool m_bGrowthAsked;
 };
 
 // Clears the target to the colour of its render mode: "Color" red-ish, "Opacity" a grey, "Alpha" a colour whose
@@ -77,7 +78,8 @@ class CColourWindow : public CTreeWindow
                         sWind.Gust,
                         model.m_pFan->m_pGustEnabled->GetClampedBool(),
                         model.m_pLight->GetRotation(),
-                        model.m_bRenderingSequence && model.m_bWindTimeFixed && model.m_bSynchronous};
+                        model.m_bRenderingSequence && model.m_bWindTimeFixed && model.m_bSynchronous,
+                        model.m_bRecomputePending};
             std::copy(std::begin(afClear), std::end(afClear), sPass.m_afClear);
             for (int i = 0; i < 9; ++i)
                 sPass.m_afTurntable[i] = ShaderBlockFloat(80 + i);
@@ -333,6 +335,29 @@ TEST_F(RenderModeImageRenderTest, ATimelineSequenceRendersItsFramesNumberedFromZ
     EXPECT_EQ(m_window.m_vecPasses.front().m_uiModelFrame, 10u);
     EXPECT_EQ(m_window.m_vecPasses.back().m_uiModelFrame, 39u);
     EXPECT_EQ(m_timeline.m_uiCurrentFrame, 39u);
+}
+
+TEST_F(RenderModeImageRenderTest, EachTimelineFrameOfAGrowingTreeAsksForItsGrowthUnlessGrowthIsBlocked)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    AddRow("");
+    Sequence(1);
+    m_dialog.m_pForm->m_pUseTimeline->setChecked(true);
+    m_timeline.m_uiStartFrame = 0;
+    m_timeline.m_uiEndFrame = 2;
+    CTreeModel& model = m_window.GetModel();
+    for (bool bBlocked : {false, true})
+    {
+        SCOPED_TRACE(bBlocked ? "blocked" : "growing");
+        model.m_sTimelineData.m_bGrowth = true;
+        model.m_bGrowthDisabled = bBlocked;
+        model.m_bRecomputePending = false;
+        m_window.m_vecPasses.clear();
+        m_dialog.Render(Out("Tree.png"), nullptr, false);
+        ASSERT_EQ(m_window.m_vecPasses.size(), 2u);
+        for (const SPass& pass : m_window.m_vecPasses)
+            EXPECT_EQ(pass.m_bGrowthAsked, !bBlocked);
+    }
 }
 
 TEST_F(RenderModeImageRenderTest, IncludeWindSwitchesAWindThatIsOffForTheRenderOnly)
