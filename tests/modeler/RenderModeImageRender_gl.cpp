@@ -229,6 +229,9 @@ TEST(RenderModeImageNames, FileNamesDigitsAndSizes)
     EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 600}, true, false), 500);
     EXPECT_EQ(RenderHeight(1000, 0, {800, 600}, {800, 800}, true, false), 0);
     EXPECT_EQ(RenderHeight(1003, 500, {800, 600}, {800, 700}, true, false), 878); // 877.625 rounded
+    // A safe frame one pixel wide still has an aspect; one without a width has none.
+    EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {1, 2}, true, false), 2000);
+    EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {0, 2}, true, false), 500);
     EXPECT_EQ(AlphaFromPass(uint8_t(255), uint8_t(255), uint8_t(255)), 255);
     EXPECT_EQ(AlphaFromPass(uint8_t(50), uint8_t(100), uint8_t(200)), uint8_t(0.21f * 50 + 0.72f * 100 + 0.07f * 200));
     EXPECT_FLOAT_EQ(AlphaFromPass(0.5f, 0.25f, 0.75f), 0.21f * 0.5f + 0.72f * 0.25f + 0.07f * 0.75f);

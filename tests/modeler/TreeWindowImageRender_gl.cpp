@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QOpenGLFramebufferObject>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 namespace
@@ -57,8 +58,11 @@ class CFrameRecorder : public CTestDisplayObject
             m_vecSeen.push_back({pViewState->m_bImageRender, m_window.GetModel().m_uiDrawFlags,
                                  m_window.m_DisplaySystem.m_bShowGround, m_window.GetModel().m_strRenderMode,
                                  m_window.m_nWidth, m_window.m_nHeight});
+            if (m_fnOnDraw)
+                m_fnOnDraw();
         }
         CTreeWindow& m_window;
+        std::function<void()> m_fnOnDraw;
         std::vector<SSeenFrame> m_vecSeen;
 };
 
@@ -149,9 +153,16 @@ TEST_F(TreeWindowImageRenderGl, TheViewIsAsBeforeAfterAnImage)
     model.SelectAll(true);
     window.m_bRecreateShadows = false;
 
+    // The override colour is drawn plain: the window's background style is plain while the image draws.
+    int nStyleDrawn = -1;
+    CFrameRecorder recorder(window);
+    recorder.m_fnOnDraw = [&]() { nStyleDrawn = pStyle->GetClampedInt(); };
+    window.AddDisplayObject(&recorder);
     QOpenGLFramebufferObject target(64, 48, QOpenGLFramebufferObject::CombinedDepthStencil);
     const float afClear[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     ASSERT_TRUE(window.RenderImage(64, 48, true, true, std::string(), true, afClear, target.handle()));
+    window.RemoveDisplayObject(&recorder);
+    EXPECT_EQ(nStyleDrawn, 1);
 
     EXPECT_EQ(model.m_uiDrawFlags, uiFlags);
     EXPECT_EQ(pStyle->GetClampedInt(), 0);
