@@ -10,6 +10,7 @@
 #include "TestDisplayObject.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"
+#include "render/Light.h"
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
 #include "tree_window/TreeWindow.h"
@@ -151,6 +152,7 @@ TEST_F(TreeWindowImageRenderGl, TheViewIsAsBeforeAfterAnImage)
     window.m_bBeautyRender = true;
     const std::string strMode = model.m_strRenderMode;
     model.SelectAll(true);
+    model.m_pLight->SetSelected(true);
     window.m_bRecreateShadows = false;
 
     // The override colour is drawn plain: the window's background style is plain while the image draws.
@@ -180,6 +182,7 @@ TEST_F(TreeWindowImageRenderGl, TheViewIsAsBeforeAfterAnImage)
     std::vector<CNode*> vecSelected;
     for (CGenerator* pGenerator : model.m_vecGenerators)
         EXPECT_FALSE(pGenerator->IsSelected()) << pGenerator->GetName();
+    EXPECT_FALSE(model.m_pLight->IsSelected());
 
     // The image is of the override colour where the tree is not.
     const QImage image = target.toImage();
