@@ -398,6 +398,22 @@ TEST_F(RenderModeImageRenderTest, AnAlphaRowSavesTheAlphaPassLuminance)
     EXPECT_TRUE(m_window.m_vecPasses[1].m_bOverride);
 }
 
+TEST_F(RenderModeImageRenderTest, EveryListedModeServesAsAnAlphaPass)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    SRenderModeImageForm& row = AddRow("");
+    ASSERT_GT(row.m_pAlpha->count(), 1);
+    // Entry 0 is "None"; each render mode after it gives the file its alpha.
+    for (int nIndex = 1; nIndex < row.m_pAlpha->count(); ++nIndex)
+    {
+        SCOPED_TRACE(row.m_pAlpha->itemText(nIndex).toStdString());
+        row.m_pAlpha->setCurrentIndex(nIndex);
+        m_dialog.Render(Out("Tree.png"), nullptr, false);
+        const QImage image(Out("Tree.png"));
+        EXPECT_TRUE(image.hasAlphaChannel());
+    }
+}
+
 TEST_F(RenderModeImageRenderTest, ASafeFrameRendersTallerAndKeepsTheMiddleRows)
 {
     ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
