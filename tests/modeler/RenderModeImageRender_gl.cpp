@@ -53,6 +53,7 @@ struct SPass
         bool m_bGusting;
         OxaVec4 m_vecLight;
         bool m_bSequenceFlags;
+        bool m_bGrowthAsked;
 };
 
 // Clears the target to the colour of its render mode: "Color" red-ish, "Opacity" a grey, "Alpha" a colour whose
@@ -77,7 +78,8 @@ class CColourWindow : public CTreeWindow
                         sWind.Gust,
                         model.m_pFan->m_pGustEnabled->GetClampedBool(),
                         model.m_pLight->GetRotation(),
-                        model.m_bRenderingSequence && model.m_bWindTimeFixed && model.m_bSynchronous};
+                        model.m_bRenderingSequence && model.m_bWindTimeFixed && model.m_bSynchronous,
+                        model.m_bRecomputePending};
             std::copy(std::begin(afClear), std::end(afClear), sPass.m_afClear);
             for (int i = 0; i < 9; ++i)
                 sPass.m_afTurntable[i] = ShaderBlockFloat(80 + i);
@@ -227,6 +229,9 @@ TEST(RenderModeImageNames, FileNamesDigitsAndSizes)
     EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {800, 600}, true, false), 500);
     EXPECT_EQ(RenderHeight(1000, 0, {800, 600}, {800, 800}, true, false), 0);
     EXPECT_EQ(RenderHeight(1003, 500, {800, 600}, {800, 700}, true, false), 878); // 877.625 rounded
+    // A safe frame one pixel wide still has an aspect; one without a width has none.
+    EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {1, 2}, true, false), 2000);
+    EXPECT_EQ(RenderHeight(1000, 500, {800, 600}, {0, 2}, true, false), 500);
     EXPECT_EQ(AlphaFromPass(uint8_t(255), uint8_t(255), uint8_t(255)), 255);
     EXPECT_EQ(AlphaFromPass(uint8_t(50), uint8_t(100), uint8_t(200)), uint8_t(0.21f * 50 + 0.72f * 100 + 0.07f * 200));
     EXPECT_FLOAT_EQ(AlphaFromPass(0.5f, 0.25f, 0.75f), 0.21f * 0.5f + 0.72f * 0.25f + 0.07f * 0.75f);
@@ -335,6 +340,29 @@ TEST_F(RenderModeImageRenderTest, ATimelineSequenceRendersItsFramesNumberedFromZ
     EXPECT_EQ(m_timeline.m_uiCurrentFrame, 39u);
 }
 
+TEST_F(RenderModeImageRenderTest, EachTimelineFrameOfAGrowingTreeAsksForItsGrowthUnlessGrowthIsBlocked)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    AddRow("");
+    Sequence(1);
+    m_dialog.m_pForm->m_pUseTimeline->setChecked(true);
+    m_timeline.m_uiStartFrame = 0;
+    m_timeline.m_uiEndFrame = 2;
+    CTreeModel& model = m_window.GetModel();
+    for (bool bBlocked : {false, true})
+    {
+        SCOPED_TRACE(bBlocked ? "blocked" : "growing");
+        model.m_sTimelineData.m_bGrowth = true;
+        model.m_bGrowthDisabled = bBlocked;
+        model.m_bRecomputePending = false;
+        m_window.m_vecPasses.clear();
+        m_dialog.Render(Out("Tree.png"), nullptr, false);
+        ASSERT_EQ(m_window.m_vecPasses.size(), 2u);
+        for (const SPass& pass : m_window.m_vecPasses)
+            EXPECT_EQ(pass.m_bGrowthAsked, !bBlocked);
+    }
+}
+
 TEST_F(RenderModeImageRenderTest, IncludeWindSwitchesAWindThatIsOffForTheRenderOnly)
 {
     OxaProperty* pEnabled = m_window.GetModel().m_pFan->m_pEnabled;
@@ -368,6 +396,22 @@ TEST_F(RenderModeImageRenderTest, AnAlphaRowSavesTheAlphaPassLuminance)
     EXPECT_EQ(col.alpha(), int(0.21f * 50 + 0.72f * 100 + 0.07f * 200));
     ASSERT_EQ(m_window.m_vecPasses.size(), 2u);
     EXPECT_TRUE(m_window.m_vecPasses[1].m_bOverride);
+}
+
+TEST_F(RenderModeImageRenderTest, EveryListedModeServesAsAnAlphaPass)
+{
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("out"));
+    SRenderModeImageForm& row = AddRow("");
+    ASSERT_GT(row.m_pAlpha->count(), 1);
+    // Entry 0 is "None"; each render mode after it gives the file its alpha.
+    for (int nIndex = 1; nIndex < row.m_pAlpha->count(); ++nIndex)
+    {
+        SCOPED_TRACE(row.m_pAlpha->itemText(nIndex).toStdString());
+        row.m_pAlpha->setCurrentIndex(nIndex);
+        m_dialog.Render(Out("Tree.png"), nullptr, false);
+        const QImage image(Out("Tree.png"));
+        EXPECT_TRUE(image.hasAlphaChannel());
+    }
 }
 
 TEST_F(RenderModeImageRenderTest, ASafeFrameRendersTallerAndKeepsTheMiddleRows)

@@ -349,6 +349,29 @@ TEST_F(TimelinePaneHostTest, GrowthRebuildsThePropertyPaneAndWindDoesNot)
     EXPECT_EQ(fnRebuildsSince(nMark), 1);
 }
 
+TEST_F(TimelinePaneHostTest, AFrameOfAGrowingTreeAsksForItsGrowthAgainUnlessGrowthIsBlocked)
+{
+    CTreeModel& model = m_window.GetTreeModel();
+    struct SCase
+    {
+            bool m_bGrowth;
+            bool m_bBlocked;
+    };
+    for (const SCase& c : {SCase{true, false}, SCase{true, true}, SCase{false, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "growth " << c.m_bGrowth << ", blocked " << c.m_bBlocked);
+        Record().m_bGrowth = c.m_bGrowth;
+        model.m_bGrowthDisabled = c.m_bBlocked;
+        model.m_bRecomputePending = false;
+        model.m_bRebuildBuffers = false;
+        const uint32_t uiFrame = m_pane.m_uiCurrentFrame + 1;
+        m_pane.SlotStepForward();
+        EXPECT_EQ(Record().m_uiCurrentFrame, uiFrame);
+        EXPECT_EQ(model.m_bRecomputePending, c.m_bGrowth && !c.m_bBlocked);
+        EXPECT_EQ(model.m_bRebuildBuffers, c.m_bGrowth && !c.m_bBlocked);
+    }
+}
+
 TEST_F(TimelinePaneHostTest, WithoutATreeWindowThePaneIsDisabledAndItsCurvesEmpty)
 {
     ASSERT_TRUE(m_pane.isEnabled());

@@ -35,14 +35,10 @@ bool CTreeWindow::RenderImage(int nWidth, int nHeight, bool bGround, bool bShado
     saved.m_nViewHeight = m_nHeight;
     saved.m_nDrawFlags = static_cast<int>(model.m_uiDrawFlags);
     saved.m_strRenderMode = model.m_strRenderMode;
-    const int nViewWidth = m_nWidth;
-    const int nViewHeight = m_nHeight;
     const int nLayout = m_DisplaySystem.m_eLayout;
     const auto eShowLabels = m_DisplaySystem.m_eShowLabels;
     const bool bShowGround = m_DisplaySystem.m_bShowGround;
-    const OxaVec4 colBackground = m_DisplaySystem.m_colBackground;
     const uint32_t uiDrawFlags = model.m_uiDrawFlags;
-    const std::string strViewRenderMode = model.m_strRenderMode;
 
     // The image is of the active view alone, at the image's size and aspect.
     m_DisplaySystem.m_eLayout = C3dDisplaySystem::LO_SINGLE;
@@ -93,22 +89,23 @@ bool CTreeWindow::RenderImage(int nWidth, int nHeight, bool bGround, bool bShado
     glFinish();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(nEntryFramebuffer));
 
-    model.m_uiDrawFlags = uiDrawFlags;
+    // The view is put back from the saved state.
+    model.m_uiDrawFlags = static_cast<uint32_t>(saved.m_nDrawFlags);
     if (bShadowsChange)
         m_bRecreateShadows = true;
     if (pBackgroundStyle != nullptr && pBackgroundStyle->GetClampedInt() != saved.m_nForcedSetting)
         pBackgroundStyle->SetClampedInt(saved.m_nForcedSetting);
-    m_DisplaySystem.m_colBackground = colBackground;
+    m_DisplaySystem.m_colBackground = saved.m_vecReplacedValue;
     m_DisplaySystem.m_nBackgroundStyle = nBackgroundStyle;
     m_DisplaySystem.m_bShowGround = bShowGround;
     m_DisplaySystem.m_eLayout = nLayout;
     m_DisplaySystem.m_eShowLabels = eShowLabels;
-    if (model.m_strRenderMode != strViewRenderMode)
+    if (model.m_strRenderMode != saved.m_strRenderMode)
     {
-        model.m_strRenderMode = strViewRenderMode;
+        model.m_strRenderMode = saved.m_strRenderMode;
         model.LoadShaders();
     }
     m_bBeautyRender = saved.m_bWindowFlag;
-    Resize(nViewWidth, nViewHeight);
+    Resize(saved.m_nViewWidth, saved.m_nViewHeight);
     return true;
 }
