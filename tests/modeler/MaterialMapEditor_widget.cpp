@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -301,5 +302,117 @@ TEST_F(MaterialMapEditorWidget, ReadingTheFilledControlsGivesTheMapBack)
     EXPECT_EQ(read.Noise.Seed, 4242);
     EXPECT_EQ(read.Noise.ColorLow, gen.Noise.ColorLow);
     EXPECT_EQ(read.Noise.ColorHigh, gen.Noise.ColorHigh);
+}
+
+TEST_F(MaterialMapEditorWidget, AdjustmentsAreCopiedPastedAndResetOnlyWhereTheMapKindAllows)
+{
+    SMaterialMap& sGloss = m_pBark->Maps[3];
+    sGloss.TexSource = 2;
+    sGloss.TexBrightness = 0.25f;
+    sGloss.TexContrast = -0.0625f;
+    sGloss.TexMin = 0.125f;
+    sGloss.TexMax = 0.875f;
+    sGloss.TexInvert = true;
+    sGloss.Normalize = true;
+    sGloss.TexFilename = "gloss.png";
+    CMapDialog& dialog = Open(3);
+    QSignalSpy spy(&dialog, SIGNAL(MapEdited(bool, bool)));
+    // Nothing copied yet: the menu offers no paste, and a paste does nothing.
+    ASSERT_NE(dialog.m_pCopyPaste, nullptr);
+    dialog.CopyPaste();
+    EXPECT_FALSE(dialog.m_pPasteAction->isEnabled());
+    dialog.m_pAdjustmentsMenu->hide();
+    dialog.PasteAdjustments();
+    EXPECT_EQ(spy.count(), 0);
+    dialog.m_pCopyAction->trigger();
+    EXPECT_EQ(spy.count(), 0);
+    dialog.CopyPaste();
+    EXPECT_TRUE(dialog.m_pPasteAction->isEnabled());
+    dialog.m_pAdjustmentsMenu->hide();
+
+    // Onto the Color map: its channel and normalisation are not editable and keep their values.
+    SMaterialMap& sColor = m_pBark->Maps[0];
+    sColor.TexSource = 1;
+    sColor.ColorX = 0.3f;
+    Open(0);
+    const size_t nSteps = UndoLabels().size();
+    dialog.m_pPasteAction->trigger();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_TRUE(spy.at(0).at(0).toBool());
+    EXPECT_FALSE(spy.at(0).at(1).toBool());
+    EXPECT_EQ(UndoLabels().size(), nSteps + 1);
+    EXPECT_FLOAT_EQ(sColor.TexBrightness, 0.25f);
+    EXPECT_FLOAT_EQ(sColor.TexContrast, -0.0625f);
+    EXPECT_NEAR(sColor.TexMin, 0.125f, 1e-4f);
+    EXPECT_NEAR(sColor.TexMax, 0.875f, 1e-4f);
+    EXPECT_TRUE(sColor.TexInvert);
+    EXPECT_EQ(sColor.TexSource, 1);
+    EXPECT_FALSE(sColor.Normalize);
+    EXPECT_EQ(sColor.TexFilename, "bark.png");
+    EXPECT_FLOAT_EQ(sColor.ColorX, 0.3f);
+
+    // Onto the AO map (single channel, reading red): the channel follows and the map is read again.
+    Open(8);
+    dialog.m_pPasteAction->trigger();
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_TRUE(spy.at(1).at(1).toBool());
+    EXPECT_EQ(m_pBark->Maps[8].TexSource, 2);
+    EXPECT_TRUE(m_pBark->Maps[8].Normalize);
+    // A clipboard without a channel keeps the map's own.
+    dialog.m_cClipboard.TexSource = 0;
+    Open(5);
+    dialog.m_pPasteAction->trigger();
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_FALSE(spy.at(2).at(1).toBool());
+    EXPECT_EQ(m_pBark->Maps[5].TexSource, 1);
+
+    // Reset on the Normal map: only contrast and the inversions are editable there.
+    SMaterialMap& sNormal = m_pBark->Maps[2];
+    sNormal.TexSource = 3;
+    sNormal.TexBrightness = 0.25f;
+    sNormal.TexContrast = 0.5f;
+    sNormal.TexSaturation = 0.36f;
+    sNormal.TexRed = 0.09f;
+    sNormal.TexMin = 0.25f;
+    sNormal.TexMax = 0.5f;
+    sNormal.TexInvert = true;
+    sNormal.TexInvertGreen = true;
+    sNormal.TexToLinear = false;
+    sNormal.Normalize = true;
+    Open(2);
+    dialog.m_pResetAction->trigger();
+    ASSERT_EQ(spy.count(), 4);
+    EXPECT_TRUE(spy.at(3).at(0).toBool());
+    EXPECT_FALSE(spy.at(3).at(1).toBool());
+    EXPECT_FLOAT_EQ(sNormal.TexContrast, 0.0f);
+    EXPECT_FALSE(sNormal.TexInvert);
+    EXPECT_FALSE(sNormal.TexInvertGreen);
+    EXPECT_EQ(sNormal.TexSource, 3);
+    EXPECT_FLOAT_EQ(sNormal.TexBrightness, 0.25f);
+    EXPECT_NEAR(sNormal.TexSaturation, 0.36f, 1e-4f);
+    EXPECT_NEAR(sNormal.TexRed, 0.09f, 1e-4f);
+    EXPECT_NEAR(sNormal.TexMin, 0.25f, 1e-4f);
+    EXPECT_NEAR(sNormal.TexMax, 0.5f, 1e-4f);
+    EXPECT_FALSE(sNormal.TexToLinear);
+    EXPECT_TRUE(sNormal.Normalize);
+
+    // Reset on the Color map: every editable adjustment to its default, sRGB to linear on.
+    sColor.TexToLinear = false;
+    sColor.TexInvertRed = true;
+    sColor.TexSaturation = 0.25f;
+    Open(0);
+    dialog.m_pResetAction->trigger();
+    ASSERT_EQ(spy.count(), 5);
+    EXPECT_FLOAT_EQ(sColor.TexBrightness, 0.0f);
+    EXPECT_FLOAT_EQ(sColor.TexSaturation, 0.0f);
+    EXPECT_FLOAT_EQ(sColor.TexMin, 0.0f);
+    EXPECT_FLOAT_EQ(sColor.TexMax, 1.0f);
+    EXPECT_FALSE(sColor.TexInvert);
+    EXPECT_FALSE(sColor.TexInvertRed);
+    EXPECT_TRUE(sColor.TexToLinear);
+    EXPECT_EQ(sColor.TexFilename, "bark.png");
+    // Nothing is left pending: no later emission follows the immediate one.
+    QTest::qWait(250);
+    EXPECT_EQ(spy.count(), 5);
 }
 } // namespace

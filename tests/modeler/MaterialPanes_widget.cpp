@@ -292,6 +292,13 @@ TEST_F(MaterialPanesWidget, ColorPasteAndResolution)
     EXPECT_EQ(Material("Bark").Maps[1].TexFilename, strFile.toStdString());
     EXPECT_TRUE(Material("Bark").Maps[1].TextureDirty);
     EXPECT_TRUE(Material("Bark").Maps[1].LoadAtOnce);
+    // A new height image also owes the displacement its refresh.
+    Material("Bark").HeightChanged = false;
+    const int nRoughness = m_model.m_asAssetRefreshes[CAssets::eAssetRoughness].m_nCount;
+    emit pane.m_apMapTextures[9]->FileDropped(WriteFile("bark_height.png"));
+    EXPECT_EQ(UndoLabels().back(), CAssetMaterialPane::MapUndoLabel(9));
+    EXPECT_TRUE(Material("Bark").HeightChanged);
+    EXPECT_EQ(m_model.m_asAssetRefreshes[CAssets::eAssetRoughness].m_nCount, nRoughness + 1);
 
     // The pop-up: opening it arms one step for the whole drag through colours.
     const size_t nBefore = UndoCount();
@@ -479,8 +486,19 @@ TEST_F(MaterialPanesWidget, CopyPasteAndDuplicate)
     EXPECT_EQ(pane.GetCurrentMaterial()->Name, "Bark 3");
 
     pane.m_pwNameCombo->setCurrentIndex(2);
+    for (auto& sCalls : m_model.m_asAssetRefreshes)
+        sCalls = {};
     Trigger(pane, CAssetMaterialPane::c_nPasteAdjustments);
     EXPECT_EQ(UndoLabels().back(), "paste map adjustments");
+    // The mesh and material references follow the change down to the generators and the nodes.
+    for (const int nKind : {CAssets::eAssetMesh, CAssets::eAssetMaterial})
+    {
+        const auto& sCalls = m_model.m_asAssetRefreshes[nKind];
+        EXPECT_EQ(sCalls.m_nCount, 1) << nKind;
+        EXPECT_TRUE(sCalls.m_bGenerators) << nKind;
+        EXPECT_TRUE(sCalls.m_bRoot) << nKind;
+    }
+    EXPECT_EQ(m_model.m_asAssetRefreshes[CAssets::eAssetRoughness].m_nCount, 1);
     EXPECT_TRUE(Material("Leaf 7").Maps[2].TexInvert);
     EXPECT_EQ(Material("Leaf 7").Maps[2].TexFilename, "leaf_n.png");
     EXPECT_FLOAT_EQ(Material("Leaf 7").Maps[2].ColorX, 0.3f);
@@ -552,6 +570,7 @@ TEST_F(MaterialPanesWidget, MakeNewSetAndMemberRows)
     setPane.UpdateGUI();
     CNoWheelComboBox* pCombo = setPane.GetRows()[1]->m_pMaterial;
     EXPECT_EQ(pCombo->currentText(), "<INVALID>");
+    EXPECT_EQ(pCombo->currentData().toInt(), -1); // what the row gives as its member: none
     EXPECT_EQ(Material("Bark Set").Members[1].ID, 4242);
     pCombo->setCurrentIndex(0);
     EXPECT_EQ(Material("Bark Set").Members[1].ID, nBark);
@@ -668,5 +687,62 @@ TEST_F(MaterialPanesWidget, SpinningTheBackSpacingRecordsOneStepAtItsStart)
     ASSERT_EQ(UndoCount(), nBefore + 1);
     EXPECT_EQ(UndoLabels().back(), "material change");
     emit pane.m_pBackSpacing->EndSpin();
+}
+
+TEST_F(MaterialPanesWidget, SettingsColumnsShareThePanesWidth)
+{
+    AddMaterial("Bark");
+    CAssetMaterialPane pane(nullptr);
+    Attach(pane);
+    pane.resize(1400, 900);
+    pane.m_pSettingsTabs->setCurrentIndex(0);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    auto* pMain = pane.findChild<QGroupBox*>("groupBox");
+    auto* pAtlas = pane.findChild<QGroupBox*>("groupBox_5");
+    ASSERT_NE(pMain, nullptr);
+    ASSERT_NE(pAtlas, nullptr);
+    EXPECT_GT(pAtlas->x(), pMain->x());
+    EXPECT_NEAR(pMain->width(), pAtlas->width(), 2);
+    EXPECT_GT(pMain->width() + pAtlas->width(), 1400 / 2);
+}
+
+TEST_F(MaterialPanesWidget, SetPaneStartsAtTheFirstSetAndShowsProfileCurves)
+{
+    const int nBark = AddMaterial("Bark").ID;
+    const int nLeaf = AddMaterial("Leaf").ID;
+    AddMaterial("A", true).Members = {{nBark, 1.0f}};
+    AddMaterial("B", true).Members = {{nLeaf, 1.0f}, {nBark, 1.0f}};
+    m_model.m_nMaterialUnderCursor = -1;
+    CAssetMaterialSetPane setPane(nullptr);
+    setPane.SetTreeModel(&m_model);
+    EXPECT_EQ(setPane.m_pwNameCombo->currentText(), "A");
+
+    // A row beyond the sets left after a removal falls back to the first set.
+    setPane.m_pwNameCombo->setCurrentIndex(1);
+    ASSERT_EQ(setPane.GetRows().size(), 2u);
+    Assets().m_asMaterials.pop_back();
+    Assets().RebuildIdMaps();
+    setPane.UpdateGUI();
+    EXPECT_EQ(setPane.m_pwNameCombo->currentText(), "A");
+    ASSERT_EQ(setPane.GetRows().size(), 1u);
+
+    // A member's curve edit goes to its material; every row keeps showing its profile curve, none faint.
+    AddMaterial("B", true).Members = {{nLeaf, 1.0f}, {nBark, 1.0f}};
+    setPane.UpdateGUI();
+    setPane.m_pwNameCombo->setCurrentIndex(1);
+    ASSERT_EQ(setPane.GetRows().size(), 2u);
+    const std::string strBark = Material("Bark").SeasonCurve.ToString();
+    CSplineProperty* pProperty = setPane.GetRows()[0]->m_pProperty;
+    pProperty->GetProfileSpline()->SetPreset(5);
+    pProperty->NotifyValuesChanged();
+    pProperty->GetFloat();
+    EXPECT_EQ(Material("Leaf").SeasonCurve.ToString(), pProperty->GetProfileSpline()->ToString());
+    EXPECT_EQ(Material("Bark").SeasonCurve.ToString(), strBark);
+    for (CMaterialGroupChildWidget* pRow : setPane.GetRows())
+    {
+        EXPECT_TRUE(pRow->m_pSeason->m_bProfile);
+        EXPECT_FALSE(pRow->m_pSeason->m_bMixed);
+    }
 }
 } // namespace

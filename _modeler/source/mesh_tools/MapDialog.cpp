@@ -1,5 +1,6 @@
 #include "mesh_tools/MapDialog.h"
 
+#include "asset_panes/AssetMaterialPane.h"
 #include "assets/Assets.h"
 #include "mesh_tools/OpenGLPreview.h"
 #include "oxacommon/OxaSysApp.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -189,7 +191,16 @@ void CMapDialog::BuildForm()
     m_pChannel = new QComboBox(pAdjustments);
     m_pChannel->addItems({"Red", "Green", "Blue", "Alpha", "Gray"});
     m_pChannelLabel = new QLabel("Channel", pAdjustments);
-    pForm->addRow(m_pChannelLabel, m_pChannel);
+    m_pCopyPaste = MakeMapDialogIconButton(pAdjustments, "clipboard", QString());
+    m_pAdjustmentsMenu = new QMenu(m_pCopyPaste);
+    m_pCopyAction = m_pAdjustmentsMenu->addAction("Copy adjustments");
+    m_pPasteAction = m_pAdjustmentsMenu->addAction("Paste adjustments");
+    m_pAdjustmentsMenu->addSeparator();
+    m_pResetAction = m_pAdjustmentsMenu->addAction("Reset adjustments");
+    auto* pChannelRow = new QHBoxLayout;
+    pChannelRow->addWidget(m_pChannel, 1);
+    pChannelRow->addWidget(m_pCopyPaste);
+    pForm->addRow(m_pChannelLabel, pChannelRow);
     m_pToLinear = new QCheckBox(pAdjustments);
     m_pToLinearLabel = new QLabel("sRGB to Linear", pAdjustments);
     pForm->addRow(m_pToLinearLabel, m_pToLinear);
@@ -240,6 +251,10 @@ void CMapDialog::BuildForm()
     connect(m_pChannel, SIGNAL(currentIndexChanged(int)), this, SLOT(Combobox(int)));
     connect(m_pBrowse, SIGNAL(clicked()), this, SLOT(Browse()));
     connect(m_pReload, SIGNAL(clicked()), this, SLOT(Reload()));
+    connect(m_pCopyPaste, SIGNAL(pressed()), this, SLOT(CopyPaste()));
+    connect(m_pCopyAction, SIGNAL(triggered()), this, SLOT(CopyAdjustments()));
+    connect(m_pPasteAction, SIGNAL(triggered()), this, SLOT(PasteAdjustments()));
+    connect(m_pResetAction, SIGNAL(triggered()), this, SLOT(ResetAdjustments()));
     connect(m_pResetFilename, SIGNAL(clicked()), this, SLOT(ResetFilename()));
     connect(m_pFilename, SIGNAL(editingFinished()), this, SLOT(FilenameEdited()));
     connect(m_pRemap, SIGNAL(sliderPressed()), this, SLOT(SliderPressed()));
@@ -414,6 +429,71 @@ void CMapDialog::Reload()
 {
     m_pReload->setDown(false);
     emit MapEdited(false, true);
+}
+
+void CMapDialog::CopyPaste()
+{
+    setFocus();
+    m_pCopyPaste->setDown(false);
+    m_pPasteAction->setEnabled(m_bClipboardFilled);
+    m_pAdjustmentsMenu->popup(m_pCopyPaste->mapToGlobal(QPoint(0, m_pCopyPaste->height())));
+}
+
+void CMapDialog::CopyAdjustments()
+{
+    if (m_pMaterial == nullptr || m_nMapIndex < 0 || m_nMapIndex >= static_cast<int>(c_nMaterialChannelCount))
+        return;
+    m_cClipboard.CopySettings(static_cast<CAssets::SMaterial*>(m_pMaterial)->Maps[m_nMapIndex]);
+    m_bClipboardFilled = true;
+}
+
+void CMapDialog::PasteAdjustments()
+{
+    if (m_bClipboardFilled)
+        ApplyAdjustments(m_cClipboard);
+}
+
+void CMapDialog::ResetAdjustments()
+{
+    SMaterialMap sDefaults;
+    sDefaults.TexSource = 1;
+    sDefaults.TexMin = 0.0f;
+    sDefaults.TexMax = 1.0f;
+    sDefaults.TexToLinear = true;
+    ApplyAdjustments(sDefaults);
+}
+
+void CMapDialog::ApplyAdjustments(const SMaterialMap& sAdjustments)
+{
+    m_bUpdatingControls = true;
+    bool bChannelChanged = false;
+    const int nChannel = sAdjustments.TexSource - 1;
+    if (m_pChannel->isEnabled() && sAdjustments.TexSource != 0 && nChannel != m_pChannel->currentIndex())
+    {
+        m_pChannel->setCurrentIndex(nChannel);
+        bChannelChanged = true;
+    }
+    const std::pair<CClickSlider*, float> aCentred[] = {
+        {m_pBrightness, sAdjustments.TexBrightness}, {m_pContrast, sAdjustments.TexContrast},
+        {m_pSaturation, sAdjustments.TexSaturation}, {m_pRed, sAdjustments.TexRed},
+        {m_pGreen, sAdjustments.TexGreen},           {m_pBlue, sAdjustments.TexBlue}};
+    for (const auto& [pSlider, fValue] : aCentred)
+        if (pSlider->isEnabled())
+            pSlider->setValue(CAssetMaterialPane::AdjustmentToSlider(fValue));
+    if (m_pMinimum->isEnabled())
+        m_pMinimum->setValue(static_cast<int>(sAdjustments.TexMin * 10000.0f));
+    if (m_pMaximum->isEnabled())
+        m_pMaximum->setValue(static_cast<int>(sAdjustments.TexMax * 10000.0f));
+    const std::pair<QCheckBox*, bool> aFlags[] = {
+        {m_pInvert, sAdjustments.TexInvert},         {m_pInvertRed, sAdjustments.TexInvertRed},
+        {m_pInvertGreen, sAdjustments.TexInvertGreen}, {m_pInvertBlue, sAdjustments.TexInvertBlue},
+        {m_pToLinear, sAdjustments.TexToLinear},     {m_pNormalize, sAdjustments.Normalize}};
+    for (const auto& [pBox, bValue] : aFlags)
+        if (pBox->isEnabled())
+            pBox->setChecked(bValue);
+    m_bUpdatingControls = false;
+    emit MapEdited(true, bChannelChanged);
+    m_pPreview->update();
 }
 
 void CMapDialog::FilenameEdited()

@@ -4,6 +4,7 @@
 // adjustments applied to them. The material pane opens it for a map and fills its controls; the dialog itself
 // never writes the map: it signals MapEdited, and the pane reads the controls back into the map. Edits are
 // gathered for 100 ms into one emission, so that a drag gives a steady stream of them and one undo step.
+#include "assets/MaterialRecords.h"
 #include "oxacommon/OxaPropertyContainer.h"
 #include "widgets/ClickAwayDialog.h"
 
@@ -20,8 +21,10 @@ class CSplineProperty;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
@@ -84,6 +87,12 @@ class CMapDialog : public CClickAwayDialog, public OxaPropertyContainer
         CDoubleSpinBox* m_pNoiseSeed = nullptr;
         QToolButton* m_pNoiseRandomize = nullptr;
         QComboBox* m_pChannel = nullptr;
+        QToolButton* m_pCopyPaste = nullptr;
+        // "Copy adjustments", "Paste adjustments", "Reset adjustments", offered by m_pCopyPaste.
+        QMenu* m_pAdjustmentsMenu = nullptr;
+        QAction* m_pCopyAction = nullptr;
+        QAction* m_pPasteAction = nullptr;
+        QAction* m_pResetAction = nullptr;
         QLabel* m_pChannelLabel = nullptr;
         QCheckBox* m_pToLinear = nullptr;
         QLabel* m_pToLinearLabel = nullptr;
@@ -121,6 +130,10 @@ class CMapDialog : public CClickAwayDialog, public OxaPropertyContainer
         QGroupBox* m_pMapLabel = nullptr;
         COpenGLPreview* m_pPreview = nullptr;
 
+        // The copied map: kept between openings, shared by every map and material of the pane.
+        bool m_bClipboardFilled = false;
+        SMaterialMap m_cClipboard;
+
         // Tests answer the "Open Map" file dialog: it receives the start path and answers the chosen file (empty:
         // cancelled).
         using BrowseHook = std::function<std::string(const std::string& strStart)>;
@@ -139,6 +152,10 @@ class CMapDialog : public CClickAwayDialog, public OxaPropertyContainer
         void ResetFilename();
         void EmitTimer();
         void Reload();
+        void CopyPaste();
+        void CopyAdjustments();
+        void PasteAdjustments();
+        void ResetAdjustments();
         void FilenameEdited();
         void FileSlider(int nValue);
         void ColorClicked();
@@ -156,6 +173,9 @@ class CMapDialog : public CClickAwayDialog, public OxaPropertyContainer
         // Starts the edit timer unless it runs (or the controls are being filled).
         void Arm();
         void BuildForm();
+        // Sets the enabled adjustment controls from the map's adjustments (never its file, type, colours or
+        // curves) and emits one edit at once that asks for an undo step.
+        void ApplyAdjustments(const SMaterialMap& sAdjustments);
 
         QTimer* m_pTimer = nullptr;
         CColorButton* m_pEditedColorButton = nullptr;
