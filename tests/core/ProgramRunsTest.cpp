@@ -1,8 +1,10 @@
 // The benchmark's runs of the program as a child process: the peak memory they report is the child's own.
 #include "ProgramRuns.h"
 
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,34 @@ double ResidentBytes()
             return std::stod(strLine.substr(6)) * 1024.0;
     return 0.0;
 }
+
+// Fresh pages from the kernel, written so that they are resident: the heap (a sanitizer's above all) may hand back
+// memory that earlier tests freed and that still counts as resident, so a vector would not grow the process by its
+// size.
+class CResidentBlock
+{
+    public:
+        explicit CResidentBlock(size_t nBytes) : m_nBytes(nBytes)
+        {
+            m_pData = mmap(nullptr, nBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (m_pData == MAP_FAILED)
+                m_pData = nullptr;
+            else
+                std::memset(m_pData, 1, nBytes);
+        }
+        ~CResidentBlock()
+        {
+            if (m_pData != nullptr)
+                munmap(m_pData, m_nBytes);
+        }
+        CResidentBlock(const CResidentBlock&) = delete;
+        CResidentBlock& operator=(const CResidentBlock&) = delete;
+        char Last() const { return m_pData != nullptr ? static_cast<const char*>(m_pData)[m_nBytes - 1] : 0; }
+
+    private:
+        void* m_pData = nullptr;
+        size_t m_nBytes = 0;
+};
 } // namespace
 
 // The kernel keeps a process's high-water mark across exec, and a child forked from a big process starts at its
@@ -26,7 +56,7 @@ TEST(ProgramRunsTest, APeakIsTheProgramsOwnNotTheCallers)
 {
     const double dBefore = ResidentBytes();
     StartProgramLauncher();
-    std::vector<char> vecGrown(size_t(400) << 20, 1);
+    const CResidentBlock grown(size_t(400) << 20);
     ASSERT_GT(ResidentBytes(), dBefore + 350e6);
 
     const SProgramRun sTiny = RunProgram("/bin/true", {});
@@ -54,5 +84,5 @@ TEST(ProgramRunsTest, APeakIsTheProgramsOwnNotTheCallers)
 
     EXPECT_FALSE(RunProgram("/bin/false", {}).m_bOk);
     EXPECT_FALSE(RunProgram("/nonexistent/program", {}).m_bOk);
-    EXPECT_EQ(vecGrown.back(), 1);
+    EXPECT_EQ(grown.Last(), 1);
 }
