@@ -226,6 +226,30 @@ TEST_F(GenerationEditorMenusTest, PropertyPasteEntryAsksWithoutPasting)
     EXPECT_TRUE(m_host.GetUndoSteps().empty());
 }
 
+// Batch mode has nobody to choose, and without a model the commands have nothing to act on: no menu opens.
+TEST_F(GenerationEditorMenusTest, NoMenuOpensInBatchModeOrWithoutAModel)
+{
+    int nRuns = 0;
+    CGenerationEditor::SetMenuRunner([&nRuns](QMenu&) -> QAction* {
+        ++nRuns;
+        return nullptr;
+    });
+    m_graph.Select({"A"});
+    m_editor.ShowSelectionMenu(false);
+    m_editor.ShowBackgroundMenu(false);
+    EXPECT_EQ(nRuns, 2);
+    m_host.m_bBatchMode = true;
+    m_editor.ShowSelectionMenu(false);
+    m_editor.ShowBackgroundMenu(true);
+    EXPECT_EQ(nRuns, 2);
+    m_host.m_bBatchMode = false;
+    m_editor.SetModel(nullptr);
+    m_editor.ShowSelectionMenu(false);
+    m_editor.ShowBackgroundMenu(false);
+    EXPECT_EQ(nRuns, 2);
+    CGenerationEditor::SetMenuRunner(nullptr);
+}
+
 TEST_F(GenerationEditorMenusTest, GeometryForceActionsListTheGeometryForcesByIndex)
 {
     m_graph.Select({"A"});

@@ -51,6 +51,7 @@ class CEditorHostSysApp : public CRecordingSysApp
         bool IsControlDown() override { return m_bControl; }
         bool IsShiftDown() override { return m_bShift; }
         bool IsAltDown() override { return m_bAlt; }
+        bool IsBatchMode() override { return m_bBatchMode; }
         CTreeModel* GetActiveTreeModel(bool) override { return m_pWindow != nullptr ? &m_pWindow->GetTreeModel() : nullptr; }
         CTreeDocument* GetActiveTreeDocument() override { return m_pWindow; }
         // The curve columns of list entries are made as the application makes them: a drop that appends an
@@ -78,6 +79,7 @@ class CEditorHostSysApp : public CRecordingSysApp
 
         bool m_bLeft = false, m_bMiddle = false, m_bRight = false;
         bool m_bControl = false, m_bShift = false, m_bAlt = false;
+        bool m_bBatchMode = false;
         CTreeWindow* m_pWindow = nullptr;
         CGeneratorGroupSysApp m_cListColumns;
 };
