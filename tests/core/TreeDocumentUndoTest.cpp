@@ -23,6 +23,7 @@
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaXMLInterface.h"
+#include "oxacommon/SplineProperty.h"
 #include "render/Light.h"
 #include "tables/CoreTables.h"
 #include "wind/Fan.h"
@@ -187,6 +188,44 @@ TEST_F(TreeDocumentUndoTest, RecordsOfOneActionUndoAsOneStepAndRedo)
     ASSERT_TRUE(document.Redo());
     ASSERT_EQ(Model().m_vecForces.size(), 1u);
     EXPECT_EQ(Model().m_vecForces[0]->GetGuid(), guidForce);
+}
+
+// The variance commands write the variance of every curve, also of one without a variance part, whose variance
+// the file does not keep: the undo record holds it all the same, and the saved file keeps its form.
+TEST_F(TreeDocumentUndoTest, UndoGivesBackTheVarianceOfACurveWithoutAVariancePart)
+{
+    MakeTree();
+    const std::string strName = m_pKit->Branches()->GetName();
+    const auto curve = [this, &strName](const char* szCurve) {
+        CGenerator* pGenerator = FindGenerator(strName);
+        return pGenerator != nullptr ? dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(szCurve)) : nullptr;
+    };
+    constexpr const char* c_szWeight = "Generation:Shared:Knockout:Proximity:Weight";
+    constexpr const char* c_szFirst = "Generation:First";
+    ASSERT_NE(curve(c_szWeight), nullptr);
+    ASSERT_NE(curve(c_szFirst), nullptr);
+    ASSERT_FALSE(curve(c_szWeight)->HasOption(CSplineProperty::eOptionHasVariance));
+    ASSERT_TRUE(curve(c_szFirst)->HasOption(CSplineProperty::eOptionHasVariance));
+    curve(c_szWeight)->m_fVariance = 0.5f;
+    curve(c_szFirst)->m_fVariance = 0.25f;
+    const std::string strFileForm = ObjectText(FindGenerator(strName));
+
+    g_pSysApp->SaveUndoState(FindGenerator(strName), "Clear variances", false);
+    curve(c_szWeight)->m_fVariance = 0.0f;
+    curve(c_szFirst)->m_fVariance = 0.0f;
+    Document().CloseUndoStep();
+    ASSERT_TRUE(Document().Undo());
+    ASSERT_NE(curve(c_szWeight), nullptr);
+    EXPECT_EQ(curve(c_szWeight)->m_fVariance, 0.5f);
+    EXPECT_EQ(curve(c_szFirst)->m_fVariance, 0.25f);
+    // Redo takes both back to 0; the file form stays as it was, without the variance the curve has no part for.
+    ASSERT_TRUE(Document().Redo());
+    ASSERT_NE(curve(c_szWeight), nullptr);
+    EXPECT_EQ(curve(c_szWeight)->m_fVariance, 0.0f);
+    EXPECT_EQ(curve(c_szFirst)->m_fVariance, 0.0f);
+    curve(c_szWeight)->m_fVariance = 0.0f;
+    curve(c_szFirst)->m_fVariance = 0.25f;
+    EXPECT_EQ(ObjectText(FindGenerator(strName)), strFileForm);
 }
 
 namespace

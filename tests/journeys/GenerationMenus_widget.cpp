@@ -148,8 +148,8 @@ TEST_F(GenerationMenusJourney, SelectionMenuVarianceIconColourGearMenuAndMaskDro
     for (const auto& [strName, fVariance] : NonSeedVariances(*pBranches))
         if (mapBefore.count(strName) == 0 || mapBefore.at(strName) != fVariance)
             vecNotRestored.push_back(strName);
-    // The generator's undo record does not carry this one curve's variance (a finding reported on its own).
-    EXPECT_EQ(vecNotRestored, std::vector<std::string>{"Generation:Shared:Knockout:Proximity:Weight"});
+    // Every curve comes back, also one without a variance part, whose variance the file does not keep.
+    EXPECT_TRUE(vecNotRestored.empty()) << vecNotRestored.front();
     ASSERT_TRUE(WaitUntilSettled());
     SaveStep("3-undone", GrabWindow());
 

@@ -5,11 +5,13 @@
 
 #include "GenerationEditorTestKit.h"
 #include "GlContextFixture.h"
+#include "ScriptedNode.h"
 #include "TempFolder.h"
 #include "asset_panes/AssetDragPayload.h"
 #include "widgets/DisplaySystemWidget.h"
 
 #include "assets/Assets.h"
+#include "model/SceneFactories.h"
 #include "nodes/core/PropertyRecord.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaProperty.h"
@@ -123,9 +125,10 @@ class GenerationEditorAssetDropTest : public ::testing::Test
         CGenerator& Box(const char* szName) { return (*m_pGraph)[szName]; }
 
         // The view point of a box's centre (whole pixels, y down as Qt counts it).
-        QPointF AtBox(const char* szName) const
+        QPointF AtBox(const char* szName) const { return AtGenerator((*m_pGraph)[szName]); }
+        QPointF AtGenerator(const CGenerator& generator) const
         {
-            const OxaVec2 vecLayout = (*m_pGraph)[szName].m_vecBoxPosition;
+            const OxaVec2 vecLayout = generator.m_vecBoxPosition;
             const OxaGridDef& grid = *m_pEditor->m_cGrid.GetDef();
             const float px = (vecLayout.x - grid.m_cView.x0) / (grid.m_cView.x1 - grid.m_cView.x0) *
                              static_cast<float>(grid.m_nMapWidth);
@@ -290,5 +293,148 @@ TEST_F(GenerationEditorAssetDropTest, TwoMaterialPropertiesAskWhichAndAltAppends
     for (const std::string& strText : m_vecMenuTexts)
         EXPECT_EQ(strText.rfind("Add ", 0), 0u) << strText;
     EXPECT_EQ(Recorded(m_host, "dropped material"), std::vector<std::string>{strName});
+}
+// A node type with two mesh lists, each with a displacement source of its own: the menu names the lists by the
+// last part of their paths, with the asset kind after them; Alt appends meshes but still replaces a displacement
+// source.
+class GenerationEditorTwoListsDropTest : public GenerationEditorAssetDropTest
+{
+    protected:
+        enum ERecord
+        {
+            eFront,
+            eBack,
+            eFrontDisplacement,
+            eBackDisplacement
+        };
+        void SetUp() override
+        {
+            GenerationEditorAssetDropTest::SetUp();
+            CScriptedNode::ResetTemplate();
+            SPropertyRecord sList;
+            sList.m_eType = OxaProperty::eTypeInteger;
+            for (int nFlag : {8, 9, 10})
+                sList.m_sFlags.Set(nFlag, true);
+            SPropertyRecord sSource;
+            sSource.m_eType = OxaProperty::eTypeInteger;
+            sSource.m_sFlags.Set(13, true);
+            std::vector<SPropertyRecord> vecRecords = {sList, sList, sSource, sSource};
+            vecRecords[eFront].m_strName = "Leaves:Front";
+            vecRecords[eFront].m_nDropTargetIndex = eFrontDisplacement;
+            vecRecords[eBack].m_strName = "Leaves:Back";
+            vecRecords[eBack].m_nDropTargetIndex = eBackDisplacement;
+            vecRecords[eFrontDisplacement].m_strName = "Leaves:Front source";
+            vecRecords[eBackDisplacement].m_strName = "Leaves:Back source";
+            CScriptedNode::DeclareTemplate({}, vecRecords, {0, 1, 2, 3});
+            m_pTemplate = std::make_unique<CScriptedNode>("lists");
+            m_pTemplate->BuildPropertyTemplate();
+            m_pLists = CreateGenerator(&Model(), m_pTemplate.get());
+            m_pLists->SetName("Lists");
+            LinkGenerators(&Model(), &Box("Trunk"), m_pLists);
+            m_pGraph->Arrange(*m_pEditor);
+            m_pGraph->Select({});
+            std::string strMesh = "Fern";
+            m_nMesh = Model().GetAssets().m_asMeshes[static_cast<size_t>(Model().GetAssets().AddMesh(strMesh, -1))].ID;
+            std::string strSource = "Ridges";
+            m_nSource =
+                Model().GetAssets().m_asRoughness[static_cast<size_t>(Model().GetAssets().AddRoughness(strSource, -1))].ID;
+            m_host.Clear();
+        }
+        void TearDown() override
+        {
+            GenerationEditorAssetDropTest::TearDown();
+            CScriptedNode::ResetTemplate();
+        }
+        // The values of the list's Geometry column, entry by entry.
+        std::vector<int> Geometries(ERecord eRecord) const
+        {
+            std::vector<int> vecValues;
+            const auto* pList = dynamic_cast<const OxaMultiProperty*>(m_pLists->GetDerivedProperties()[eRecord]);
+            if (pList != nullptr)
+                for (int e = 0; e < pList->GetEntryCount(); ++e)
+                    if (const OxaProperty* pChild = pList->GetChildProperty(e, 0))
+                        vecValues.push_back(pChild->GetStoredClampedInt());
+            return vecValues;
+        }
+        int Source(ERecord eRecord) const { return m_pLists->GetDerivedProperties()[eRecord]->GetStoredClampedInt(); }
+        void DropOnLists(int nKind, int nId)
+        {
+            m_vecMenuTexts.clear();
+            DropData(AtGenerator(*m_pLists), AssetFormatForKind(nKind), MakeAssetPayload(nKind, 0, nId));
+        }
+
+        std::unique_ptr<CScriptedNode> m_pTemplate; // outlives the model, which goes in TearDown
+        CGenerator* m_pLists = nullptr;
+        int m_nMesh = 0;
+        int m_nSource = 0;
+};
+
+TEST_F(GenerationEditorTwoListsDropTest, MeshAndDisplacementMenusNameTheListsAndTheKind)
+{
+    ASSERT_NE(m_pLists->GetDerivedProperties()[eFront], nullptr);
+    ASSERT_NE(m_pLists->GetDerivedProperties()[eBackDisplacement], nullptr);
+    const std::vector<int> vecFront = Geometries(eFront);
+    const std::vector<int> vecBack = Geometries(eBack);
+
+    // Cancelled: the menu was shown, nothing changed.
+    m_nChoice = -1;
+    DropOnLists(2, m_nMesh);
+    EXPECT_EQ(m_vecMenuTexts, (std::vector<std::string>{"Replace front mesh", "Replace back mesh"}));
+    EXPECT_TRUE(m_host.GetUndoSteps().empty());
+
+    // Alt appends the mesh to the chosen list.
+    m_nChoice = 1;
+    m_host.m_bAlt = true;
+    DropOnLists(2, m_nMesh);
+    EXPECT_EQ(m_vecMenuTexts, (std::vector<std::string>{"Add front mesh", "Add back mesh"}));
+    EXPECT_EQ(Geometries(eFront), vecFront);
+    const std::vector<int> vecBackAfter = Geometries(eBack);
+    EXPECT_NE(std::find(vecBackAfter.begin(), vecBackAfter.end(), m_nMesh), vecBackAfter.end());
+    EXPECT_NE(vecBackAfter, vecBack);
+    EXPECT_EQ(Recorded(m_host, "dropped mesh"), std::vector<std::string>{"Lists"});
+
+    // A displacement source replaces whatever the Alt key says, in the record the chosen list names.
+    m_host.Clear();
+    m_nChoice = 0;
+    DropOnLists(3, m_nSource);
+    m_host.m_bAlt = false;
+    EXPECT_EQ(m_vecMenuTexts,
+              (std::vector<std::string>{"Replace front displacement source", "Replace back displacement source"}));
+    EXPECT_EQ(Source(eFrontDisplacement), m_nSource);
+    EXPECT_NE(Source(eBackDisplacement), m_nSource);
+    EXPECT_EQ(Recorded(m_host, "dropped displacement"), std::vector<std::string>{"Lists"});
+}
+
+// While generators are dragged in the editor, a drag that crosses into another level lays out that level's drop
+// zones again; without a generator drag the zones stay as they are.
+TEST_F(GenerationEditorAssetDropTest, DragMoveIntoAnotherLevelRenewsTheDropZonesOfAGeneratorDrag)
+{
+    QMimeData data;
+    data.setData("GV_Mask", MakeAssetPayload(4, 0, m_nMask));
+    const auto moveTo = [&](const QPointF& pt) {
+        QDragMoveEvent move(pt.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        m_pEditor->DragMove(&move);
+    };
+    SDropZone sMarker;
+    sMarker.x0 = -1000.0f;
+    m_pEditor->m_vecDropZones = {sMarker};
+    moveTo(AtBox("Trunk"));
+    moveTo(AtBox("B"));
+    ASSERT_EQ(m_pEditor->m_vecDropZones.size(), 1u);
+    EXPECT_EQ(m_pEditor->m_vecDropZones[0].x0, -1000.0f);
+
+    m_pEditor->m_mapDragged[&Box("C")] = Box("C").m_vecBoxPosition;
+    m_pEditor->m_pDragCandidate = &Box("C");
+    moveTo(AtBox("Trunk"));
+    moveTo(AtBox("B"));
+    ASSERT_FALSE(m_pEditor->m_vecDropZones.empty());
+    for (const SDropZone& sZone : m_pEditor->m_vecDropZones)
+    {
+        // The zones span the level of B (2), four units high around its row.
+        EXPECT_EQ(sZone.y0, 6.0f);
+        EXPECT_EQ(sZone.y1, 10.0f);
+    }
+    m_pEditor->m_mapDragged.clear();
+    m_pEditor->m_pDragCandidate = nullptr;
 }
 } // namespace

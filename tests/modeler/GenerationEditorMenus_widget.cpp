@@ -8,6 +8,7 @@
 #include "forces/ForceObject.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/PropertySnapshot.h"
+#include "oxacommon/SplineProperty.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,6 +195,61 @@ TEST_F(GenerationEditorMenusTest, PropertyPasteEntryOnlyWithACopiedProperty)
     ASSERT_NE(pPaste, nullptr);
     // Nothing was copied into the clipboard's values: the dry run finds no target.
     EXPECT_FALSE(pPaste->isEnabled());
+}
+
+// A copied curve that a selected generator could take: building the menu only asks whether it could, and
+// neither pastes nor records a step.
+TEST_F(GenerationEditorMenusTest, PropertyPasteEntryAsksWithoutPasting)
+{
+    CGenerator& target = m_graph["B"];
+    CSplineProperty* pCurve = nullptr;
+    for (int i = 0; i < target.GetPropertyCount() && pCurve == nullptr; ++i)
+        if (auto* pEach = dynamic_cast<CSplineProperty*>(target.GetProperty(i)))
+            if (target.IsPropertyVisible(pEach) && pEach->HasOption(CSplineProperty::eOptionHasValue))
+                pCurve = pEach;
+    ASSERT_NE(pCurve, nullptr);
+    g_vecSettingsClipboard.clear();
+    AppendPropertySnapshot(pCurve, g_vecSettingsClipboard);
+    ASSERT_EQ(g_vecSettingsClipboard.size(), 1u);
+    const float fValue = pCurve->m_fValue;
+    // The property pane copies under the name it shows.
+    g_vecSettingsClipboard[0].m_strName = pCurve->GetDisplayName();
+    g_vecSettingsClipboard[0].m_fValue = fValue + 1.0f;
+    g_strSettingsClipboardKind = "All";
+    m_graph.Select({"B"});
+    m_host.Clear();
+
+    const std::unique_ptr<QMenu> pMenu = m_editor.BuildSelectionMenu(false);
+    QAction* pPaste = EntryAt(*pMenu, {"Paste 'All'"});
+    g_vecSettingsClipboard.clear();
+    ASSERT_NE(pPaste, nullptr);
+    EXPECT_TRUE(pPaste->isEnabled());
+    EXPECT_EQ(pCurve->m_fValue, fValue);
+    EXPECT_TRUE(m_host.GetUndoSteps().empty());
+}
+
+// Batch mode has nobody to choose, and without a model the commands have nothing to act on: no menu opens.
+TEST_F(GenerationEditorMenusTest, NoMenuOpensInBatchModeOrWithoutAModel)
+{
+    int nRuns = 0;
+    CGenerationEditor::SetMenuRunner([&nRuns](QMenu&) -> QAction* {
+        ++nRuns;
+        return nullptr;
+    });
+    m_graph.Select({"A"});
+    m_editor.ShowSelectionMenu(false);
+    m_editor.ShowBackgroundMenu(false);
+    EXPECT_EQ(nRuns, 2);
+    m_host.m_bBatchMode = true;
+    m_editor.ShowSelectionMenu(false);
+    m_editor.ShowBackgroundMenu(true);
+    EXPECT_EQ(nRuns, 2);
+    m_host.m_bBatchMode = false;
+    m_editor.SetModel(nullptr);
+    m_editor.ShowSelectionMenu(false);
+    m_editor.ShowBackgroundMenu(false);
+    EXPECT_EQ(nRuns, 2);
+    CGenerationEditor::SetMenuRunner(nullptr);
 }
 
 TEST_F(GenerationEditorMenusTest, GeometryForceActionsListTheGeometryForcesByIndex)

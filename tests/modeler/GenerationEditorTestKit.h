@@ -7,6 +7,7 @@
 //                              - B (2) - B1, a leaf (3)
 //                              - C (2)
 //                              - L, a leaf (2)
+#include "GeneratorGroupSysApp.h"
 #include "RecordingSysApp.h"
 #include "generation_editor/GenerationEditor.h"
 
@@ -50,8 +51,16 @@ class CEditorHostSysApp : public CRecordingSysApp
         bool IsControlDown() override { return m_bControl; }
         bool IsShiftDown() override { return m_bShift; }
         bool IsAltDown() override { return m_bAlt; }
+        bool IsBatchMode() override { return m_bBatchMode; }
         CTreeModel* GetActiveTreeModel(bool) override { return m_pWindow != nullptr ? &m_pWindow->GetTreeModel() : nullptr; }
         CTreeDocument* GetActiveTreeDocument() override { return m_pWindow; }
+        // The curve columns of list entries are made as the application makes them: a drop that appends an
+        // entry to a list gets one.
+        OxaProperty* CreateProperty(int nType, OxaPropertyContainer* pOwner, const std::string& strName,
+                                    bool bSaved) override
+        {
+            return m_cListColumns.CreateProperty(nType, pOwner, strName, bSaved);
+        }
         // The tree window becomes the active display system, its model the one "deselect everything" reaches.
         void SetWindow(CTreeWindow* pWindow)
         {
@@ -70,7 +79,9 @@ class CEditorHostSysApp : public CRecordingSysApp
 
         bool m_bLeft = false, m_bMiddle = false, m_bRight = false;
         bool m_bControl = false, m_bShift = false, m_bAlt = false;
+        bool m_bBatchMode = false;
         CTreeWindow* m_pWindow = nullptr;
+        CGeneratorGroupSysApp m_cListColumns;
 };
 
 // The graph of the header on a tree window of its own; declare it after the host is installed.

@@ -112,7 +112,9 @@ void CSplineProperty::SaveXml(OxaXMLInterface& xml) const
 {
     if (HasOption(eOptionHasValue))
         xml.WriteChildDouble("Value", m_fValue);
-    if (HasOption(eOptionHasVariance))
+    // An undo record holds the variance of a curve without a variance part too: the variance commands write
+    // every curve's variance, and Undo must give back what they changed. The file keeps its form.
+    if (HasOption(eOptionHasVariance) || (g_pSysApp != nullptr && g_pSysApp->IsWritingUndoSnapshot()))
         xml.WriteChildDouble("Variance", m_fVariance);
     if (HasOption(eOptionHasEnableToggle))
         xml.WriteChildBool("Enabled", HasOption(eOptionEnabled));
@@ -156,6 +158,8 @@ void CSplineProperty::LoadXml(OxaXMLInterface& xml)
         m_fValue = KeepValueInRange(xml.ReadChildFloat("Value", 1.0f));
     if (HasOption(eOptionHasVariance))
         m_fVariance = KeepVarianceInRange(xml.ReadChildFloat("Variance", 0.0f));
+    else if (g_pSysApp != nullptr && g_pSysApp->IsRestoringSnapshot())
+        m_fVariance = KeepVarianceInRange(xml.ReadChildFloat("Variance", m_fVariance));
     if (HasOption(eOptionHasEnableToggle))
         SetOption(eOptionEnabled, xml.ReadChildBool("Enabled", false));
     m_fCohesion = KeepFloatFinite(GetName(), "cohesion", xml.ReadChildFloat("Cohesion", 0.0f), 0.0f);
