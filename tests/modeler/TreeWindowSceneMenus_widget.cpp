@@ -347,6 +347,42 @@ TEST_F(TreeWindowSceneMenusTest, APendingGeneratorOffersTheGeometryForcesMadeFro
     EXPECT_EQ(m_window.m_DisplaySystem.m_pPendingMenuObject, nullptr);
 }
 
+// A force taken out of the model while the pending menu was open is not followed: its entry, now one past the
+// list, changes no selection.
+TEST_F(TreeWindowSceneMenusTest, APendingMenuEntryOfAForceRemovedMeanwhileSelectsNothing)
+{
+    CTreeModel& model = Model();
+    CGenerator* pRoot = model.FindRootGenerator();
+    ASSERT_NE(pRoot, nullptr);
+    CForceObject* pTrunk = CreateForceObject(&model, 6);
+    pTrunk->SetName("Trunk shell");
+    CForceObject* pBark = CreateForceObject(&model, 6);
+    pBark->SetName("Bark shell");
+    for (CForceObject* pForce : {pTrunk, pBark})
+        pForce->m_setSourceGeneratorGuids.insert(pRoot->GetGuid());
+    ASSERT_EQ(model.m_vecForces.size(), 2u);
+    pTrunk->SetSelected(true);
+    pBark->SetSelected(false);
+    bool bChosen = false;
+    InspectNextMenu([&](QMenu& menu) {
+        QAction* pEntry = FindEntry(menu, "Force 'Bark shell'");
+        if (pEntry == nullptr)
+            return;
+        // The force leaves the list but stays alive, so that a stale index would reach it.
+        model.m_vecForces.pop_back();
+        menu.setActiveAction(pEntry);
+        QTest::keyClick(&menu, Qt::Key_Return);
+        bChosen = true;
+    });
+    m_window.m_DisplaySystem.m_pPendingMenuObject = pRoot;
+    m_window.ShowPendingSelectionMenu();
+    EXPECT_TRUE(bChosen);
+    EXPECT_FALSE(pBark->IsSelected());
+    EXPECT_TRUE(pTrunk->IsSelected());
+    m_window.ForgetObject(pBark);
+    delete pBark;
+}
+
 TEST_F(TreeWindowSceneMenusTest, TheLabelFormHoldsOnlyTheViewportEntries)
 {
     auto pScript = ScriptNextMenu({});
@@ -657,6 +693,31 @@ TEST_F(TreeWindowSceneMenusTest, ADisplacementOnAGeneratorGoesToTheShownSlotsDis
     EXPECT_EQ(pCap->GetInt(), nMap);
     EXPECT_EQ(pBranch->GetInt(), nBranchBefore);
     EXPECT_EQ(UndoLabels(), std::vector<std::string>{"dropped displacement"}) << "none without a node under edit";
+
+    // A node under edit that holds its own value of the slot gives it up, with an undo step of its own before the
+    // generator's; every step is a plain one.
+    std::string strOther = "Ridges";
+    const int nOther = model.GetAssets().m_asRoughness[static_cast<size_t>(model.GetAssets().AddRoughness(strOther, -1))].ID;
+    CNode* pEdited = pSpine->m_pTemplateNode;
+    model.m_pEditNode = nullptr;
+    model.m_pHoverObject = pEdited;
+    model.m_nCurrentMaterialSlot = 1;
+    DropBytes(c_szAssetFormatRoughness, MakeAssetPayload(3, 0, nOther));
+    m_sysApp.Clear();
+    model.m_pEditNode = pEdited;
+    model.m_pHoverObject = pSpine;
+    DropBytes(c_szAssetFormatRoughness, MakeAssetPayload(3, 0, nMap));
+    const auto vecSteps = m_sysApp.GetUndoSteps();
+    ASSERT_EQ(vecSteps.size(), 2u);
+    EXPECT_EQ(vecSteps[0].m_pObject, pEdited);
+    EXPECT_EQ(vecSteps[1].m_pObject, pSpine);
+    for (const auto& step : vecSteps)
+    {
+        EXPECT_EQ(step.m_strDescription, "dropped displacement");
+        EXPECT_FALSE(step.m_bFlag);
+    }
+    EXPECT_EQ(pCap->GetInt(), nMap);
+    model.m_pEditNode = nullptr;
 
     pCap->SetClampedInt(0);
     const int nCapBefore = pCap->GetInt();
