@@ -6,6 +6,7 @@
 #include "generators/Generator.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaBox.h"
@@ -121,6 +122,19 @@ class CLevelLengthNode : public CScriptedNode
         int GetWindHierarchyLevel() const override { return m_nLevel; }
         bool IsDisplayable(bool) override { return true; }
         int m_nLevel;
+};
+
+// A node whose branches reach a set size on wind level 1.
+class CLevelSizeNode : public CScriptedNode
+{
+    public:
+        CLevelSizeNode(float fSize) : CScriptedNode("level size"), m_fSize(fSize) {}
+        bool AddOwnWindExtents(OxaVec3&, int&, float* pLevelScales, float&) override
+        {
+            pLevelScales[0] = std::max(pLevelScales[0], m_fSize);
+            return true;
+        }
+        float m_fSize;
 };
 
 struct SPoint
@@ -514,6 +528,30 @@ TEST_F(WindWizardTest, LegacyMeasures)
     m_fan.ApplyLegacyGrassSetup(answers);
     EXPECT_FLOAT_EQ(Real(m_fan, "Global Motion:Frequency"), 0.0f);
 
+    // A tree of height h = 4 and size s = 1: the shade tree's r = s / h scales level 1.
+    m_model.SetBoundingBox(OxaBox(OxaVec3(0, 0, 0), OxaVec3(1, 1, 4)));
+    answers.m_nModel = 0;
+    m_fan.ApplyLegacyShadeTreeSetup(answers);
+    EXPECT_FLOAT_EQ(Real(m_fan, "Branch Motion:Level 1:Distance"), 0.55f * 0.25f);
+    m_model.SetBoundingBox(OxaBox());
+
+    // The palm with individually modelled leaves on a Visual Effects level size s = 4: a = 0.8 sqrt(s) + 0.2 s =
+    // 2.4 sets the frond ripple; both levels' whips are switched on.
+    m_model.m_sWindConfig.Type = eWindTypeVfx;
+    ASSERT_NE(m_model.m_pRootNode, nullptr);
+    CLevelSizeNode sized(4.0f);
+    m_model.m_pRootNode->AddChild(&sized);
+    for (SFanLegacyBranch& sBranch : m_fan.m_asLegacyBranches)
+        WriteFanCurveEnabled(sBranch.m_pWhip, false);
+    answers.m_nModel = 3;
+    answers.m_bIndividualLeaves = true;
+    m_fan.ApplyLegacyPalmTreeSetup(answers);
+    EXPECT_FLOAT_EQ(Real(m_fan, "Frond Motion:Ripple:Distance"), 0.005f * 2.4f);
+    EXPECT_FLOAT_EQ(Real(m_fan, "Branch Motion:Level 1:Distance"), 0.75f * 2.4f);
+    for (const SFanLegacyBranch& sBranch : m_fan.m_asLegacyBranches)
+        EXPECT_TRUE(sBranch.m_pWhip->HasOption(CSplineProperty::eOptionEnabled)) << sBranch.m_pWhip->GetName();
+    m_model.m_pRootNode->DropChildEntry(&sized);
+
 }
 
 // The legacy leaf groups from classified generators: the mean leaf size, group 2's ripple, stationary weights.
@@ -636,11 +674,18 @@ TEST_F(WindWizardTest, GamesMeasuresAndLeaves)
     CWindLeafNode& orphan = AddLeafLike(nullptr, "Loose fronds");
     orphan.m_bUsesWind = false;
     orphan.m_bFrond = true;
+    // Leaves and flowers sway with the leaves (class 0), fruit and stationary objects stand still (class 3).
+    CWindLeafNode& leaves = AddLeafLike(pTrunk, "Leaves");
+    CWindLeafNode& flowers = AddLeafLike(pTrunk, "Flowers");
+    CWindLeafNode& stone = AddLeafLike(pTrunk, "Stone");
     CurveOf(pLeaf, "Wind:Scalar")->SetValue(0.9f);
     CurveOf(pMesh, "Wind:Scalar")->SetValue(0.9f);
     const bool bTrunkApply = Property(pTrunk, "Wind:Games:Apply")->GetClampedBool();
-    answers.m_vecGeneratorClasses = {1, 1};
+    answers.m_vecGeneratorClasses = {1, 1, 0, 2, 3};
     m_fan.ApplyGamesBushSetup(answers);
+    EXPECT_EQ(leaves.m_vecClasses, std::vector<int>{0});
+    EXPECT_EQ(flowers.m_vecClasses, std::vector<int>{0});
+    EXPECT_EQ(stone.m_vecClasses, std::vector<int>{3});
     EXPECT_FLOAT_EQ(CurveOf(pLeaf, "Wind:Scalar")->m_fValue, 0.0f);
     EXPECT_FLOAT_EQ(CurveOf(pMesh, "Wind:Scalar")->m_fValue, 0.9f);
     EXPECT_EQ(frond.m_vecSkins, std::vector<bool>{false});

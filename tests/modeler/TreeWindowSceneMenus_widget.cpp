@@ -624,6 +624,19 @@ TEST_F(TreeWindowSceneMenusTest, AMaterialDropInNodeEditingAsksForTheUVAreaOnlyW
         EXPECT_EQ(node.m_vecOrigin, OxaVec3(0.0f, -10.0f, 0.0f)) << sCase.m_szWhat;
         EXPECT_EQ(node.m_vecDirection, OxaVec3(0.0f, 1.0f, 0.0f)) << sCase.m_szWhat;
     }
+    // A pick ray of no length gives the area no direction rather than one of undefined numbers.
+    node.m_vecAreas.clear();
+    model.m_pHoverObject = &node;
+    m_window.m_vecPickNear = m_window.m_vecPickFar = OxaVec3(1.0f, 2.0f, 3.0f);
+    SAssetDrop sDrop;
+    sDrop.m_nKind = 1;
+    sDrop.m_nAssetId = nPlain;
+    m_window.ApplyAssetDrop(sDrop);
+    EXPECT_EQ(node.m_vecAreas, std::vector<int>{-10});
+    EXPECT_EQ(node.m_vecOrigin, OxaVec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(node.m_vecDirection, OxaVec3(0.0f, 0.0f, 0.0f));
+    model.m_pHoverObject = nullptr;
+
     // Generator editing places no area.
     node.m_vecAreas.clear();
     m_window.m_DisplaySystem.m_nodeManipulator.m_eEditMode = 0;
@@ -706,7 +719,9 @@ TEST_F(TreeWindowSceneMenusTest, ADisplacementOnAGeneratorGoesToTheShownSlotsDis
     m_sysApp.Clear();
     model.m_pEditNode = pEdited;
     model.m_pHoverObject = pSpine;
+    model.m_bBuffersDirty = false;
     DropBytes(c_szAssetFormatRoughness, MakeAssetPayload(3, 0, nMap));
+    EXPECT_TRUE(model.m_bBuffersDirty) << "the generator recomputes";
     const auto vecSteps = m_sysApp.GetUndoSteps();
     ASSERT_EQ(vecSteps.size(), 2u);
     EXPECT_EQ(vecSteps[0].m_pObject, pEdited);
@@ -743,6 +758,12 @@ TEST_F(TreeWindowSceneMenusTest, NewProjectorsAndMeshHelpersArriveSelected)
     for (CGeoCapture* pCapture : model.m_vecGeoCaptures)
         EXPECT_EQ(pCapture->IsSelected(), pCapture->m_eType == 0) << pCapture->GetName();
     EXPECT_FALSE(model.m_vecProjectors[0]->IsSelected());
+    // A camera dropped from the view arrives selected alone.
+    m_window.SlotDropCamera();
+    ASSERT_FALSE(model.m_vecSceneCameras.empty());
+    EXPECT_TRUE(model.m_vecSceneCameras.back()->IsSelected());
+    for (CGeoCapture* pCapture : model.m_vecGeoCaptures)
+        EXPECT_FALSE(pCapture->IsSelected()) << pCapture->GetName();
 }
 
 // The context menu's zoom to the selection is offered while something is selected.
