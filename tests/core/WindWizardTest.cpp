@@ -551,6 +551,32 @@ TEST_F(WindWizardTest, LegacyMeasures)
     for (const SFanLegacyBranch& sBranch : m_fan.m_asLegacyBranches)
         EXPECT_TRUE(sBranch.m_pWhip->HasOption(CSplineProperty::eOptionEnabled)) << sBranch.m_pWhip->GetName();
     m_model.m_pRootNode->DropChildEntry(&sized);
+    ExpectProfile(Curve(m_fan, "Frond Motion:Ripple:Distance"), "(0, 0) (1, 0.02) 0.34; (1, 1) (1, 0.09) 0.43");
+
+    // The fern's level 1 direction adherence: 0.3 with long, narrow leaves, else 0.15.
+    m_model.m_sWindConfig.Type = eWindTypeLegacyNone;
+    answers.m_nModel = 6;
+    for (const auto& [nLeaves, fAdherence] : {std::pair{4, 0.3f}, std::pair{0, 0.15f}})
+    {
+        answers.m_nLeafDescription = nLeaves;
+        m_fan.ApplyLegacyFernSetup(answers);
+        EXPECT_FLOAT_EQ(Real(m_fan, "Branch Motion:Level 1:Direction adherence"), fAdherence) << nLeaves;
+    }
+
+    // The bush switches on no direction adherence curve.
+    answers.m_nModel = 4;
+    answers.m_nLeafDescription = 0;
+    const std::vector<CSplineProperty*> vecAdherence = {Curve(m_fan, "Global Motion:Direction adherence"),
+                                                        Curve(m_fan, "Branch Motion:Level 1:Direction adherence"),
+                                                        Curve(m_fan, "Branch Motion:Level 2:Direction adherence")};
+    for (CSplineProperty* pCurve : vecAdherence)
+        WriteFanCurveEnabled(pCurve, false);
+    m_fan.ApplyLegacyBushSetup(answers);
+    for (CSplineProperty* pCurve : vecAdherence)
+    {
+        ASSERT_NE(pCurve, nullptr);
+        EXPECT_FALSE(pCurve->HasOption(CSplineProperty::eOptionEnabled)) << pCurve->GetName();
+    }
 
 }
 
@@ -634,6 +660,12 @@ TEST_F(WindWizardTest, GamesMeasuresAndLeaves)
         EXPECT_FLOAT_EQ(Real(m_fan, szName), 0.0f) << szName;
     EXPECT_FLOAT_EQ(Real(m_fan, "SDK Ripple Motion:Planar"), 0.2f * 2.0f);
     EXPECT_TRUE(m_fan.m_asGamesBranches[0].m_pEnabled->GetClampedBool());
+
+    // The leaf set-up switches the ripple group on.
+    WriteFanValue(m_fan.m_sGamesRipple.m_pEnabled, 0.0f);
+    const float afNone[4] = {};
+    m_fan.ApplyGamesLeafSetup(answers, afNone);
+    EXPECT_TRUE(m_fan.m_sGamesRipple.m_pEnabled->GetClampedBool());
 
     // M >= L1 gives s = 0.2.
     const float afLengths[4] = {1.5f, 0, 0, 0};

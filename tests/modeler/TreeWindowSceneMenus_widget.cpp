@@ -260,6 +260,16 @@ TEST_F(TreeWindowSceneMenusTest, TheForcesMenuListsForcesAndOffersSelectAllFromT
                                                                "-", "Magnet", "Twist", "-"}));
 }
 
+// An "Add force" entry whose data is no kind adds nothing.
+TEST_F(TreeWindowSceneMenusTest, AnAddForceEntryWithoutAKindAddsNothing)
+{
+    for (const QVariant& data : {QVariant(QStringLiteral("magnet")), QVariant(-1), QVariant()})
+        Trigger(SLOT(SlotAddForce()), data);
+    EXPECT_TRUE(Model().m_vecForces.empty());
+    Trigger(SLOT(SlotAddForce()), 1);
+    EXPECT_EQ(Model().m_vecForces.size(), 1u);
+}
+
 TEST_F(TreeWindowSceneMenusTest, SelectionEntriesSelectTheirObjectAndIgnoreOneDeletedMeanwhile)
 {
     CTreeModel& model = Model();
@@ -523,6 +533,16 @@ TEST_F(TreeWindowSceneMenusTest, AMeshOnEmptySpaceOffersAGeometryForce)
     const int nIndex = model.GetAssets().AddMesh(strMesh, -1);
     const int nMesh = model.GetAssets().m_asMeshes[static_cast<size_t>(nIndex)].ID;
     auto pScript = ScriptNextMenu({});
+    DropBytes(c_szAssetFormatMesh, MakeAssetPayload(2, nIndex, nMesh));
+    ASSERT_TRUE(pScript->m_bOpened);
+    EXPECT_EQ(pScript->m_vecEntries, (std::vector<std::string>{"Add geometry force to the scene", "Cancel"}));
+    EXPECT_TRUE(model.m_vecForces.empty());
+
+    // A collision sphere under the pointer takes no mesh: the drop counts as one on empty space.
+    m_window.SlotAddCollisionSphere();
+    ASSERT_FALSE(model.m_vecCollisionObjects.empty());
+    model.m_pHoverObject = model.m_vecCollisionObjects.back();
+    pScript = ScriptNextMenu({});
     DropBytes(c_szAssetFormatMesh, MakeAssetPayload(2, nIndex, nMesh));
     ASSERT_TRUE(pScript->m_bOpened);
     EXPECT_EQ(pScript->m_vecEntries, (std::vector<std::string>{"Add geometry force to the scene", "Cancel"}));
