@@ -908,6 +908,9 @@ TEST_F(WindWizardTest, SetupTablesAndOrder)
     ExpectProfile(Curve(fan, "Branch Motion:Level 1:Distance"), "(0, 0) (1, 0.09) 0.09; (1, 0.44) (0.24, -0.97) 1.48");
     ExpectProfile(Curve(fan, "Branch Motion:Level 1:Frequency"), "(0, 0) (1, 0) 0; (1, 1) (1, 0) 0");
     ExpectProfile(Curve(fan, "Leaf Motion:Ripple 1:Frequency"), "(0, 0.08) (0.99, 0.16) 0.51; (1, 1) (0.98, 0.21) 0.64");
+    for (const char* szName : {"Leaf Motion:Tumble 1:Flip", "Leaf Motion:Tumble 1:Twist"})
+        ExpectProfile(Curve(fan, szName), "(0, 0) (1, 0) 0.15; (1, 0.66) (1, 0) 0.4");
+    ExpectProfile(Curve(fan, "Leaf Motion:Tumble 2:Direction Adherence"), "(0, 0) (1, 0) 0.52; (1, 1) (0.99, 0.15) 0.56");
 
     // Games shade: every curve of the member, and its order.
     vecLog.clear();
