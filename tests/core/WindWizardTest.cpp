@@ -6,6 +6,7 @@
 #include "generators/Generator.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaBox.h"
@@ -108,6 +109,32 @@ class CLevelNode : public CScriptedNode
         CLevelNode(int nLevel) : CScriptedNode("level"), m_nLevel(nLevel) {}
         void GetWindData(float*, int, int, int& nLevels, bool, float) const override { nLevels = m_nLevel; }
         int m_nLevel;
+};
+
+// A displayable instance that starts a wind level, of a set length.
+class CLevelLengthNode : public CScriptedNode
+{
+    public:
+        CLevelLengthNode(int nLevel, float fLength) : CScriptedNode("level length"), m_nLevel(nLevel)
+        {
+            m_fnLength = [fLength](const CScriptedNode&) { return fLength; };
+        }
+        int GetWindHierarchyLevel() const override { return m_nLevel; }
+        bool IsDisplayable(bool) override { return true; }
+        int m_nLevel;
+};
+
+// A node whose branches reach a set size on wind level 1.
+class CLevelSizeNode : public CScriptedNode
+{
+    public:
+        CLevelSizeNode(float fSize) : CScriptedNode("level size"), m_fSize(fSize) {}
+        bool AddOwnWindExtents(OxaVec3&, int&, float* pLevelScales, float&) override
+        {
+            pLevelScales[0] = std::max(pLevelScales[0], m_fSize);
+            return true;
+        }
+        float m_fSize;
 };
 
 struct SPoint
@@ -501,6 +528,56 @@ TEST_F(WindWizardTest, LegacyMeasures)
     m_fan.ApplyLegacyGrassSetup(answers);
     EXPECT_FLOAT_EQ(Real(m_fan, "Global Motion:Frequency"), 0.0f);
 
+    // A tree of height h = 4 and size s = 1: the shade tree's r = s / h scales level 1.
+    m_model.SetBoundingBox(OxaBox(OxaVec3(0, 0, 0), OxaVec3(1, 1, 4)));
+    answers.m_nModel = 0;
+    m_fan.ApplyLegacyShadeTreeSetup(answers);
+    EXPECT_FLOAT_EQ(Real(m_fan, "Branch Motion:Level 1:Distance"), 0.55f * 0.25f);
+    m_model.SetBoundingBox(OxaBox());
+
+    // The palm with individually modelled leaves on a Visual Effects level size s = 4: a = 0.8 sqrt(s) + 0.2 s =
+    // 2.4 sets the frond ripple; both levels' whips are switched on.
+    m_model.m_sWindConfig.Type = eWindTypeVfx;
+    ASSERT_NE(m_model.m_pRootNode, nullptr);
+    CLevelSizeNode sized(4.0f);
+    m_model.m_pRootNode->AddChild(&sized);
+    for (SFanLegacyBranch& sBranch : m_fan.m_asLegacyBranches)
+        WriteFanCurveEnabled(sBranch.m_pWhip, false);
+    answers.m_nModel = 3;
+    answers.m_bIndividualLeaves = true;
+    m_fan.ApplyLegacyPalmTreeSetup(answers);
+    EXPECT_FLOAT_EQ(Real(m_fan, "Frond Motion:Ripple:Distance"), 0.005f * 2.4f);
+    EXPECT_FLOAT_EQ(Real(m_fan, "Branch Motion:Level 1:Distance"), 0.75f * 2.4f);
+    for (const SFanLegacyBranch& sBranch : m_fan.m_asLegacyBranches)
+        EXPECT_TRUE(sBranch.m_pWhip->HasOption(CSplineProperty::eOptionEnabled)) << sBranch.m_pWhip->GetName();
+    m_model.m_pRootNode->DropChildEntry(&sized);
+    ExpectProfile(Curve(m_fan, "Frond Motion:Ripple:Distance"), "(0, 0) (1, 0.02) 0.34; (1, 1) (1, 0.09) 0.43");
+
+    // The fern's level 1 direction adherence: 0.3 with long, narrow leaves, else 0.15.
+    m_model.m_sWindConfig.Type = eWindTypeLegacyNone;
+    answers.m_nModel = 6;
+    for (const auto& [nLeaves, fAdherence] : {std::pair{4, 0.3f}, std::pair{0, 0.15f}})
+    {
+        answers.m_nLeafDescription = nLeaves;
+        m_fan.ApplyLegacyFernSetup(answers);
+        EXPECT_FLOAT_EQ(Real(m_fan, "Branch Motion:Level 1:Direction adherence"), fAdherence) << nLeaves;
+    }
+
+    // The bush switches on no direction adherence curve.
+    answers.m_nModel = 4;
+    answers.m_nLeafDescription = 0;
+    const std::vector<CSplineProperty*> vecAdherence = {Curve(m_fan, "Global Motion:Direction adherence"),
+                                                        Curve(m_fan, "Branch Motion:Level 1:Direction adherence"),
+                                                        Curve(m_fan, "Branch Motion:Level 2:Direction adherence")};
+    for (CSplineProperty* pCurve : vecAdherence)
+        WriteFanCurveEnabled(pCurve, false);
+    m_fan.ApplyLegacyBushSetup(answers);
+    for (CSplineProperty* pCurve : vecAdherence)
+    {
+        ASSERT_NE(pCurve, nullptr);
+        EXPECT_FALSE(pCurve->HasOption(CSplineProperty::eOptionEnabled)) << pCurve->GetName();
+    }
+
 }
 
 // The legacy leaf groups from classified generators: the mean leaf size, group 2's ripple, stationary weights.
@@ -584,6 +661,12 @@ TEST_F(WindWizardTest, GamesMeasuresAndLeaves)
     EXPECT_FLOAT_EQ(Real(m_fan, "SDK Ripple Motion:Planar"), 0.2f * 2.0f);
     EXPECT_TRUE(m_fan.m_asGamesBranches[0].m_pEnabled->GetClampedBool());
 
+    // The leaf set-up switches the ripple group on.
+    WriteFanValue(m_fan.m_sGamesRipple.m_pEnabled, 0.0f);
+    const float afNone[4] = {};
+    m_fan.ApplyGamesLeafSetup(answers, afNone);
+    EXPECT_TRUE(m_fan.m_sGamesRipple.m_pEnabled->GetClampedBool());
+
     // M >= L1 gives s = 0.2.
     const float afLengths[4] = {1.5f, 0, 0, 0};
     m_fan.ApplyGamesLeafSetup(answers, afLengths);
@@ -623,17 +706,139 @@ TEST_F(WindWizardTest, GamesMeasuresAndLeaves)
     CWindLeafNode& orphan = AddLeafLike(nullptr, "Loose fronds");
     orphan.m_bUsesWind = false;
     orphan.m_bFrond = true;
+    // Leaves and flowers sway with the leaves (class 0), fruit and stationary objects stand still (class 3).
+    CWindLeafNode& leaves = AddLeafLike(pTrunk, "Leaves");
+    CWindLeafNode& flowers = AddLeafLike(pTrunk, "Flowers");
+    CWindLeafNode& stone = AddLeafLike(pTrunk, "Stone");
     CurveOf(pLeaf, "Wind:Scalar")->SetValue(0.9f);
     CurveOf(pMesh, "Wind:Scalar")->SetValue(0.9f);
     const bool bTrunkApply = Property(pTrunk, "Wind:Games:Apply")->GetClampedBool();
-    answers.m_vecGeneratorClasses = {1, 1};
+    answers.m_vecGeneratorClasses = {1, 1, 0, 2, 3};
     m_fan.ApplyGamesBushSetup(answers);
+    EXPECT_EQ(leaves.m_vecClasses, std::vector<int>{0});
+    EXPECT_EQ(flowers.m_vecClasses, std::vector<int>{0});
+    EXPECT_EQ(stone.m_vecClasses, std::vector<int>{3});
     EXPECT_FLOAT_EQ(CurveOf(pLeaf, "Wind:Scalar")->m_fValue, 0.0f);
     EXPECT_FLOAT_EQ(CurveOf(pMesh, "Wind:Scalar")->m_fValue, 0.9f);
     EXPECT_EQ(frond.m_vecSkins, std::vector<bool>{false});
     EXPECT_TRUE(orphan.m_vecSkins.empty());
     // "Do nothing, mine are fine" leaves the generators' flags.
     EXPECT_EQ(Property(pTrunk, "Wind:Games:Apply")->GetClampedBool(), bTrunkApply);
+}
+
+// Every games member's values against its column of the members' table, with measured heights and lengths that
+// are not zero: H = 2, L1 = 1.5, L2 = 0.8, M = 0.6; palm and fern with and without individually modelled leaves.
+TEST_F(WindWizardTest, GamesMembersWriteTheirColumns)
+{
+    SetMode(1, eWindTypeGames);
+    const float H = 2.0f, L1 = 1.5f, L2 = 0.8f, M = 0.6f;
+    m_model.SetBoundingBox(OxaBox(OxaVec3(0, 0, 0), OxaVec3(1, 1, H)));
+    m_model.m_fWindLeafScale = M;
+    CGenerator* pBranches = AddReal("Branch", m_pRoot);
+    CLevelLengthNode level1(1, L1), level2(2, L2);
+    for (CLevelLengthNode* pNode : {&level1, &level2})
+    {
+        pNode->SetGenerator(pBranches);
+        pBranches->AddNode(pNode);
+    }
+    if (std::find(m_model.m_vecComputeOrder.begin(), m_model.m_vecComputeOrder.end(), pBranches) ==
+        m_model.m_vecComputeOrder.end())
+        m_model.m_vecComputeOrder.push_back(pBranches);
+
+    // Level 2 as the trees and the bush write it, and the palm's and fern's with the check box on and off.
+    struct SLevel2
+    {
+            float bend, oscillation, speed, turbulence, flexibility, independence, stretch;
+    };
+    struct SCase
+    {
+            int model;
+            bool individual;
+            float tan1, tan2;
+            bool sharedOn;
+            float response, sharedBend, sharedOscillation, sharedSpeed, start;
+            float bend1, oscillation1, speed1, turbulence1, flexibility1, independence1, stretch1;
+            SLevel2 level2;
+    };
+    const auto Tree = [&](float tan2, float speed2) {
+        const float f2 = L2 * tan2;
+        return SLevel2{0.5f * f2, f2, speed2, 0.8f, 0, 1, f2};
+    };
+    const auto Individual = [&](float tan2) {
+        const float f2 = L2 * tan2;
+        return SLevel2{0.5f * f2, f2, 8, 1, 0.5f, 3, L2};
+    };
+    const SLevel2 sWhole{0.5f * M, M, 8, 1, 1, 2, 0.25f * M};
+    const float t15 = 0.2679492f, t20 = 0.3639702f, t22 = 0.4040262f, t30 = 0.5773503f, t40 = 0.8390996f,
+                t45 = 1.0f, t53 = 1.3270448f, t54 = 1.3763819f;
+    const SCase asCases[] = {
+        {0, false, t30, t40, true, 13, 0.25f, 0.25f, 0.5f, 0.02f, 0.5f * L1 * t30, L1 * t30, 1, 0.8f, 0, 1, L1 * t30,
+         Tree(t40, 3)},
+        {1, false, t20, t30, true, 11, 0.21f, 0.3f, 1, 0.075f, 0.5f * L1 * t20, L1 * t20, 1, 0.8f, 0, 1, L1 * t20,
+         Tree(t30, 3)},
+        {2, false, t15, t22, true, 10, 0.15f, 0.15f, 1, 0.075f, 0.35f * L1 * t15, L1 * t15, 1.5f, 0.8f, 0, 1,
+         L1 * t15, Tree(t22, 4)},
+        {3, true, t53, t53, true, 10, 0.2f, 0.15f, 3, 0, 0.5f * L1 * t53, L1 * t53, 5, 1, 0.5f, 2, L1, Individual(t53)},
+        {3, false, t53, t53, true, 10, 0.2f, 0.15f, 3, 0, 0.5f * L1 * t53, L1 * t53, 5, 1, 0.5f, 2, L1, sWhole},
+        {4, false, t30, t45, true, 9, 0.15f, 0.15f, 2, 0.075f, 0.35f * L1 * t30, L1 * t30, 1.5f, 0.8f, 0, 1, L1 * t30,
+         Tree(t45, 4)},
+        {6, true, t54, t54, false, 10, 0.2f, 0.15f, 3, 0, L1 * t54, 0.333f * L1 * t54, 6, 1, 0.5f, 2, 0.5f * L1,
+         Individual(t54)},
+        {6, false, t54, t54, false, 10, 0.2f, 0.15f, 3, 0, L1 * t54, 0.333f * L1 * t54, 6, 1, 0.5f, 2, 0.5f * L1,
+         sWhole},
+    };
+    for (const SCase& c : asCases)
+    {
+        SCOPED_TRACE("model " + std::to_string(c.model) + (c.individual ? " individual" : ""));
+        SWindWizardAnswers answers;
+        answers.m_nModel = c.model;
+        answers.m_nWeightsAndLevels = 1;
+        answers.m_nLeafDescription = 0;
+        answers.m_bIndividualLeaves = c.individual;
+        m_fan.m_asGamesBranches[0].m_pEnabled->SetClampedInt(c.sharedOn ? 0 : 1);
+        switch (c.model)
+        {
+        case 0: m_fan.ApplyGamesShadeTreeSetup(answers); break;
+        case 1: m_fan.ApplyGamesPineTreeSetup(answers); break;
+        case 2: m_fan.ApplyGamesOrnamentalTreeSetup(answers); break;
+        case 3: m_fan.ApplyGamesPalmTreeSetup(answers); break;
+        case 4: m_fan.ApplyGamesBushSetup(answers); break;
+        default: m_fan.ApplyGamesFernSetup(answers); break;
+        }
+        EXPECT_EQ(m_fan.m_asGamesBranches[0].m_pEnabled->GetClampedBool(), c.sharedOn);
+        const std::pair<const char*, float> asValues[] = {
+            {"Settings:Strength response time", c.response},
+            {"Settings:Direction response time", c.response},
+            {"SDK Shared Motion:Bend", c.sharedBend * H},
+            {"SDK Shared Motion:Oscillation", c.sharedOscillation * H},
+            {"SDK Shared Motion:Speed", c.sharedSpeed},
+            {"SDK Shared Motion:Turbulence", 1},
+            {"SDK Shared Motion:Flexibility", 0},
+            {"SDK Shared Motion:Start height %", c.start},
+            {"SDK Branch Motion:Level 1:Bend", c.bend1},
+            {"SDK Branch Motion:Level 1:Oscillation", c.oscillation1},
+            {"SDK Branch Motion:Level 1:Speed", c.speed1},
+            {"SDK Branch Motion:Level 1:Turbulence", c.turbulence1},
+            {"SDK Branch Motion:Level 1:Flexibility", c.flexibility1},
+            {"SDK Branch Motion:Level 1:Independence", c.independence1},
+            {"SDK Branch Motion:Level 1:Stretch limit", c.stretch1},
+            {"SDK Branch Motion:Level 2:Bend", c.level2.bend},
+            {"SDK Branch Motion:Level 2:Oscillation", c.level2.oscillation},
+            {"SDK Branch Motion:Level 2:Speed", c.level2.speed},
+            {"SDK Branch Motion:Level 2:Turbulence", c.level2.turbulence},
+            {"SDK Branch Motion:Level 2:Flexibility", c.level2.flexibility},
+            {"SDK Branch Motion:Level 2:Independence", c.level2.independence},
+            {"SDK Branch Motion:Level 2:Stretch limit", c.level2.stretch},
+        };
+        for (const auto& [szName, fExpected] : asValues)
+            EXPECT_NEAR(Real(m_fan, szName), fExpected, 1e-5f) << szName;
+        for (int nLevel : {1, 2})
+        {
+            SFanGamesBranch& sLevel = m_fan.m_asGamesBranches[nLevel];
+            EXPECT_TRUE(sLevel.m_pEnabled->GetClampedBool()) << nLevel;
+        }
+    }
+    pBranches->m_vecNodes.clear();
 }
 
 // Each family's curves, point by point, against the tables' own notation, and the write order.
@@ -703,6 +908,9 @@ TEST_F(WindWizardTest, SetupTablesAndOrder)
     ExpectProfile(Curve(fan, "Branch Motion:Level 1:Distance"), "(0, 0) (1, 0.09) 0.09; (1, 0.44) (0.24, -0.97) 1.48");
     ExpectProfile(Curve(fan, "Branch Motion:Level 1:Frequency"), "(0, 0) (1, 0) 0; (1, 1) (1, 0) 0");
     ExpectProfile(Curve(fan, "Leaf Motion:Ripple 1:Frequency"), "(0, 0.08) (0.99, 0.16) 0.51; (1, 1) (0.98, 0.21) 0.64");
+    for (const char* szName : {"Leaf Motion:Tumble 1:Flip", "Leaf Motion:Tumble 1:Twist"})
+        ExpectProfile(Curve(fan, szName), "(0, 0) (1, 0) 0.15; (1, 0.66) (1, 0) 0.4");
+    ExpectProfile(Curve(fan, "Leaf Motion:Tumble 2:Direction Adherence"), "(0, 0) (1, 0) 0.52; (1, 1) (0.99, 0.15) 0.56");
 
     // Games shade: every curve of the member, and its order.
     vecLog.clear();

@@ -2,8 +2,12 @@
 // and what a chosen entry changes. The menus are driven with the keyboard once they are open.
 #include "MenuScript.h"
 #include "RecordingSysApp.h"
+#include "ScriptedNode.h"
+#include "generators/Generator.h"
+#include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "nodes/StartNode/StartNode.h"
+#include "oxacommon/OxaBezierSpline.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/SplineProperty.h"
 #include "render/Light.h"
@@ -13,6 +17,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 
@@ -28,6 +33,15 @@ class CMenuSysApp : public CRecordingSysApp
         void SetStatusText(const std::string& strText) override { m_vecStatusTexts.push_back(strText); }
         int m_nFanVisibility = 1;
         std::vector<std::string> m_vecStatusTexts;
+};
+
+// A branch instance that starts wind level 1, of a set length.
+class CLevelOneNode : public CScriptedNode
+{
+    public:
+        CLevelOneNode() : CScriptedNode("level one") { m_fnLength = [](const CScriptedNode&) { return 4.0f; }; }
+        int GetWindHierarchyLevel() const override { return 1; }
+        bool IsDisplayable(bool) override { return true; }
 };
 
 class TreeWindowHotSpotMenusTest : public ::testing::Test
@@ -222,4 +236,45 @@ TEST_F(TreeWindowHotSpotMenusTest, ALightPresetChosenFromTheMenuIsAppliedWithIts
               pColor->GetValueText())
         << "the preset changed the colour";
     EXPECT_EQ(pColor->GetValueText(), pExpected->GetLightProperty(OxaLight::eDirectionalColor)->GetValueText());
+}
+
+// "Set automatic wind weights" sets the level generators' weight curves with the response of the fan's mode: the
+// first point's tangent length is 0 for mode 0, 0.2 for mode 1 and 0.3 for mode 2.
+TEST_F(TreeWindowHotSpotMenusTest, AutomaticWindWeightsFollowTheFansMode)
+{
+    CTreeModel& model = Model();
+    CFan* pFan = model.m_pFan;
+    ASSERT_NE(pFan, nullptr);
+    CGenerator* pBranches = CreateGenerator(&model, const_cast<CNode*>(model.GetNodeTemplate("Branch")));
+    ASSERT_TRUE(pBranches != nullptr && pBranches->m_pTemplateNode != nullptr);
+    CLevelOneNode node;
+    node.SetGenerator(pBranches);
+    pBranches->AddNode(&node);
+    if (std::find(model.m_vecComputeOrder.begin(), model.m_vecComputeOrder.end(), pBranches) ==
+        model.m_vecComputeOrder.end())
+        model.m_vecComputeOrder.push_back(pBranches);
+    const int nCurve = pBranches->m_pTemplateNode->GetWindLevelCurveIndex();
+    ASSERT_GE(nCurve, 0);
+    auto* pWeight = dynamic_cast<CSplineProperty*>(pBranches->GetPropertyByIndex(static_cast<uint32_t>(nCurve)));
+    ASSERT_NE(pWeight, nullptr);
+    const struct
+    {
+            int m_nMode;
+            float m_fFirstLength;
+    } asCases[] = {{1, 0.2f}, {2, 0.3f}, {0, 0.0f}, {2, 0.3f}};
+    for (const auto& c : asCases)
+    {
+        pFan->m_pMode->SetClampedInt(c.m_nMode);
+        ASSERT_EQ(pFan->m_pMode->GetClampedInt(), c.m_nMode);
+        pWeight->SetValue(0.5f);
+        m_window.ApplyWindMenuCode(10);
+        SCOPED_TRACE(c.m_nMode);
+        EXPECT_FLOAT_EQ(pWeight->m_fValue, 1.0f / (0.05f * 4.0f));
+        ASSERT_NE(pWeight->FindProfileSpline(), nullptr);
+        const auto& vecPoints = pWeight->FindProfileSpline()->GetControlPoints();
+        ASSERT_EQ(vecPoints.size(), 2u);
+        EXPECT_FLOAT_EQ(vecPoints[0].length, c.m_fFirstLength);
+    }
+    pBranches->m_vecNodes.clear();
+    model.m_vecComputeOrder.erase(std::find(model.m_vecComputeOrder.begin(), model.m_vecComputeOrder.end(), pBranches));
 }

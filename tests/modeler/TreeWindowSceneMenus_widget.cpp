@@ -260,6 +260,16 @@ TEST_F(TreeWindowSceneMenusTest, TheForcesMenuListsForcesAndOffersSelectAllFromT
                                                                "-", "Magnet", "Twist", "-"}));
 }
 
+// An "Add force" entry whose data is no kind adds nothing.
+TEST_F(TreeWindowSceneMenusTest, AnAddForceEntryWithoutAKindAddsNothing)
+{
+    for (const QVariant& data : {QVariant(QStringLiteral("magnet")), QVariant(-1), QVariant()})
+        Trigger(SLOT(SlotAddForce()), data);
+    EXPECT_TRUE(Model().m_vecForces.empty());
+    Trigger(SLOT(SlotAddForce()), 1);
+    EXPECT_EQ(Model().m_vecForces.size(), 1u);
+}
+
 TEST_F(TreeWindowSceneMenusTest, SelectionEntriesSelectTheirObjectAndIgnoreOneDeletedMeanwhile)
 {
     CTreeModel& model = Model();
@@ -345,6 +355,42 @@ TEST_F(TreeWindowSceneMenusTest, APendingGeneratorOffersTheGeometryForcesMadeFro
     EXPECT_EQ(pScript->m_vecEntries[2], "Force 'Trunk shell'");
     EXPECT_TRUE(pGeometry->IsSelected());
     EXPECT_EQ(m_window.m_DisplaySystem.m_pPendingMenuObject, nullptr);
+}
+
+// A force taken out of the model while the pending menu was open is not followed: its entry, now one past the
+// list, changes no selection.
+TEST_F(TreeWindowSceneMenusTest, APendingMenuEntryOfAForceRemovedMeanwhileSelectsNothing)
+{
+    CTreeModel& model = Model();
+    CGenerator* pRoot = model.FindRootGenerator();
+    ASSERT_NE(pRoot, nullptr);
+    CForceObject* pTrunk = CreateForceObject(&model, 6);
+    pTrunk->SetName("Trunk shell");
+    CForceObject* pBark = CreateForceObject(&model, 6);
+    pBark->SetName("Bark shell");
+    for (CForceObject* pForce : {pTrunk, pBark})
+        pForce->m_setSourceGeneratorGuids.insert(pRoot->GetGuid());
+    ASSERT_EQ(model.m_vecForces.size(), 2u);
+    pTrunk->SetSelected(true);
+    pBark->SetSelected(false);
+    bool bChosen = false;
+    InspectNextMenu([&](QMenu& menu) {
+        QAction* pEntry = FindEntry(menu, "Force 'Bark shell'");
+        if (pEntry == nullptr)
+            return;
+        // The force leaves the list but stays alive, so that a stale index would reach it.
+        model.m_vecForces.pop_back();
+        menu.setActiveAction(pEntry);
+        QTest::keyClick(&menu, Qt::Key_Return);
+        bChosen = true;
+    });
+    m_window.m_DisplaySystem.m_pPendingMenuObject = pRoot;
+    m_window.ShowPendingSelectionMenu();
+    EXPECT_TRUE(bChosen);
+    EXPECT_FALSE(pBark->IsSelected());
+    EXPECT_TRUE(pTrunk->IsSelected());
+    m_window.ForgetObject(pBark);
+    delete pBark;
 }
 
 TEST_F(TreeWindowSceneMenusTest, TheLabelFormHoldsOnlyTheViewportEntries)
@@ -491,6 +537,16 @@ TEST_F(TreeWindowSceneMenusTest, AMeshOnEmptySpaceOffersAGeometryForce)
     ASSERT_TRUE(pScript->m_bOpened);
     EXPECT_EQ(pScript->m_vecEntries, (std::vector<std::string>{"Add geometry force to the scene", "Cancel"}));
     EXPECT_TRUE(model.m_vecForces.empty());
+
+    // A collision sphere under the pointer takes no mesh: the drop counts as one on empty space.
+    m_window.SlotAddCollisionSphere();
+    ASSERT_FALSE(model.m_vecCollisionObjects.empty());
+    model.m_pHoverObject = model.m_vecCollisionObjects.back();
+    pScript = ScriptNextMenu({});
+    DropBytes(c_szAssetFormatMesh, MakeAssetPayload(2, nIndex, nMesh));
+    ASSERT_TRUE(pScript->m_bOpened);
+    EXPECT_EQ(pScript->m_vecEntries, (std::vector<std::string>{"Add geometry force to the scene", "Cancel"}));
+    EXPECT_TRUE(model.m_vecForces.empty());
 }
 
 TEST_F(TreeWindowSceneMenusTest, EveryDropRecordsThePickRayAndForeignOrBrokenPayloadsChangeNothing)
@@ -588,6 +644,19 @@ TEST_F(TreeWindowSceneMenusTest, AMaterialDropInNodeEditingAsksForTheUVAreaOnlyW
         EXPECT_EQ(node.m_vecOrigin, OxaVec3(0.0f, -10.0f, 0.0f)) << sCase.m_szWhat;
         EXPECT_EQ(node.m_vecDirection, OxaVec3(0.0f, 1.0f, 0.0f)) << sCase.m_szWhat;
     }
+    // A pick ray of no length gives the area no direction rather than one of undefined numbers.
+    node.m_vecAreas.clear();
+    model.m_pHoverObject = &node;
+    m_window.m_vecPickNear = m_window.m_vecPickFar = OxaVec3(1.0f, 2.0f, 3.0f);
+    SAssetDrop sDrop;
+    sDrop.m_nKind = 1;
+    sDrop.m_nAssetId = nPlain;
+    m_window.ApplyAssetDrop(sDrop);
+    EXPECT_EQ(node.m_vecAreas, std::vector<int>{-10});
+    EXPECT_EQ(node.m_vecOrigin, OxaVec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(node.m_vecDirection, OxaVec3(0.0f, 0.0f, 0.0f));
+    model.m_pHoverObject = nullptr;
+
     // Generator editing places no area.
     node.m_vecAreas.clear();
     m_window.m_DisplaySystem.m_nodeManipulator.m_eEditMode = 0;
@@ -658,6 +727,33 @@ TEST_F(TreeWindowSceneMenusTest, ADisplacementOnAGeneratorGoesToTheShownSlotsDis
     EXPECT_EQ(pBranch->GetInt(), nBranchBefore);
     EXPECT_EQ(UndoLabels(), std::vector<std::string>{"dropped displacement"}) << "none without a node under edit";
 
+    // A node under edit that holds its own value of the slot gives it up, with an undo step of its own before the
+    // generator's; every step is a plain one.
+    std::string strOther = "Ridges";
+    const int nOther = model.GetAssets().m_asRoughness[static_cast<size_t>(model.GetAssets().AddRoughness(strOther, -1))].ID;
+    CNode* pEdited = pSpine->m_pTemplateNode;
+    model.m_pEditNode = nullptr;
+    model.m_pHoverObject = pEdited;
+    model.m_nCurrentMaterialSlot = 1;
+    DropBytes(c_szAssetFormatRoughness, MakeAssetPayload(3, 0, nOther));
+    m_sysApp.Clear();
+    model.m_pEditNode = pEdited;
+    model.m_pHoverObject = pSpine;
+    model.m_bBuffersDirty = false;
+    DropBytes(c_szAssetFormatRoughness, MakeAssetPayload(3, 0, nMap));
+    EXPECT_TRUE(model.m_bBuffersDirty) << "the generator recomputes";
+    const auto vecSteps = m_sysApp.GetUndoSteps();
+    ASSERT_EQ(vecSteps.size(), 2u);
+    EXPECT_EQ(vecSteps[0].m_pObject, pEdited);
+    EXPECT_EQ(vecSteps[1].m_pObject, pSpine);
+    for (const auto& step : vecSteps)
+    {
+        EXPECT_EQ(step.m_strDescription, "dropped displacement");
+        EXPECT_FALSE(step.m_bFlag);
+    }
+    EXPECT_EQ(pCap->GetInt(), nMap);
+    model.m_pEditNode = nullptr;
+
     pCap->SetClampedInt(0);
     const int nCapBefore = pCap->GetInt();
     m_sysApp.Clear();
@@ -682,6 +778,12 @@ TEST_F(TreeWindowSceneMenusTest, NewProjectorsAndMeshHelpersArriveSelected)
     for (CGeoCapture* pCapture : model.m_vecGeoCaptures)
         EXPECT_EQ(pCapture->IsSelected(), pCapture->m_eType == 0) << pCapture->GetName();
     EXPECT_FALSE(model.m_vecProjectors[0]->IsSelected());
+    // A camera dropped from the view arrives selected alone.
+    m_window.SlotDropCamera();
+    ASSERT_FALSE(model.m_vecSceneCameras.empty());
+    EXPECT_TRUE(model.m_vecSceneCameras.back()->IsSelected());
+    for (CGeoCapture* pCapture : model.m_vecGeoCaptures)
+        EXPECT_FALSE(pCapture->IsSelected()) << pCapture->GetName();
 }
 
 // The context menu's zoom to the selection is offered while something is selected.
