@@ -177,9 +177,15 @@ TEST_F(GenerationEditorNodeCommandsTest, ClearFreehandEditsRecordsTheEditedNodes
     const int nRedraws = m_host.GetRedrawAllCount();
 
     Trigger(SLOT(SlotClearFreehandEdits()));
-    EXPECT_EQ(UndoObjects("clear freehand edits"),
-              (std::vector<const OxaSandboxIcon*>{pRootNode, vecBranches[0]}));
-    EXPECT_EQ(m_host.GetUndoSteps().size(), 2u);
+    // Every node whose freehand edits go is recorded first, also one with no property edits (its edits could not
+    // come back otherwise); the skip bit keeps its node out.
+    std::vector<const OxaSandboxIcon*> vecExpected{pRootNode};
+    for (size_t i = 0; i < vecBranches.size(); ++i)
+        if (i != 1)
+            vecExpected.push_back(vecBranches[i]);
+    ASSERT_GE(vecBranches.size(), 3u);
+    EXPECT_EQ(UndoObjects("clear freehand edits"), vecExpected);
+    EXPECT_EQ(m_host.GetUndoSteps().size(), vecExpected.size());
     for (CNode* pNode : vecBranches)
         EXPECT_EQ(pNode->m_pEditData, nullptr);
     // The property edits are not freehand edits; the root's node and unselected generators keep theirs.

@@ -3,5 +3,5 @@
 // node edits and the generation editor's node commands.
 class CNode;
 
-// True when the node has property edits or a freehand-edit record (a drawn spine).
+// True when the node has property edits, freehand edits (bends, paint, trims) or a hand-drawn shape.
 bool NodeHasClearableEdits(const CNode& node);

@@ -62,7 +62,9 @@ void CTreeModel::RemoveControlPoints(CNode* pNode, bool bUpdateView)
 
 bool NodeHasClearableEdits(const CNode& node)
 {
-    return !node.m_aEdits.empty() || node.m_pHandDrawn != nullptr;
+    // Property edits, the freehand edits (bends, paint, trims) and the hand-drawn shape: a clear of any of them
+    // must find its undo step recorded first.
+    return !node.m_aEdits.empty() || node.m_pEditData != nullptr || node.m_pHandDrawn != nullptr;
 }
 
 void CTreeModel::ClearNodeEdits()
