@@ -1314,12 +1314,27 @@ void CAssetMaterialPane::BackMaterialChanged()
         m_pAssets->m_pTreeModel->RefreshMeshReferences(true, true);
 }
 
-void CAssetMaterialPane::UnwrapScaleStartScroll()
+void CAssetMaterialPane::StartSpinStep(const char* szLabel)
 {
     if (m_bUpdating || GetCurrentMaterial() == nullptr)
         return;
-    SaveUndo("unwrap scale change");
+    SaveUndo(szLabel);
     m_bSpinning = true;
+}
+
+CAssets::SMaterial* CAssetMaterialPane::SpinStepTarget(const char* szLabel)
+{
+    CAssets::SMaterial* pMaterial = GetCurrentMaterial();
+    if (m_bUpdating || pMaterial == nullptr)
+        return nullptr;
+    if (!m_bSpinning)
+        SaveUndo(szLabel);
+    return pMaterial;
+}
+
+void CAssetMaterialPane::UnwrapScaleStartScroll()
+{
+    StartSpinStep("unwrap scale change");
 }
 
 void CAssetMaterialPane::UnwrapScaleChanged(double)
@@ -1332,11 +1347,9 @@ void CAssetMaterialPane::UnwrapScaleChanged(double)
 
 void CAssetMaterialPane::UnwrapScaleDone()
 {
-    CAssets::SMaterial* pMaterial = GetCurrentMaterial();
-    if (m_bUpdating || pMaterial == nullptr)
+    CAssets::SMaterial* pMaterial = SpinStepTarget("unwrap scale change");
+    if (pMaterial == nullptr)
         return;
-    if (!m_bSpinning)
-        SaveUndo("unwrap scale change");
     pMaterial->UnwrapScale = static_cast<float>(m_pwUnwrapScale->value());
     MarkModel();
     if (m_pAssets->m_pTreeModel != nullptr)
@@ -1346,10 +1359,7 @@ void CAssetMaterialPane::UnwrapScaleDone()
 
 void CAssetMaterialPane::BackSpacingStartScroll()
 {
-    if (m_bUpdating || GetCurrentMaterial() == nullptr)
-        return;
-    SaveUndo("material change");
-    m_bSpinning = true;
+    StartSpinStep("material change");
 }
 
 void CAssetMaterialPane::BackSpacingChanged(double)
@@ -1362,11 +1372,9 @@ void CAssetMaterialPane::BackSpacingChanged(double)
 
 void CAssetMaterialPane::BackSpacingDone()
 {
-    CAssets::SMaterial* pMaterial = GetCurrentMaterial();
-    if (m_bUpdating || pMaterial == nullptr)
+    CAssets::SMaterial* pMaterial = SpinStepTarget("material change");
+    if (pMaterial == nullptr)
         return;
-    if (!m_bSpinning)
-        SaveUndo("material change");
     pMaterial->BackSpacing = static_cast<float>(m_pBackSpacing->value());
     if (m_pAssets->m_pTreeModel != nullptr)
         m_pAssets->m_pTreeModel->RefreshMeshReferences(true, true);

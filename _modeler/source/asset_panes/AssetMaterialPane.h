@@ -241,6 +241,11 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
         // being edited. A sender in no row leaves the stored map.
         int MapOfSender();
         void FillMaterialWidgets(CAssets::SMaterial& sMaterial);
+        // A number field's spin records its undo step once, at its start; a typed value records it when the edit
+        // ends. `SpinStepTarget` is the material the end writes to (after its step), null while updating or
+        // without a material.
+        void StartSpinStep(const char* szLabel);
+        CAssets::SMaterial* SpinStepTarget(const char* szLabel);
         void FillMeshRows(const CAssets::SMaterial& sMaterial);
         void FillUVRows(const CAssets::SMaterial& sMaterial);
         // Repaint the preview, render the thumbnail and redraw the views.
