@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QMenu>
 #include <algorithm>
+#include <utility>
 #include <gtest/gtest.h>
 
 
@@ -138,6 +139,20 @@ TEST_F(TreeWindowHotSpotMenusTest, EachConditionCodeAppliesItsOwnWeather)
         EXPECT_EQ(vecValues, Values(*pExpected)) << "code " << 100 + i;
         EXPECT_EQ(std::find(vecSeen.begin(), vecSeen.end(), vecValues), vecSeen.end()) << "code " << 100 + i;
         vecSeen.push_back(vecValues);
+    }
+
+    // Chosen from the menu, the first and the last entry of "Set conditions" apply their own weather.
+    Model().m_sWindConfig.Type = eWindTypeVfx;
+    const std::pair<const char*, unsigned int> aEntries[] = {{"Breezy", 0u}, {"Stormy", 4u}};
+    for (const auto& [szEntry, uConditions] : aEntries)
+    {
+        CTreeWindow reference;
+        ASSERT_NE(reference.GetTreeModel().m_pFan, nullptr);
+        reference.GetTreeModel().m_pFan->ApplyWindConditions(uConditions);
+        const auto pScript = ScriptNextMenu({"Set conditions", szEntry});
+        m_window.SlotNewWindMenu();
+        EXPECT_TRUE(pScript->m_bPathFound) << szEntry;
+        EXPECT_EQ(Values(*Model().m_pFan), Values(*reference.GetTreeModel().m_pFan)) << szEntry;
     }
 }
 
