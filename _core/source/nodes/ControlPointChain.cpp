@@ -2,6 +2,10 @@
 
 #include "forces/ControlPoint.h"
 #include "model/TreeModel.h"
+#include "nodes/core/Node.h"
+#include "nodes/core/NodeEditPropertySet.h"
+#include "oxacommon/OxaProperty.h"
+#include "oxacommon/OxaSysApp.h"
 
 #include <cstdint>
 
@@ -62,4 +66,26 @@ void LinkControlPointChain(const std::vector<CControlPoint*>& vecPoints)
             break;
         }
     }
+}
+
+void KeepDrawnSpineShape(CNode& node, int nPerturbanceRecord, int nRollRecord)
+{
+    if (node.m_pNodeEditProperties != nullptr)
+    {
+        if (!g_pSysApp->IsLoadingDocument() && !g_pSysApp->IsRestoringSnapshot())
+        {
+            if (OxaProperty* pPerturbance = node.GetRecordEditProperty(nPerturbanceRecord))
+                if (pPerturbance->GetInt() != 2)
+                    pPerturbance->SetInt(2);
+            if (OxaProperty* pAllowForces = node.m_pNodeEditProperties->m_pAllowForces)
+                if (pAllowForces->GetClampedBool())
+                    pAllowForces->SetClampedInt(0);
+        }
+        if (OxaProperty* pRoll = node.GetRecordEditProperty(nRollRecord))
+            if (pRoll->GetFloat() != 0.0)
+                pRoll->SetAsFloat(0.0);
+    }
+    for (const CNode::EPlacementEdit eEdit : {CNode::ePlacementEditPosition, CNode::ePlacementEditRotation})
+        if (const SNodeEdit* pEdit = node.GetPlacementEdit(eEdit))
+            const_cast<SNodeEdit*>(pEdit)->fOffset = 0.0f;
 }

@@ -23,3 +23,9 @@ bool MakeControlPointObjects(CNode& owner, CTreeModel* pModel, std::vector<CCont
 // for knots and incoming handles; the previous and next knots are those three places before and after the
 // point's own knot; each only when that point exists.
 void LinkControlPointChain(const std::vector<CControlPoint*>& vecPoints);
+
+// A drawn spine keeps the shape it was drawn with: outside document loading and snapshot restoring, the node's own
+// edit of its perturbance record turns perturbance off (2) and its "allow forces" edit is switched off; its roll
+// edit becomes 0; the position on the parent and the turn lose their offsets, so the spine starts where its stroke
+// starts. The records are the node type's own numbers.
+void KeepDrawnSpineShape(CNode& node, int nPerturbanceRecord, int nRollRecord);

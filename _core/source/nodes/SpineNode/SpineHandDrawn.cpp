@@ -112,29 +112,7 @@ void CSpineNode::PrepareHandDrawnGenerator(const std::vector<OxaProperty*>& vecP
 float CSpineNode::SetHandDrawn(bool bOn, const OxaVec3& vecStart, const OxaMatrix3& matFrame, float fSize)
 {
     if (bOn)
-    {
-        if (m_pNodeEditProperties != nullptr)
-        {
-            const bool bKeep = g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot();
-            if (!bKeep)
-            {
-                // A drawn spine keeps its drawn shape: no perturbance and no forces bend it.
-                if (OxaProperty* pPerturbance = GetRecordEditProperty(eSpineRecordSpinePerturbance))
-                    if (pPerturbance->GetInt() != 2)
-                        pPerturbance->SetInt(2);
-                if (OxaProperty* pAllowForces = m_pNodeEditProperties->m_pAllowForces)
-                    if (pAllowForces->GetClampedBool())
-                        pAllowForces->SetClampedInt(0);
-            }
-            if (OxaProperty* pRoll = GetRecordEditProperty(eSpineRecordSpineRoll))
-                if (pRoll->GetFloat() != 0.0)
-                    pRoll->SetAsFloat(0.0);
-        }
-        // The drawing starts where the stroke starts: no edit of the position on the parent or of the turn.
-        for (const EPlacementEdit eEdit : {ePlacementEditPosition, ePlacementEditRotation})
-            if (const SNodeEdit* pEdit = GetPlacementEdit(eEdit))
-                const_cast<SNodeEdit*>(pEdit)->fOffset = 0.0f;
-    }
+        KeepDrawnSpineShape(*this, eSpineRecordSpinePerturbance, eSpineRecordSpineRoll);
     else
         FreeHandDrawnWork();
     return CNode::SetHandDrawn(bOn, vecStart, matFrame, fSize);

@@ -354,28 +354,7 @@ void CSubDivNode::PrepareHandDrawnGenerator(const std::vector<OxaProperty*>& vec
 float CSubDivNode::SetHandDrawn(bool bOn, const OxaVec3& vecStart, const OxaMatrix3& matFrame, float fSize)
 {
     if (bOn)
-    {
-        if (m_pNodeEditProperties != nullptr)
-        {
-            const bool bKeepOverrides = g_pSysApp->IsLoadingDocument() || g_pSysApp->IsRestoringSnapshot();
-            if (!bKeepOverrides)
-            {
-                // Drawn spines keep their shape: no perturbance and no forces bend them.
-                if (OxaProperty* pPerturbance = GetRecordEditProperty(eSubDivRecordSpinePerturbanceEnabled))
-                    pPerturbance->SetInt(2);
-                if (OxaProperty* pAllowForces = m_pNodeEditProperties->m_pAllowForces)
-                    if (pAllowForces->GetClampedBool())
-                        pAllowForces->SetClampedInt(0);
-            }
-            if (OxaProperty* pRoll = GetRecordEditProperty(eSubDivRecordSpineRoll))
-                if (pRoll->GetFloat() != 0.0)
-                    pRoll->SetAsFloat(0.0);
-        }
-        // A drawn spine starts where its stroke starts: no edit of the position on the parent or of the roll.
-        for (const EPlacementEdit eEdit : {ePlacementEditPosition, ePlacementEditRotation})
-            if (const SNodeEdit* pEdit = GetPlacementEdit(eEdit))
-                const_cast<SNodeEdit*>(pEdit)->fOffset = 0.0f;
-    }
+        KeepDrawnSpineShape(*this, eSubDivRecordSpinePerturbanceEnabled, eSubDivRecordSpineRoll);
     else
         FreeSubDivHandDrawn();
     return CNode::SetHandDrawn(bOn, vecStart, matFrame, fSize);
