@@ -11,6 +11,37 @@
 #include <cmath>
 #include <vector>
 
+namespace
+{
+// The image modes' frame for an image scaled sx by sy into the view: the half extents of the orthographic view (the
+// view's longer side reaching past 1) and the zoom, with the zoom (at least 1) and the pan in afView[0..2] clamped so
+// that the image covers the view wherever it can. The projection is set and the model-view matrix is the identity.
+struct SImageFrame
+{
+        float ex;
+        float ey;
+        float z;
+};
+
+SImageFrame SetImageProjection(float afView[], float sx, float sy)
+{
+    const float ex = sy > sx ? 1.0f : sx / sy;
+    const float ey = sy > sx ? sy / sx : 1.0f;
+    const float z = std::max(1.0f, afView[0]);
+    afView[0] = z;
+    const float fLimitX = std::max(z - ex, 0.0f) / (ex * z);
+    const float fLimitY = std::max(z - ey, 0.0f) / (ey * z);
+    afView[1] = std::clamp(afView[1], -fLimitX, fLimitX);
+    afView[2] = std::clamp(afView[2], -fLimitY, fLimitY);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-ex, ex, -ey, ey, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return {ex, ey, z};
+}
+} // namespace
+
 COpenGLPreview::COpenGLPreview(QWidget* pParent) : QOpenGLWidget(pParent)
 {
 }
@@ -277,19 +308,7 @@ void COpenGLPreview::DrawMaterialMap()
         const float q = std::max(sx, sy) / std::max(std::min(sx, sy), 1e-6f);
         m_afView[0] = q < 3.0f ? 1.0f : q;
     }
-    const float ex = sy > sx ? 1.0f : sx / sy;
-    const float ey = sy > sx ? sy / sx : 1.0f;
-    const float z = std::max(1.0f, m_afView[0]);
-    m_afView[0] = z;
-    const float fLimitX = std::max(z - ex, 0.0f) / (ex * z);
-    const float fLimitY = std::max(z - ey, 0.0f) / (ey * z);
-    m_afView[1] = std::clamp(m_afView[1], -fLimitX, fLimitX);
-    m_afView[2] = std::clamp(m_afView[2], -fLimitY, fLimitY);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-ex, ex, -ey, ey, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    const auto [ex, ey, z] = SetImageProjection(m_afView, sx, sy);
     glScalef(z, z, 1.0f);
     glTranslatef(m_afView[1] * ex, m_afView[2] * ey, 0.0f);
 
@@ -397,20 +416,7 @@ void COpenGLPreview::DrawImage()
 
     const float sx = static_cast<float>(m_nWidth) / static_cast<float>(nImageWidth);
     const float sy = static_cast<float>(m_nHeight) / static_cast<float>(nImageHeight);
-    const float ex = sy > sx ? 1.0f : sx / sy;
-    const float ey = sy > sx ? sy / sx : 1.0f;
-    const float z = std::max(1.0f, m_afView[0]);
-    m_afView[0] = z;
-    const float fLimitX = std::max(z - ex, 0.0f) / (ex * z);
-    const float fLimitY = std::max(z - ey, 0.0f) / (ey * z);
-    m_afView[1] = std::clamp(m_afView[1], -fLimitX, fLimitX);
-    m_afView[2] = std::clamp(m_afView[2], -fLimitY, fLimitY);
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-ex, ex, -ey, ey, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    const auto [ex, ey, z] = SetImageProjection(m_afView, sx, sy);
     glTranslatef(m_afView[1] * ex, m_afView[2] * ey, 0.0f);
     glScalef(z, z, 1.0f);
     glEnable(GL_TEXTURE_2D);
