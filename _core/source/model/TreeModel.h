@@ -44,6 +44,7 @@ class CSkin;
 class CTreeGeometry;
 class OxaLight;
 class OxaDisplayObject;
+class OxaDisplaySystem;
 class OxaProperty;
 struct SAssetDrop;
 struct SBone;
@@ -430,6 +431,8 @@ class CTreeModel : public OxaDisplayObject
         bool m_bIsolateEditNode = false;
         // The node a hand-drawn stroke started on and the node made from it, while the view turns the stroke into
         // a node (the start blocks a second turn), and the stroke's value along the start node (-1 when idle).
+        // This is the record of the handle the user is dragging: every press forgets the start, and the release
+        // that ends the drag finishes the node's stroke and builds its control points before clearing all three.
         CNode* m_pHandDrawnStart = nullptr;
         CNode* m_pHandDrawnNode = nullptr;
         float m_fHandDrawnStrokeValue = -1.0f;
@@ -833,6 +836,13 @@ class CTreeModel : public OxaDisplayObject
         // the pass code in the range colour; a further draw level follows while the last generator drawn asks.
         void DrawBranchLevelRange(int32_t nPassCode, int32_t nLowest, int32_t nHighest);
         OxaDisplayObject* m_pHoverObject = nullptr; // a generator, a node or null
+        // The view is being dragged (orbit, pan, zoom or a drag-select): set by the tree window's mouse moves,
+        // cleared by the next move or release, by every per-frame update and by the subdivision pass.
+        bool m_bNavigating = false;
+        // How far the tree is ghosted while the display's manipulator is in use: 0.35 x (1 - its fade-in) when
+        // the display reports it active, 0 otherwise and without a display.
+        static float ManipulatorGhostAmount(OxaDisplaySystem* pDisplay);
+        float m_fDrawGhost = 0.0f; // the amount the geometry pass now drawing ghosts the tree by; 0 none
         int32_t m_nMaterialUnderCursor = -1; // of the solid mesh the cursor depth probe met last; -1 none
         bool m_bHoverBuffersDirty = false;          // the hover lists are rebuilt at the next pass 1
         bool m_bScribed = false;                    // the render mode outlines every triangle edge

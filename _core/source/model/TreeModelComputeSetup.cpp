@@ -519,6 +519,8 @@ void CTreeModel::ComputeSubD()
     }
     if (pRootCage != nullptr)
         pRootCage->ComputeSubD();
+    // Like the per-frame update, the subdivision pass ends the view's drag; the next move sets it again.
+    m_bNavigating = false;
 }
 
 void UpdateGrowthFrame(STimelineData& sTimeline)

@@ -46,6 +46,9 @@ constexpr float c_afDrawYellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 constexpr float c_afDrawHalfBlack[4] = {0.0f, 0.0f, 0.0f, 0.5f};
 constexpr float c_afDrawRange[4] = {246.0f / 255.0f, 246.0f / 255.0f, 238.0f / 255.0f, 1.0f};
 
+// The most the tree is ghosted while the view's manipulator is in use (its fade-in at 0).
+constexpr float c_fManipulatorGhost = 0.35f;
+
 // The freehand tool whose vertex selection replaces the points of the node under edit.
 constexpr int c_nDrawVertexEditTool = 2;
 // The draw-mask bit that shows vertex frames.
@@ -130,6 +133,17 @@ void TreeDrawingBlend(GLenum eEquation)
 {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
     glBlendEquation(eEquation);
+}
+
+// A constant opacity over whatever lies behind, so that the manipulator shows through the tree; the fragments
+// keep their own alpha for the alpha test and coverage. Set again before every generator: the geometry kinds
+// that blend by their own alpha set their blend function and leave it.
+void TreeDrawingGhostBlend(float fGhost)
+{
+    glEnable(GL_BLEND);
+    glBlendColor(0.0f, 0.0f, 0.0f, 1.0f - fGhost);
+    glBlendFuncSeparate(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA, GL_ONE, GL_ONE);
+    glBlendEquation(GL_FUNC_ADD);
 }
 
 void TreeDrawingAlphaToCoverage(bool bEnable)
@@ -256,6 +270,13 @@ void CTreeModel::PropertiesChanged()
     g_pSysApp->RequestRedrawAll();
 }
 
+float CTreeModel::ManipulatorGhostAmount(OxaDisplaySystem* pDisplay)
+{
+    if (pDisplay == nullptr || !pDisplay->IsManipulatorActive())
+        return 0.0f;
+    return c_fManipulatorGhost * (1.0f - std::clamp(pDisplay->GetManipulatorBlend(), 0.0f, 1.0f));
+}
+
 void CTreeModel::SetHoverObject(OxaDisplayObject* pObject)
 {
     if (pObject == m_pHoverObject)
@@ -281,9 +302,14 @@ void CTreeModel::DrawPassLoop(int32_t nPassCode, bool (*pfnTakes)(const CTreeMod
     {
         bool bFurtherLevel = false;
         for (CGenerator* pGenerator : m_vecComputeOrder)
-            if (pGenerator != nullptr && pfnTakes(*this, *pGenerator) &&
-                pGenerator->DrawVertexBuffers(nPassCode, m_nCurrentLod, nDrawLevel, &uiPickContext, false))
+        {
+            if (pGenerator == nullptr || !pfnTakes(*this, *pGenerator))
+                continue;
+            if (m_fDrawGhost > 0.0f)
+                TreeDrawingGhostBlend(m_fDrawGhost);
+            if (pGenerator->DrawVertexBuffers(nPassCode, m_nCurrentLod, nDrawLevel, &uiPickContext, false))
                 bFurtherLevel = true;
+        }
         if (!bFurtherLevel)
             break;
     }
@@ -317,16 +343,33 @@ void CTreeModel::DrawGeometryPass(const SViewportCamera& sView)
         return;
     }
 
+    // Asked at every draw: while the manipulator is dragged the display also restarts its fade there. Only the
+    // picture on screen is ghosted; shadow maps, visibility lookups and offscreen pictures keep the whole tree.
+    const float fGhost = ManipulatorGhostAmount(g_pSysApp->GetActiveDisplaySystem());
+    const bool bGhosted = fGhost > 0.0f && !m_bShadowPass && !m_bVisibilityRender && !m_bOffscreenRender;
+
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT);
     TreeDrawingUnbindProgram();
     glDisable(GL_CULL_FACE);
     ApplyTransparencyStyle();
+    if (bGhosted)
+    {
+        // The blend state is no enable bit: it is pushed on its own, and the tree's transparency style comes
+        // back after the pass.
+        glPushAttrib(GL_COLOR_BUFFER_BIT);
+        m_fDrawGhost = fGhost;
+    }
     SetShaderTransform(sView);
     const int32_t nKeptLod = m_nCurrentLod;
     if (m_bForceLod0)
         m_nCurrentLod = 0;
     glLineWidth(g_pSysApp->ScalePixelsF(1.5f));
     DrawPassLoop(m_bShadowPass ? c_nDrawDepth : c_nDrawShaded, &TreeDrawingUpToMaxLevel);
+    if (bGhosted)
+    {
+        m_fDrawGhost = 0.0f;
+        glPopAttrib();
+    }
     if (m_bScribed && !m_bShadowPass && !m_bVisibilityRender)
     {
         glDisable(GL_BLEND);

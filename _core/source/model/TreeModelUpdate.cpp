@@ -82,6 +82,13 @@ void CTreeModel::ReleaseSubdivisionHold()
 
 void CTreeModel::UpdateBeforeDraw(SViewportCamera* pView)
 {
+    // The view's drag lasts until the frame it moved: the next move sets it again while the drag goes on. Cleared
+    // on every way out, so that what this update computes still sees the drag.
+    struct SEndNavigating
+    {
+            bool& m_bFlag;
+            ~SEndNavigating() { m_bFlag = false; }
+    } endNavigating{m_bNavigating};
     // A batch run's first draw (a training picture, a visibility render) draws buffers it left unbuilt.
     BuildOwedDisplayBuffers();
     if (m_bDeferredRedraw)

@@ -290,6 +290,12 @@ class CTreeWindow : public QObject, public CGrovanithBaseObject, public CTreeDoc
         void DragWindStrength(CFan* pFan, float fDeltaY);
         // The pointing hand over a hovered or dragged control.
         void UpdateHoverCursor();
+        // The release that ends the primary gesture: the view's stroke is reset, and the node of the model's
+        // dragged-handle record finishes its stroke and builds its control points before the record is cleared.
+        void FinishHandleDrag();
+        // Whether the move just handled drags the view: a primary or navigation gesture, or a secondary one
+        // under Alt navigation, while no manipulator handle is being dragged.
+        bool IsNavigatingDrag();
 
         CTreeModel& GetTreeModel() { return GetModel(); }
         // Appends what the panes show as the selection: the selected light, fan and axis, then the model's

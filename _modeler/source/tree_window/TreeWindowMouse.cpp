@@ -122,6 +122,8 @@ void CTreeWindow::MouseDown(OxaMouseState& mouseState)
         ShowContextMenu(true);
         return;
     }
+    // A new press drags no handle that the last one left behind.
+    model.m_pHandDrawnStart = nullptr;
     // The focus pick that the navigation-focus command armed takes this press, also when nothing of the model
     // lies under the mouse; the point comes from the pick of the last move over the view.
     if (m_nDragNavigation == 1)
@@ -281,6 +283,9 @@ void CTreeWindow::MouseUp(OxaMouseState& mouseState)
         m_bEditNodeLost = false;
         return;
     }
+    CTreeModel& model = GetModel();
+    if (!g_pSysApp->MouseAction(0) && !g_pSysApp->MouseAction(1))
+        model.m_bNavigating = false;
     // The first hot-spot drag under way ends; without one the release is the view's.
     bool* apDrags[] = {&m_bLodKnobDragged,     &m_abWindBarDragged[0], &m_abWindBarDragged[1],
                        &m_abWindBarDragged[2], &m_abWindBarDragged[3], &m_bLightmapPicked};
@@ -289,12 +294,28 @@ void CTreeWindow::MouseUp(OxaMouseState& mouseState)
         **pActive = false;
     else
         m_DisplaySystem.MouseUp(mouseState);
-    CTreeModel& model = GetModel();
+    if (!g_pSysApp->MouseAction(0))
+        FinishHandleDrag();
     const bool bHadHover = model.m_pHoverObject != nullptr;
     model.m_pHoverObject = nullptr;
     if (bHadHover)
         model.m_bHoverBuffersDirty = true;
     g_pSysApp->RequestRedrawAll();
+}
+
+void CTreeWindow::FinishHandleDrag()
+{
+    m_DisplaySystem.ResetStroke();
+    CTreeModel& model = GetModel();
+    // The node whose handle was dragged takes the end of its stroke and shows its control points again.
+    if (CNode* pNode = model.m_pHandDrawnNode)
+    {
+        pNode->FinishStroke();
+        pNode->BuildControlPoints();
+    }
+    model.m_pHandDrawnStart = nullptr;
+    model.m_pHandDrawnNode = nullptr;
+    model.m_fHandDrawnStrokeValue = -1.0f;
 }
 
 bool CTreeWindow::MouseMove(OxaMouseState& mouseState, bool& bRebase, float fDeltaX, float fDeltaY)
@@ -311,6 +332,8 @@ bool CTreeWindow::MouseMove(OxaMouseState& mouseState, bool& bRebase, float fDel
     const float x = std::trunc(mouse.vecPosition.x);
     const float y = std::trunc(mouse.vecPosition.y);
     CTreeModel& model = GetModel();
+    // Only a move that drags the view below says the view is being navigated.
+    model.m_bNavigating = false;
     const bool bGesture = g_pSysApp->MouseAction(0) || g_pSysApp->MouseAction(1);
     const bool bStroke = m_DisplaySystem.m_bStrokeActive;
     bool bRedraw = false;
@@ -406,18 +429,25 @@ bool CTreeWindow::MouseMove(OxaMouseState& mouseState, bool& bRebase, float fDel
             {
                 const SMouseState& stored = GetMouseState();
                 const float fSpeed = stored.bLeftDown ? 2.5f * (1.0f - stored.vecSecondPosition.x) : 1.0f;
+                // A handle under the mouse, none dragged, Space not held: the tree fades to its ghost while the
+                // handle is pointed at. The handle that the mouse is over is what a move changes; the gizmo's
+                // targets come from a pick in a frame, never from the move itself.
                 auto fading = [this]() {
                     const CTransformManipulator& gizmo = m_DisplaySystem.m_transformManipulator;
-                    return !gizmo.m_vecTargets.empty() && gizmo.m_nActiveHandle == 0 && !g_pSysApp->IsSpaceDown();
+                    return gizmo.m_nHoverHandle != 0 && gizmo.m_nActiveHandle == 0 && !g_pSysApp->IsSpaceDown();
                 };
                 const bool bFadingBefore = fading();
                 bRedraw = m_DisplaySystem.MouseMove(mouseState, bRebase, fDeltaX, fDeltaY, fSpeed);
                 bRedraw = bRedraw || bWasLodKnob != m_bLodKnobHovered || bWasLodMenu != m_bLodMenuHovered;
+                model.m_bNavigating = IsNavigatingDrag();
                 if (const bool bFadingAfter = fading(); bFadingAfter != bFadingBefore)
                 {
                     m_fFadeStart = m_fFadeValue;
                     m_fFadeEnd = g_pSysApp->GetElapsedSeconds() + 0.25f;
                     m_fFadeTarget = bFadingAfter ? 0.0f : 1.0f;
+                    // The animation tick runs the fade, and it runs only at a requested frame: the view's own
+                    // repaint after a move does not reach it.
+                    g_pSysApp->RequestRedrawAll();
                 }
                 bRebase = false;
                 bRedraw = bRedraw || bWasOverBar != m_bMessageBarHovered;
@@ -432,6 +462,15 @@ bool CTreeWindow::MouseMove(OxaMouseState& mouseState, bool& bRebase, float fDel
     bRebase = false;
     UpdateHoverCursor();
     return bRedraw;
+}
+
+bool CTreeWindow::IsNavigatingDrag()
+{
+    // Dragging a handle of either manipulator edits the model; it does not move the view.
+    if (m_DisplaySystem.m_transformManipulator.m_nActiveHandle != 0 || m_DisplaySystem.m_nodeManipulator.m_bDragging)
+        return false;
+    return g_pSysApp->MouseAction(0) || g_pSysApp->MouseAction(1) ||
+           (g_pSysApp->MouseAction(2) && g_pSysApp->IsAltNavigation());
 }
 
 void CTreeWindow::UpdateHoverCursor()

@@ -271,6 +271,9 @@ class C3dDisplaySystem
         // The press on a hand-drawn branch's end control point: the node takes the stroke from the point on, in the
         // plane through the point that faces the viewer.
         void BeginExtension(CControlPoint& controlPoint);
+        // The release that ends the primary gesture: no stroke is under way any more, its points and its record
+        // (start node, values along it, the node that received it) are forgotten.
+        void ResetStroke();
         // A click placement on the node at the press, and the child generator that grows from it.
         void ClickPlace(OxaDisplayObject* pObject);
         // Merges the click-place template into the document and links its top generator under the parent as the

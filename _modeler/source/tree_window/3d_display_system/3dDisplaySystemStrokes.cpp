@@ -205,6 +205,19 @@ void C3dDisplaySystem::BeginStroke(OxaDisplayObject* pObject)
     m_bSuppressClickPick = true;
 }
 
+void C3dDisplaySystem::ResetStroke()
+{
+    m_bStrokeActive = false;
+    m_vecStrokePoints.clear();
+    m_pStrokeParent = nullptr;
+    m_fStrokeParentU = 0.0f;
+    m_fStrokeParentV = 0.0f;
+    m_nStrokeParentIndex = 0;
+    m_vecStrokeStart = OxaVec3(0.0f, 0.0f, 0.0f);
+    m_anStrokeMouseOffset[0] = m_anStrokeMouseOffset[1] = 0;
+    m_pMouseUpReceiver = nullptr;
+}
+
 void C3dDisplaySystem::AddStrokePoint()
 {
     int x = 0;
