@@ -64,6 +64,18 @@ std::vector<CControlPoint*> ControlPointsOf(const CTreeModel& model, const CNode
     return vecPoints;
 }
 
+// The mouse moved over the view in short steps, as a hand moves it: the view takes a jump of the cursor for a
+// re-entry and updates nothing else at that move.
+void SlideTo(QWidget* pWidget, const QPoint& ptFrom, const QPoint& ptTo)
+{
+    const int nSteps = std::max(1, (ptTo - ptFrom).manhattanLength() / 30);
+    for (int i = 1; i <= nSteps; ++i)
+    {
+        QTest::mouseMove(pWidget, ptFrom + (ptTo - ptFrom) * i / nSteps);
+        QTest::qWait(10);
+    }
+}
+
 int Distance(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
@@ -122,7 +134,8 @@ TEST_F(HandleDragReleaseJourney, ADragOfTheViewNavigatesAndADraggedEndPointFinis
     QToolButton* pHandDraw = pPane->m_pFreehandPane->m_pHandDraw;
     ASSERT_NE(pHandDraw, nullptr);
     Click(pHandDraw, pHandDraw->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manipulator.m_eFreehandTool == CNodeManipulator::c_nHandDrawTool; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manipulator.m_eFreehandTool == CNodeManipulator::c_nHandDrawTool; }, 5000));
     ASSERT_TRUE(WaitUntilSettled());
     const QImage tool = GrabView();
     SaveStep("3-hand-draw-tool", tool);
@@ -233,7 +246,7 @@ TEST_F(HandleDragReleaseJourney, HoveringTheGizmoGhostsTheTreeAndLeavingItBrings
     Click(pView, *ptForce);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pForce->IsSelected() && !gizmo.m_vecTargets.empty(); }, 10000));
     // Off the gizmo, so that no handle is hovered.
-    QTest::mouseMove(pView, QPoint(pView->width() / 10, pView->height() * 9 / 10));
+    SlideTo(pView, *ptForce, QPoint(pView->width() / 10, pView->height() * 9 / 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return gizmo.m_nHoverHandle == 0; }, 5000));
     ASSERT_TRUE(WaitUntilSettled());
     const QImage selected = GrabView();
@@ -244,13 +257,15 @@ TEST_F(HandleDragReleaseJourney, HoveringTheGizmoGhostsTheTreeAndLeavingItBrings
     // A shaft hovered (the mouse slid along the X shaft until one lights up): the tree fades towards the
     // background by about a third.
     std::optional<QPoint> ptShaft;
+    QPoint ptMouse(pView->width() / 10, pView->height() * 9 / 10);
     for (float f : {0.6f, 0.5f, 0.7f, 0.4f, 0.8f, 0.3f, 0.9f})
     {
         const std::optional<QPoint> pt =
             ProjectToView(display, selected, gizmo.m_vecPosition + AxisOf(gizmo.m_matDraw, 0) * (f * gizmo.m_fSize));
         if (!pt.has_value())
             continue;
-        QTest::mouseMove(pView, *pt);
+        SlideTo(pView, ptMouse, *pt);
+        ptMouse = *pt;
         if (QTest::qWaitFor([&] { return gizmo.m_nHoverHandle != 0; }, 1000))
         {
             ptShaft = pt;
@@ -286,7 +301,7 @@ TEST_F(HandleDragReleaseJourney, HoveringTheGizmoGhostsTheTreeAndLeavingItBrings
     EXPECT_LT(fMedian, 0.8f) << "the tree was not ghosted";
 
     // Off the gizmo again: the tree is drawn whole, as before the hover.
-    QTest::mouseMove(pView, QPoint(pView->width() / 10, pView->height() * 9 / 10));
+    SlideTo(pView, *ptShaft, QPoint(pView->width() / 10, pView->height() * 9 / 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return gizmo.m_nHoverHandle == 0; }, 5000));
     ASSERT_TRUE(WaitUntilSettled());
     const QImage back = GrabView();

@@ -201,13 +201,13 @@ TEST_F(TreeWindowHandleDragTest, TheTreeIsGhostedWhileTheManipulatorIsInUse)
             float m_fBlend;
             float m_fGhost;
     } aCases[] = {
-        {0, 0, false, 0.0f, 0.0f},     // no handle in use
-        {2, 0, false, 1.0f, 0.0f},     // hovered, the fade not begun
-        {2, 0, false, 0.5f, 0.175f},   // half way
-        {2, 0, false, 0.0f, 0.35f},    // faded in
-        {2, 0, true, 0.0f, 0.0f},      // Space held hides a hovered handle
-        {0, 1, false, 0.0f, 0.0f},     // dragged: the fade starts over at 1
-        {2, 0, false, -0.5f, 0.35f},   // a blend outside [0, 1] ghosts no more than faded in
+        {0, 0, false, 0.0f, 0.0f},   // no handle in use
+        {2, 0, false, 1.0f, 0.0f},   // hovered, the fade not begun
+        {2, 0, false, 0.5f, 0.175f}, // half way
+        {2, 0, false, 0.0f, 0.35f},  // faded in
+        {2, 0, true, 0.0f, 0.0f},    // Space held hides a hovered handle
+        {0, 1, false, 0.0f, 0.0f},   // dragged: the fade starts over at 1
+        {2, 0, false, -0.5f, 0.35f}, // a blend outside [0, 1] ghosts no more than faded in
     };
     for (const auto& c : aCases)
     {
