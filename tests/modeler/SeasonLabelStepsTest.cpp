@@ -6,12 +6,12 @@
 
 namespace
 {
-std::vector<SSeasonLabel> DefaultLabels()
+std::vector<SSeasonLabel> SeasonDefaultLabels()
 {
     return {{"Spring", 0.0f}, {"Summer", 0.333f}, {"Autumn", 0.666f}, {"Winter", 1.0f}};
 }
 
-struct SStepCase
+struct SSeasonStepCase
 {
         float m_fSeason;
         bool m_bNext;
@@ -22,8 +22,8 @@ struct SStepCase
 
 TEST(SeasonLabelSteps, PreviousAndNextJumpToNeighboursAndWrap)
 {
-    const std::vector<SSeasonLabel> vecLabels = DefaultLabels();
-    const SStepCase aCases[] = {
+    const std::vector<SSeasonLabel> vecLabels = SeasonDefaultLabels();
+    const SSeasonStepCase aCases[] = {
         {0.5f, true, 2, 6660},    // Autumn
         {0.5f, false, 1, 3330},   // Summer
         {1.0f, true, 0, 0},       // wraps to Spring
@@ -34,12 +34,14 @@ TEST(SeasonLabelSteps, PreviousAndNextJumpToNeighboursAndWrap)
         {0.3325f, true, 2, 6660}, // within 0.001 of Summer counts as on it
         {0.6655f, true, 3, 10000},
     };
-    for (const SStepCase& c : aCases)
+    for (const SSeasonStepCase& c : aCases)
     {
         const int nLabel = FindSeasonLabelStep(vecLabels, c.m_fSeason, c.m_bNext);
         EXPECT_EQ(nLabel, c.m_nLabel) << c.m_fSeason << (c.m_bNext ? " next" : " previous");
         if (nLabel >= 0)
+        {
             EXPECT_EQ(SeasonSliderValue(vecLabels[nLabel].m_fPosition, 10000), c.m_nSlider) << c.m_fSeason;
+        }
     }
     EXPECT_EQ(FindSeasonLabelStep({}, 0.5f, true), -1);
     EXPECT_EQ(FindSeasonLabelStep({}, 0.5f, false), -1);
@@ -82,7 +84,7 @@ TEST(SeasonLabelSteps, HitAreaLiesOverTheUsableTrackJustAboveTheSlider)
 
 TEST(SeasonLabelSteps, SortingOrdersByPosition)
 {
-    std::vector<SSeasonLabel> vecLabels = DefaultLabels();
+    std::vector<SSeasonLabel> vecLabels = SeasonDefaultLabels();
     vecLabels.insert(vecLabels.begin(), {"New", 0.8f});
     SortSeasonLabels(vecLabels);
     std::vector<std::string> vecNames;

@@ -175,3 +175,24 @@ TEST_F(SeasonSelectorTest, ResetAnsweredNoKeepsTheRowsAndYesRestoresTheDefaults)
     EXPECT_FLOAT_EQ(Model().m_sTimelineData.m_vecSeasonLabels[2].m_fPosition, 0.666f);
     dialog.hide();
 }
+
+TEST_F(SeasonSelectorTest, APressOnTheSurfaceJustAboveTheSliderPicksTheLabelThere)
+{
+    CSeasonSelector& selector = ShowSelector(0.1f);
+    CClickSlider* pSlider = selector.m_pForm->m_pwSeasonSlider;
+    const QRect rectSlider(pSlider->mapTo(&selector, QPoint(0, 0)), pSlider->size());
+    // Over Autumn's place on the track, between its button and the slider.
+    const int nX = static_cast<int>(0.666f * (rectSlider.width() - 1 - 18)) + rectSlider.left() + 10;
+    const QPoint ptAutumn(nX, rectSlider.top() - 4);
+    ASSERT_EQ(selector.childAt(ptAutumn), selector.m_pForm->groupBox) << "the press lands on the surface";
+    const QPoint ptOnBox = selector.m_pForm->groupBox->mapFrom(&selector, ptAutumn);
+    QTest::mousePress(selector.m_pForm->groupBox, Qt::LeftButton, Qt::NoModifier, ptOnBox);
+    QTest::mouseRelease(selector.m_pForm->groupBox, Qt::LeftButton, Qt::NoModifier, ptOnBox);
+    EXPECT_EQ(pSlider->value(), 6660);
+    EXPECT_FLOAT_EQ(Model().m_sTimelineData.m_fSeason, 0.666f);
+    // Far from every label the press only moves the pop-up's grip.
+    const QPoint ptNowhere = selector.m_pForm->groupBox->mapFrom(&selector, QPoint(nX, rectSlider.bottom() + 12));
+    QTest::mousePress(selector.m_pForm->groupBox, Qt::LeftButton, Qt::NoModifier, ptNowhere);
+    QTest::mouseRelease(selector.m_pForm->groupBox, Qt::LeftButton, Qt::NoModifier, ptNowhere);
+    EXPECT_EQ(pSlider->value(), 6660);
+}
