@@ -8,6 +8,7 @@
 #include "property_pane/PropertyBar.h"
 #include "property_pane/ResolutionSelector.h"
 #include "property_pane/Sliders.h"
+#include "render/Light.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -43,6 +43,10 @@ TEST(SeasonLabelSteps, PreviousAndNextJumpToNeighboursAndWrap)
             EXPECT_EQ(SeasonSliderValue(vecLabels[nLabel].m_fPosition, 10000), c.m_nSlider) << c.m_fSeason;
         }
     }
+    // A label exactly the tolerance away counts as a neighbour, not as standing on it.
+    const std::vector<SSeasonLabel> vecEdges = {{"Before", 0.25f - 0.001f}, {"After", 0.25f + 0.001f}};
+    EXPECT_EQ(FindSeasonLabelStep(vecEdges, 0.25f, true), 1);
+    EXPECT_EQ(FindSeasonLabelStep(vecEdges, 0.25f, false), 0);
     EXPECT_EQ(FindSeasonLabelStep({}, 0.5f, true), -1);
     EXPECT_EQ(FindSeasonLabelStep({}, 0.5f, false), -1);
     // One label: both ways land on it.

@@ -9,12 +9,30 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
+// Counts the paint events of the widget it filters.
+class CSeasonPaintCounter : public QObject
+{
+    public:
+        bool eventFilter(QObject* pObject, QEvent* pEvent) override
+        {
+            if (pEvent->type() == QEvent::Paint)
+                ++m_nPaints;
+            return QObject::eventFilter(pObject, pEvent);
+        }
+        int m_nPaints = 0;
+};
+
 class SeasonSelectorTest : public MainWindowShellTest
 {
     protected:
@@ -115,9 +133,13 @@ TEST_F(SeasonSelectorTest, AnAddedLabelIsStoredInPositionOrderWhenTheDialogClose
     // Rows plus the one trailing spacer.
     EXPECT_EQ(dialog.m_pRowsLayout->count(), 5);
 
+    for (const SSeasonLabelRow& sRow : dialog.m_lstRows)
+        EXPECT_FALSE(sRow.m_pName->hasSelectedText()) << "the model's rows come without a selection";
+
     dialog.m_pForm->m_pAdd->click();
     ASSERT_EQ(dialog.m_lstRows.size(), 5);
     EXPECT_EQ(dialog.m_lstRows.back().m_pName->text(), "New");
+    EXPECT_EQ(dialog.m_lstRows.back().m_pName->selectedText(), "New") << "ready to be typed over";
     EXPECT_DOUBLE_EQ(dialog.m_lstRows.back().m_pPosition->value(), 0.8);
     EXPECT_EQ(dialog.m_pRowsLayout->count(), 6);
     EXPECT_NE(dialog.m_pRowsLayout->itemAt(5)->spacerItem(), nullptr);
@@ -130,12 +152,29 @@ TEST_F(SeasonSelectorTest, AnAddedLabelIsStoredInPositionOrderWhenTheDialogClose
     EXPECT_EQ(selector.m_vecLabelButtons.size(), 5u);
     EXPECT_EQ(selector.m_vecLabelButtons[3]->text(), "New");
 
-    // Deleting a row applies at once.
+    // The rows lie flush in their row widgets, delete button first.
     selector.m_pForm->m_pEdit->click();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return dialog.isVisible(); }, 5000));
+    for (const SSeasonLabelRow& sRow : dialog.m_lstRows)
+    {
+        EXPECT_EQ(sRow.m_pDelete->x(), 0);
+        EXPECT_EQ(std::min({sRow.m_pDelete->y(), sRow.m_pName->y(), sRow.m_pPosition->y()}), 0);
+        EXPECT_EQ(sRow.m_pPosition->geometry().right(), sRow.m_pPosition->parentWidget()->width() - 1);
+    }
+
+    // Deleting a row applies at once and the selector repaints its labels.
+    CSeasonPaintCounter paints;
+    selector.installEventFilter(&paints);
+    QTest::qWait(200);
+    paints.m_nPaints = 0;
     dialog.m_lstRows[3].m_pDelete->click();
     EXPECT_EQ(RowNames(dialog), (QStringList{"Spring", "Summer", "Autumn", "Winter"}));
     EXPECT_EQ(LabelNames(), (std::vector<std::string>{"Spring", "Summer", "Autumn", "Winter"}));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return paints.m_nPaints > 0; }, 2000));
+    selector.removeEventFilter(&paints);
+    // A delete that comes from no row's button changes nothing.
+    dialog.DeleteLabel();
+    EXPECT_EQ(dialog.m_lstRows.size(), 4);
     dialog.hide();
 }
 

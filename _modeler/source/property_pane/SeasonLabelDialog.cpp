@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 QString TrSeasonLabels(const char* szText)
@@ -195,15 +197,16 @@ void CSeasonLabelDialog::Reset()
 
 void CSeasonLabelDialog::DeleteLabel()
 {
-    for (int i = 0; i < m_lstRows.size(); ++i)
-    {
-        if (m_lstRows[i].m_pDelete != sender())
-            continue;
-        DeleteSeasonRowItem(m_pRowsLayout->takeAt(i));
-        m_lstRows.removeAt(i);
-        ApplyLabels();
+    // A click from a button that is no longer a row's changes nothing.
+    const QObject* pSender = sender();
+    const auto itRow = std::find_if(m_lstRows.begin(), m_lstRows.end(),
+                                    [pSender](const SSeasonLabelRow& sRow) { return sRow.m_pDelete == pSender; });
+    if (itRow == m_lstRows.end())
         return;
-    }
+    const int nRow = static_cast<int>(itRow - m_lstRows.begin());
+    DeleteSeasonRowItem(m_pRowsLayout->takeAt(nRow));
+    m_lstRows.removeAt(nRow);
+    ApplyLabels();
 }
 
 void CSeasonLabelDialog::hideEvent(QHideEvent* pEvent)
