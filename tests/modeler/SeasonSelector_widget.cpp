@@ -102,6 +102,9 @@ TEST_F(SeasonSelectorTest, PreviousAndNextMoveTheSliderToTheNeighbouringLabelAnd
     // A label button puts the slider on its label.
     selector.m_vecLabelButtons[3]->click();
     EXPECT_EQ(pSlider->value(), 10000);
+    selector.m_vecLabelButtons[0]->click();
+    EXPECT_EQ(pSlider->value(), 0);
+    EXPECT_EQ(Model().m_sTimelineData.m_fSeason, 0.0f);
     selector.m_pForm->m_pwShowDroppedLeaves->click();
     EXPECT_TRUE(Model().m_sTimelineData.m_bSeasonShowDroppedLeaves);
     EXPECT_EQ(m_pWindow->GetUndoStack().size(), nUndoSteps);
@@ -129,6 +132,9 @@ TEST_F(SeasonSelectorTest, AnAddedLabelIsStoredInPositionOrderWhenTheDialogClose
     CSeasonLabelDialog& dialog = *selector.m_pLabelDialog;
     ASSERT_TRUE(QTest::qWaitFor([&]() { return dialog.isVisible(); }, 5000));
     EXPECT_FALSE(selector.m_bCloseOnDeactivate);
+    // It opens at the bottom left corner of "Edit...", which leaves it on the screen here.
+    const QPushButton* pEdit = selector.m_pForm->m_pEdit;
+    EXPECT_EQ(dialog.pos(), pEdit->mapToGlobal(QPoint(0, pEdit->height() - 1)));
     EXPECT_EQ(RowNames(dialog), (QStringList{"Spring", "Summer", "Autumn", "Winter"}));
     // Rows plus the one trailing spacer.
     EXPECT_EQ(dialog.m_pRowsLayout->count(), 5);
