@@ -1,6 +1,14 @@
 #include "property_pane/ResolutionSelector.h"
 
+#include "forces/Axis.h"
+#include "generators/Generator.h"
+#include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
+#include "oxacommon/OxaSysApp.h"
 #include "property_pane/Sliders.h"
+#include "render/Light.h"
+#include "tree_window/TreeWindow.h"
+#include "wind/Fan.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -138,7 +146,136 @@ CResolutionSelector::~CResolutionSelector()
     delete m_pForm;
 }
 
+namespace
+{
+// The level style of a combo index: 1 screen area close, 2 screen area far, else manual.
+int LodStyleOfIndex(int nIndex)
+{
+    return nIndex == 1 || nIndex == 2 ? nIndex : 0;
+}
+} // namespace
+
+CTreeModel& CResolutionSelector::Model() const
+{
+    return m_pWindow->GetTreeModel();
+}
+
+void CResolutionSelector::SetResolutionLevel(float fLevel)
+{
+    Model().SetResolution(fLevel);
+    m_pWindow->UpdateResolutionIcon();
+    g_pSysApp->RequestRedrawAll();
+}
+
+void CResolutionSelector::High()
+{
+    SetResolutionLevel(0.0f);
+}
+
+void CResolutionSelector::Medium()
+{
+    SetResolutionLevel(0.333f);
+}
+
+void CResolutionSelector::Low()
+{
+    SetResolutionLevel(0.667f);
+}
+
+void CResolutionSelector::Draft()
+{
+    SetResolutionLevel(1.0f);
+}
+
+void CResolutionSelector::LodEnabled()
+{
+    if (CStartNode* pRoot = Model().m_pRootNode)
+        pRoot->ToggleLodEnabled();
+    g_pSysApp->RequestRedrawAll();
+}
+
+void CResolutionSelector::LodSlider(int nValue)
+{
+    const CLodSlider* pLod = m_pForm->m_pLod;
+    const int nRange = pLod->maximum() - pLod->minimum();
+    if (nRange > 0)
+        Model().m_fManualLod = static_cast<float>(nValue - pLod->minimum()) / static_cast<float>(nRange);
+    g_pSysApp->RequestRedrawAll();
+}
+
+void CResolutionSelector::LodStyle(int nIndex)
+{
+    Model().m_eLodPreviewMode = LodStyleOfIndex(nIndex);
+    g_pSysApp->RequestRedrawAll();
+    m_pTimer->start();
+}
+
+int CResolutionSelector::CurrentLevelSliderValue() const
+{
+    const CLodSlider* pLod = m_pForm->m_pLod;
+    return static_cast<int>(static_cast<float>(pLod->maximum() - pLod->minimum()) * Model().m_fLodPosition) +
+           pLod->minimum();
+}
+
+void CResolutionSelector::CheckLodTimer()
+{
+    if (!isVisible())
+        return;
+    m_pForm->m_pLod->setValue(CurrentLevelSliderValue());
+    if (m_pForm->m_pLodStyle->currentIndex() != 0)
+        m_pTimer->start();
+}
+
+void CResolutionSelector::EditLod()
+{
+    CTreeModel& model = Model();
+    if (model.m_pLight != nullptr)
+        model.m_pLight->SetSelected(false);
+    if (model.m_pFan != nullptr)
+        model.m_pFan->SetSelected(false);
+    if (model.m_pAxis != nullptr)
+        model.m_pAxis->SetSelected(false);
+    model.SelectAll(false);
+    m_pWindow->m_DisplaySystem.ClearSelection();
+    if (model.m_pRootNode != nullptr && model.m_pRootNode->GetGenerator() != nullptr)
+        model.m_pRootNode->GetGenerator()->SetSelected(true);
+    g_pSysApp->ActivateTreeWindow(nullptr);
+    g_pSysApp->SetStatusText("Dynamic LOD:");
+}
+
+void CResolutionSelector::showEvent(QShowEvent* pEvent)
+{
+    const CTreeModel& model = Model();
+    SResolutionSelectorForm& f = *m_pForm;
+    f.LodGroup->setChecked(model.m_bLodEnabled);
+    f.m_pLod->SetLevelCount(model.m_nLodCount >= 2 ? model.m_nLodCount : 1);
+    f.m_pLod->update();
+    f.m_pLod->setValue(CurrentLevelSliderValue());
+    // Auto-exclusive buttons cannot all be unchecked while exclusive: a level between the four checks none.
+    QPushButton* const apButtons[] = {f.m_pHigh, f.m_pMedium, f.m_pLow, f.m_pDraft};
+    const float afLevels[] = {0.0f, 0.333f, 0.667f, 1.0f};
+    for (QPushButton* pButton : apButtons)
+    {
+        pButton->setAutoExclusive(false);
+        pButton->setChecked(false);
+    }
+    for (int i = 0; i < 4; ++i)
+        if (model.m_fResolution == afLevels[i])
+            apButtons[i]->setChecked(true);
+    for (QPushButton* pButton : apButtons)
+        pButton->setAutoExclusive(true);
+    f.m_pLodStyle->setCurrentIndex(LodStyleOfIndex(model.m_eLodPreviewMode));
+    m_pTimer->start();
+    CClickAwayDialog::showEvent(pEvent);
+}
+
 bool CResolutionSelector::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pWatched == m_pForm->m_pLod && m_pForm->m_pLodStyle->currentIndex() != 0)
+    {
+        const QEvent::Type eType = pEvent->type();
+        if (eType == QEvent::MouseButtonPress || eType == QEvent::MouseMove || eType == QEvent::MouseButtonDblClick)
+            return true;
+    }
     return CClickAwayDialog::eventFilter(pWatched, pEvent);
 }

@@ -5,6 +5,7 @@
 #include "widgets/ClickAwayDialog.h"
 
 class CLodSlider;
+class CTreeModel;
 class CTreeWindow;
 class QComboBox;
 class QGroupBox;
@@ -48,17 +49,27 @@ class CResolutionSelector : public CClickAwayDialog
         QTimer* m_pTimer = nullptr;
 
     public slots:
-        // The selector's behaviour comes with the freehand panes and selectors.
-        void High() {}
-        void Medium() {}
-        void Low() {}
-        void Draft() {}
-        void EditLod() {}
-        void LodEnabled() {}
-        void LodSlider(int nValue) {}
-        void LodStyle(int nIndex) {}
-        void CheckLodTimer() {}
+        // The display resolution levels: High 0, Medium 0.333, Low 0.667, Draft 1.
+        void High();
+        void Medium();
+        void Low();
+        void Draft();
+        // Selects the "Tree" generator and narrows the property pane to its "Dynamic LOD:" rows.
+        void EditLod();
+        void LodEnabled();
+        void LodSlider(int nValue);
+        void LodStyle(int nIndex);
+        // The slider follows the model's current level; outside the Manual style every 100 ms while shown.
+        void CheckLodTimer();
 
     protected:
+        void showEvent(QShowEvent* pEvent) override;
+        // Outside the Manual style the level is the model's own: presses and drags on the slider are swallowed.
         bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+    private:
+        CTreeModel& Model() const;
+        void SetResolutionLevel(float fLevel);
+        // The slider position of the model's current level.
+        int CurrentLevelSliderValue() const;
 };

@@ -323,11 +323,8 @@ void CTreeWindow::SlotSeason()
 {
     if (m_pSeasonSelector == nullptr || m_pSeasonButton == nullptr)
         return;
-    m_pSeasonSelector->move(BelowButton(m_pSeasonButton));
-    KeepWidgetOnScreen(m_pSeasonSelector);
-    m_pSeasonSelector->show();
-    m_pSeasonSelector->raise();
-    m_pSeasonSelector->activateWindow();
+    // Each show loads the season and labels of the model afresh.
+    m_pSeasonSelector->ShowAt(BelowButton(m_pSeasonButton));
 }
 
 void CTreeWindow::SlotResolutionMenu()
