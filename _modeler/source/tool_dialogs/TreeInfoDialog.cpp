@@ -33,13 +33,12 @@ bool IsNamedKey(const std::string& strKey)
     return false;
 }
 
-const QColor c_colorIcons(0xf2, 0xf2, 0xf2);
-
 CMenuToolButton* MakeInfoButton(QWidget* pParent, const char* szName, const char* szIcon)
 {
     auto* pButton = new CMenuToolButton(pParent);
     pButton->setObjectName(szName);
-    pButton->setIcon(MakeSvgIcon(szIcon, c_colorIcons));
+    // The shared tint of the program's icons, so that the glyphs read on the style's buttons.
+    pButton->setIcon(MakeSvgIcon(szIcon));
     return pButton;
 }
 
