@@ -9,8 +9,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QDir>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -191,6 +193,27 @@ TEST_F(TreeInfoDialogTest, TheFormHasItsNamedRowsAndButtons)
                                "m_pTags", "m_pAuthor", "m_pCustom1", "m_pCustom5", "m_pCustom5Value"})
         EXPECT_NE(dialog.findChild<QLineEdit*>(szName), nullptr) << szName;
     EXPECT_EQ(dialog.findChildren<QLineEdit*>().size(), 18);
+    // The form's spacing: 4 between the groups and rows, 2 between a field and its choice button.
+    const struct
+    {
+            const char* m_szLayout;
+            int m_nSpacing;
+    } aSpacings[] = {{"verticalLayout", 4},    {"horizontalLayout_4", 4}, {"horizontalLayout_2", 2},
+                     {"horizontalLayout", 2},  {"horizontalLayout_5", 2}, {"horizontalLayout_6", 2},
+                     {"horizontalLayout_3", 2}};
+    for (const auto& c : aSpacings)
+    {
+        const auto* pLayout = dialog.findChild<QBoxLayout*>(c.m_szLayout);
+        ASSERT_NE(pLayout, nullptr) << c.m_szLayout;
+        EXPECT_EQ(pLayout->spacing(), c.m_nSpacing) << c.m_szLayout;
+    }
+    const auto* pForm = dialog.findChild<QFormLayout*>("formLayout_2");
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_EQ(pForm->horizontalSpacing(), 4);
+    EXPECT_EQ(pForm->verticalSpacing(), 4);
+    // The bottom row: the clipboard button at the left, the spacer taking the room, OK and Cancel at the right.
+    const auto* pBottom = dialog.findChild<QBoxLayout*>("horizontalLayout_4");
+    EXPECT_EQ(pBottom->stretch(1), 1);
     EXPECT_FALSE(dialog.m_pTagChoice->icon().isNull());
     EXPECT_FALSE(dialog.m_pCopyPaste->icon().isNull());
     dialog.show();
