@@ -55,13 +55,21 @@ TEST_F(MainWindowTreeInfoTest, OkReplacesTheRootMapUnderOneUndoStepAndCancelChan
     pRoot->m_mapTreeInfo = mapBefore;
     const size_t nSteps = pWindow->GetUndoStack().size();
 
-    // Cancel, with fields edited, changes nothing and records nothing.
-    EXPECT_TRUE(RunTreeInfo([](CTreeInfoDialog& dialog) {
-        dialog.m_pAuthor->setText("Someone else");
-        dialog.buttonBox->button(QDialogButtonBox::Cancel)->click();
-    }));
-    EXPECT_EQ(pRoot->m_mapTreeInfo, mapBefore);
-    EXPECT_EQ(pWindow->GetUndoStack().size(), nSteps);
+    // Cancel, Escape and closing, with fields edited, change nothing and record nothing.
+    const std::function<void(CTreeInfoDialog&)> afnLeave[] = {
+        [](CTreeInfoDialog& dialog) { dialog.buttonBox->button(QDialogButtonBox::Cancel)->click(); },
+        [](CTreeInfoDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
+        [](CTreeInfoDialog& dialog) { dialog.close(); },
+    };
+    for (const auto& fnLeave : afnLeave)
+    {
+        EXPECT_TRUE(RunTreeInfo([&](CTreeInfoDialog& dialog) {
+            dialog.m_pAuthor->setText("Someone else");
+            fnLeave(dialog);
+        }));
+        EXPECT_EQ(pRoot->m_mapTreeInfo, mapBefore);
+        EXPECT_EQ(pWindow->GetUndoStack().size(), nSteps);
+    }
 
     // OK: the shown map comes back with the edits; the keys beyond the five rows stay.
     EXPECT_TRUE(RunTreeInfo([](CTreeInfoDialog& dialog) {
