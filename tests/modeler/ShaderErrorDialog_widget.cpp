@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace
@@ -65,7 +66,7 @@ TEST(ShaderErrorDialogWidget, TheNamedLineIsSelectedInTheSource)
     EXPECT_EQ(beyond.m_pDetails->textCursor().selectedText(), "line 30;");
 }
 
-TEST(ShaderErrorDialogWidget, ShownTheSelectedLineIsInSightAndTheSourceScrolledLeft)
+TEST(ShaderErrorDialogWidget, ShownTheSelectedLineIsCentredAndTheSourceScrolledLeft)
 {
     // Long lines, so that a cursor at a line's end would scroll the view to the right.
     QStringList listLines;
@@ -82,6 +83,11 @@ TEST(ShaderErrorDialogWidget, ShownTheSelectedLineIsInSightAndTheSourceScrolledL
         const QRect rectView = dialog.m_pDetails->viewport()->rect();
         EXPECT_GE(rectCursor.top(), rectView.top());
         EXPECT_LE(rectCursor.bottom(), rectView.bottom());
+        // Away from the source's ends the line sits in the middle of the view, not at an edge.
+        if (nLine != 3)
+        {
+            EXPECT_LE(std::abs(rectCursor.center().y() - rectView.center().y()), rectCursor.height());
+        }
         EXPECT_GT(dialog.m_pDetails->horizontalScrollBar()->maximum(), 0);
         EXPECT_EQ(dialog.m_pDetails->horizontalScrollBar()->value(), 0);
         if (nLine == 250)
