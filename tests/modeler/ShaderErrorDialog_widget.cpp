@@ -10,8 +10,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace
@@ -61,6 +64,37 @@ TEST(ShaderErrorDialogWidget, TheNamedLineIsSelectedInTheSource)
     // A line beyond the source selects its last line.
     CShaderErrorDialog beyond("0(99) : error", NumberedLines(30));
     EXPECT_EQ(beyond.m_pDetails->textCursor().selectedText(), "line 30;");
+}
+
+TEST(ShaderErrorDialogWidget, ShownTheSelectedLineIsCentredAndTheSourceScrolledLeft)
+{
+    // Long lines, so that a cursor at a line's end would scroll the view to the right.
+    QStringList listLines;
+    for (int i = 1; i <= 300; ++i)
+        listLines << QString("line %1; ").arg(i) + QString(200, 'x');
+    for (int nLine : {250, 3, 150})
+    {
+        SCOPED_TRACE(nLine);
+        CShaderErrorDialog dialog(QString("0(%1) : error C0000: syntax error").arg(nLine), listLines.join('\n'));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.m_pDetails->textCursor().blockNumber(), nLine - 1);
+        const QRect rectCursor = dialog.m_pDetails->cursorRect();
+        const QRect rectView = dialog.m_pDetails->viewport()->rect();
+        EXPECT_GE(rectCursor.top(), rectView.top());
+        EXPECT_LE(rectCursor.bottom(), rectView.bottom());
+        // Away from the source's ends the line sits in the middle of the view, not at an edge.
+        if (nLine != 3)
+        {
+            EXPECT_LE(std::abs(rectCursor.center().y() - rectView.center().y()), rectCursor.height());
+        }
+        EXPECT_GT(dialog.m_pDetails->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(dialog.m_pDetails->horizontalScrollBar()->value(), 0);
+        if (nLine == 250)
+        {
+            EXPECT_FALSE(SaveTestArtifact(dialog.grab().toImage(), "line250").isEmpty());
+        }
+    }
 }
 
 TEST(ShaderErrorDialogWidget, WithoutASourceTheSourceBoxIsHidden)

@@ -150,8 +150,12 @@ void CGenerationEditor::SlotAddTemplateFromFile()
         return;
     }
     STreeImportOptions options;
-    if (CTreeImportDialog::AskOptions(options) && pDocument->ImportFile(strPath, options))
-        LayoutGraph();
+    if (!CTreeImportDialog::AskOptions(options) || !pDocument->ImportFile(strPath, options))
+        return;
+    // The merged assets moved the library's records: the asset panes let go of the old ones.
+    if (g_pSysApp != nullptr)
+        g_pSysApp->RefreshAssetPanes();
+    LayoutGraph();
 }
 
 void CGenerationEditor::SlotAddTemplate()

@@ -502,7 +502,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // left out. Nothing at either end of the history.
         void UndoSelection() { StepSelectionHistory(-1); }
         void RedoSelection() { StepSelectionHistory(1); }
-        void TreeInfo() {}
+        // The tree information dialog over the active tree's root node; OK replaces the root node's whole map
+        // under the undo step "file info", Cancel changes nothing.
+        void TreeInfo();
         // The preferences dialog over the stored values; OK stores and applies them, Cancel changes nothing.
         void slotPreferences();
         // The active tree window's collision-object generation (mainwindowSceneTools.cpp).

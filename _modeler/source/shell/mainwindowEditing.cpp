@@ -1,5 +1,6 @@
 // The main window's services for the editors: the selection of the active tree window, its edit modes, the keys
-// held down and the rename dialog. Batch work has no selection to show and nobody to ask: nothing happens there.
+// held down, the rename dialog and the tree information dialog. Batch work has no selection to show and nobody
+// to ask: nothing happens there.
 #include "shell/mainwindow.h"
 
 #include "forces/Axis.h"
@@ -13,11 +14,13 @@
 #include "nodes/core/Node.h"
 #include "generation_editor/GenerationEditorDockWidget.h"
 #include "generation_editor/RenameDialog.h"
+#include "nodes/StartNode/StartNode.h"
 #include "model/TreeModel.h"
 #include "nodes/core/NodeManipulator.h"
 #include "oxacommon/OxaProperty.h"
 #include "property_pane/PropertyBar.h"
 #include "render/Light.h"
+#include "tool_dialogs/TreeInfoDialog.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemGroupWidget.h"
 #include "widgets/DisplaySystemWidget.h"
@@ -229,6 +232,23 @@ void MainWindow::RenameDialog()
     InvalidateGeneration(false, false);
     ActivateTreeWindow(nullptr);
     RequestRedrawAll();
+}
+
+void MainWindow::TreeInfo()
+{
+    CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(false);
+    if (pWindow == nullptr || pWindow->GetModel().m_pRootNode == nullptr)
+        return;
+    CStartNode* pRoot = pWindow->GetModel().m_pRootNode;
+    CTreeInfoDialog dialog(this, pRoot->m_mapTreeInfo);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SaveUndoState(pRoot, "file info", false);
+    // A new map: a field left empty removes its key.
+    std::map<std::string, std::string> mapInfo;
+    dialog.GetInfo(mapInfo);
+    pRoot->m_mapTreeInfo = std::move(mapInfo);
+    RequestIdle(1.0f);
 }
 
 // ---- Selection history

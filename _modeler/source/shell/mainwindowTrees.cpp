@@ -433,7 +433,9 @@ void MainWindow::fileImport()
     if (m_pGenerationEditor != nullptr)
         m_pGenerationEditor->SlotArrangeGenerators();
     ActivateTreeWindow(nullptr);
-    RefreshMeshPane();
+    // Merged assets grow the library's lists, which moves their records: the asset panes and the material
+    // preview must point at the new ones before they paint again.
+    RefreshAssetPanes();
     DockingBarsChanged();
     RequestRedrawAll();
 }

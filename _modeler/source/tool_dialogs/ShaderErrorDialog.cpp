@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -69,6 +70,13 @@ CShaderErrorDialog::CShaderErrorDialog(const QString& strMessage, const QString&
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     m_pDetails->setTextCursor(cursor);
     m_pDetails->setFocus();
+}
+
+void CShaderErrorDialog::showEvent(QShowEvent* pEvent)
+{
+    CClickAwayDialog::showEvent(pEvent);
+    m_pDetails->centerCursor();
+    m_pDetails->horizontalScrollBar()->setValue(0);
 }
 
 int CShaderErrorDialog::Run()

@@ -27,4 +27,8 @@ class CShaderErrorDialog : public CClickAwayDialog
         QGroupBox* m_pDetailsBox;
         CCodeEdit* m_pDetails;
         QDialogButtonBox* buttonBox;
+
+    protected:
+        // The selected line in sight: the text cursor centred vertically, the source scrolled fully left.
+        void showEvent(QShowEvent* pEvent) override;
 };
