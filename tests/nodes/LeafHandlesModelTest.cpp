@@ -74,9 +74,9 @@ std::vector<RecordFacts> Facts(const CollisionMap& map)
         for (const std::vector<SCollisionRecord>* pList : {&group.m_vecRecords, &group.m_vecShadeRecords})
             for (const SCollisionRecord& r : *pList)
                 vec.emplace_back(r.m_pOwner, r.m_vecBoxMin.x, r.m_vecBoxMin.y, r.m_vecBoxMin.z, r.m_vecBoxMax.x,
-                                 r.m_vecBoxMax.y, r.m_vecBoxMax.z, r.m_fWeight, r.m_fShadeThreshold,
-                                 r.m_fPivotDistance, r.m_uiIndexCount, r.m_bIgnoreSiblings, r.m_bKnockOutOnly,
-                                 r.m_bTakeParent, r.m_bIgnoreParent, r.m_fSphereScale, r.m_bQuads);
+                                 r.m_vecBoxMax.y, r.m_vecBoxMax.z, r.m_fWeight, r.m_fShadeThreshold, r.m_fPivotDistance,
+                                 r.m_uiIndexCount, r.m_bIgnoreSiblings, r.m_bKnockOutOnly, r.m_bTakeParent,
+                                 r.m_bIgnoreParent, r.m_fSphereScale, r.m_bQuads);
     std::sort(vec.begin(), vec.end());
     return vec;
 }
@@ -109,9 +109,8 @@ TEST_F(LeafHandlesModel, LeafMeshRotationRingKeepsClearOfTheBranchWhereTheLeafSi
         OxaVec3 vecPoint;
         OxaMatrix3 matFrame = pLeaf->m_matFrame, matAttach;
         float fDistance = 0.0f, fRadius = -1.0f;
-        const float fStart = std::clamp(pLeaf->m_fAbsoluteStartPercent +
-                                            pLeaf->GetPlacementOffset(CNode::ePlacementEditPosition),
-                                        0.0f, 1.0f);
+        const float fStart = std::clamp(
+            pLeaf->m_fAbsoluteStartPercent + pLeaf->GetPlacementOffset(CNode::ePlacementEditPosition), 0.0f, 1.0f);
         const float fAngle = pLeaf->m_fAngleStartPercent + pLeaf->GetPlacementOffset(CNode::ePlacementEditRotation);
         ASSERT_TRUE(pBranch->EvaluateFrame(-1, vecPoint, matFrame, matAttach, fDistance, fStart, fAngle, fRadius,
                                            nullptr, pLeaf->m_uiSeedId, pLeaf->GetGenerator(), 0));

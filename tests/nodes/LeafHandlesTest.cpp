@@ -4,8 +4,8 @@
 #include "LeafGeometryRig.h"
 #include "nodes/BatchedLeafNode/BatchedLeafNode.h"
 #include "nodes/core/ManipulatorHandle.h"
-#include "oxacommon/Oxa3dCamera.h"
 #include "nodes/core/NodeEditPropertySet.h"
+#include "oxacommon/Oxa3dCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -536,6 +536,7 @@ TEST_F(LeafHandlesTest, BatchRingsOnThePointUnderTheMouse)
     std::vector<SManipulatorHandle> vecHandles(12);
     batch.CreateManipulators(vecHandles);
     EXPECT_EQ(vecHandles.size(), 12u) << "the batch node adds no handles of its own";
+    EXPECT_EQ(batch.m_nFirstManipulator, -1);
     batch.m_nFirstManipulator = 1;
     batch.SetState(CNode::c_uiStateComputed, true);
     batch.UpdateManipulators(vecHandles, &view);
@@ -571,7 +572,8 @@ TEST_F(LeafHandlesTest, BatchRingsOnThePointUnderTheMouse)
         const SBatchRow& r = asRows[i];
         const SManipulatorHandle& h = vecHandles[1 + i];
         // The first factor and the margin go by half the leaf size, the radii by the whole.
-        ExpectRing(h, {r.szLabel, r.nRecord, 2.0f * r.fInner, 2.0f * r.fOuter, r.fHalfAngle, r.nSegments, r.f, r.bFixed},
+        ExpectRing(h,
+                   {r.szLabel, r.nRecord, 2.0f * r.fInner, 2.0f * r.fOuter, r.fHalfAngle, r.nSegments, r.f, r.bFixed},
                    0.5f * s, &batch);
         ExpectFrame(h, r.axes);
         ExpectNear3(h.m_vecPosition, view.m_vecPointUnderMouse, h.m_strLabel + " centre");

@@ -34,18 +34,19 @@ const SBatchedRingRow c_asBatchedRings[] = {
     {"Up rotation", CBatchedLeafNode::eRecordFinalUp, 1.45f, 1.5625f, 25.0f, 49, 500.0f, false, 0.0f, 0.0f, 45.0f},
     {"Right rotation", CBatchedLeafNode::eRecordFinalRight, 1.45f, 1.5625f, 25.0f, 49, -500.0f, false, 90.0f, 0.0f,
      45.0f},
-    {"Out rotation", CBatchedLeafNode::eRecordFinalOut, 1.45f, 1.5625f, 25.0f, 49, 500.0f, false, 0.0f, -90.0f,
-     45.0f},
-    {"Sky sensitivity", CBatchedLeafNode::eRecordSensitivitySky, 1.6375f, 1.8625f, 12.0f, 23, 500.0f, true, 90.0f,
-     0.0f, 75.0f},
-    {"Parent sensitivity", CBatchedLeafNode::eRecordSensitivityParent, 1.6375f, 1.8625f, 6.0f, 11, -500.0f, true,
-     90.0f, 0.0f, 55.0f},
+    {"Out rotation", CBatchedLeafNode::eRecordFinalOut, 1.45f, 1.5625f, 25.0f, 49, 500.0f, false, 0.0f, -90.0f, 45.0f},
+    {"Sky sensitivity", CBatchedLeafNode::eRecordSensitivitySky, 1.6375f, 1.8625f, 12.0f, 23, 500.0f, true, 90.0f, 0.0f,
+     75.0f},
+    {"Parent sensitivity", CBatchedLeafNode::eRecordSensitivityParent, 1.6375f, 1.8625f, 6.0f, 11, -500.0f, true, 90.0f,
+     0.0f, 55.0f},
     {"Fold (deformation)", CBatchedLeafNode::eRecordDeformFold, 1.6375f, 1.8625f, 6.0f, 11, 500.0f, true, 0.0f, 0.0f,
      30.0f},
     {"Size", CBatchedLeafNode::eRecordLeavesSize, 1.6375f, 1.8625f, 6.0f, 11, 100.0f, true, 0.0f, -90.0f, 45.0f},
     {"Curl", CBatchedLeafNode::eRecordDeformCurl, 1.75f, 1.975f, 6.0f, 11, 500.0f, true, 0.0f, 0.0f, 45.0f},
 };
 } // namespace
+
+void CBatchedLeafNode::CreateManipulators(std::vector<SManipulatorHandle>& /*vecHandles*/) {}
 
 void CBatchedLeafNode::UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView)
 {

@@ -185,6 +185,7 @@ class CBatchedLeafNode : public TNodeType<CBatchedLeafNode, 92, 1, 2>
         void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
         // The eleven rings on the view's point under the mouse, written only into room a caller made: the batch
         // node adds no handles of its own (BatchedLeafHandles.cpp).
+        void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles) override;
         void UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView) override;
         bool IsCullable() const override;
         bool OffersInheritChoice() const override;

@@ -197,9 +197,9 @@ void CBatchedLeafNode::UpgradeLegacyWindProperties(const std::vector<OxaProperty
 {
     if (CSplineProperty* pScalar = FindPresetCurve(vecProperties, "Wind:Scalar"))
     {
-        CopyPresetCurve(vecProperties, "Wind:Scalar",
-                        {"Wind:VFX:Weight", "Wind:Games:Weight", "Wind:Legacy UE4/Zelmo:Weight",
-                         "Wind:Lumberyard:Weight"});
+        CopyPresetCurve(
+            vecProperties, "Wind:Scalar",
+            {"Wind:VFX:Weight", "Wind:Games:Weight", "Wind:Legacy UE4/Zelmo:Weight", "Wind:Lumberyard:Weight"});
         // The older files kept one profile for weight and cross: it becomes each wind type's cross profile.
         const OxaBezierSpline& profile = PresetProfile(*pScalar);
         for (const char* szCross :

@@ -12,11 +12,11 @@ struct SManipulatorHandle;
 struct SLeafRingHandleRow
 {
         const char* szLabel;
-        int nEditRecord;       // the node-type record whose node-edit row a drag changes
-        int nRecordIndex;      // the record the handle names, -1 none
-        float fInnerRadius;    // before the length scale
-        float fOuterRadius;    // before the length scale
-        float fHalfAngle;      // degrees either side of 0
+        int nEditRecord;    // the node-type record whose node-edit row a drag changes
+        int nRecordIndex;   // the record the handle names, -1 none
+        float fInnerRadius; // before the length scale
+        float fOuterRadius; // before the length scale
+        float fHalfAngle;   // degrees either side of 0
         int nSegments;
         float fSecondFactor;   // the drag factors after the first (unflipped leaf)
         bool bFixedDragAxis;   // the size-like rings
@@ -37,18 +37,18 @@ enum class ELeafTurnRadius
 struct SLeafHandleSet
 {
         std::vector<SLeafRingHandleRow> vecRings;
-        float fScale = 1.0f;    // scales every length (1 for the fixed lengths of a leaf mesh)
-        float fMargin = 0.05f;  // the outline width, before the length scale
-        bool bFlipped = false;  // the placement frame turned half a turn and the turns mirrored
-        OxaVec3 vecFallback;    // the rings' centre when the parent cannot tell the place
+        float fScale = 1.0f;   // scales every length (1 for the fixed lengths of a leaf mesh)
+        float fMargin = 0.05f; // the outline width, before the length scale
+        bool bFlipped = false; // the placement frame turned half a turn and the turns mirrored
+        OxaVec3 vecFallback;   // the rings' centre when the parent cannot tell the place
         // The position and rotation handles sit on the parent's point at the unclamped place and angle 0; else on
         // the node's own attachment point.
         bool bAttachOnParent = true;
         float fPositionThirdFactor = 500.0f;
         bool bPositionPixelTravel = true;
         ELeafTurnRadius eTurnRadius = ELeafTurnRadius::Attachment;
-        float fTurnInner = 0.0f;      // Fixed: the inner radius
-        float fTurnWidth = 0.25f;     // the outer radius past the inner one, before the length scale
+        float fTurnInner = 0.0f;        // Fixed: the inner radius
+        float fTurnWidth = 0.25f;       // the outer radius past the inner one, before the length scale
         float fTurnStartAngle = 135.0f; // degrees
         float fTurnEndAngle = 225.0f;
         int nTurnSegments = 90;
