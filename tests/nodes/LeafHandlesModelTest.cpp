@@ -358,6 +358,11 @@ TEST_F(LeafHandlesModel, BatchWindLevelsOnlyUnderTheVisualEffectsWind)
     EXPECT_FLOAT_EQ(vecPoints[0].position.y, 0.8f);
     EXPECT_FLOAT_EQ(vecPoints[1].position.y, 1.0f);
     EXPECT_FLOAT_EQ(vecPoints[1].length, 0.5f);
+    for (const OxaBezierControlPoint& sPoint : vecPoints)
+    {
+        EXPECT_FLOAT_EQ(sPoint.tangent.x, 1.0f);
+        EXPECT_FLOAT_EQ(sPoint.tangent.y, 0.0f);
+    }
     pTemplate->SetupWindDefaults(vecProperties, 1, false);
     EXPECT_EQ(pGroup->GetInt(), 1);
     EXPECT_FLOAT_EQ(pWeight->GetProfileSpline()->Evaluate(nullptr, 0.0f), 1.0f);

@@ -427,7 +427,12 @@ TEST_F(LeafHandlesTest, OlderLeafThreeHandles)
     m_oldLeaf.m_vecPos = OxaVec3(4.0f, 5.0f, 6.0f);
     m_oldLeaf.m_vecPosition = OxaVec3(-7.0f, -8.0f, -9.0f);
     m_oldLeaf.m_fAbsoluteStartPercent = 1.4f;
-    m_oldLeaf.m_fAngleStartPercent = 0.3f;
+    m_oldLeaf.m_fAngleStartPercent = 0.25f;
+    // The node's own turn about the parent adds to the stored angle.
+    SNodeEdit sTurn;
+    sTurn.fOffset = 0.05f;
+    m_oldLeaf.m_anEditIndex[CNode::ePlacementEditRotation] = static_cast<int16_t>(m_oldLeaf.m_aEdits.size());
+    m_oldLeaf.m_aEdits.push_back(sTurn);
     // A turned frame F, so that the turns of E and F show.
     const SAxes F = SAxes().TurnZ(30.0f).TurnX(20.0f);
     m_oldLeaf.m_matFrame = OxaMatrix3::FromColumns(F.x, F.y, F.z);
@@ -439,7 +444,10 @@ TEST_F(LeafHandlesTest, OlderLeafThreeHandles)
     EXPECT_FALSE(m_oldLeaf.TestState(CNode::c_uiStateComputed));
     // One evaluation, at the clamped place with the roll.
     ASSERT_EQ(m_vecAsked.size(), 1u);
-    EXPECT_EQ(m_vecAsked[0], (std::vector<float>{-1.0f, 1.0f, 0.3f}));
+    ASSERT_EQ(m_vecAsked[0].size(), 3u);
+    EXPECT_EQ(m_vecAsked[0][0], -1.0f);
+    EXPECT_EQ(m_vecAsked[0][1], 1.0f);
+    EXPECT_FLOAT_EQ(m_vecAsked[0][2], 0.3f);
 
     // "Size" at the parent's point, E (the parent's identity frame) stood up about local X.
     const SManipulatorHandle& sSize = vecHandles[0];
