@@ -338,6 +338,10 @@ TEST_F(ModelFileTest, OlderFilesGetTheLeafWindGroupAndNewerMinorVersionsOpenWith
     ASSERT_NE(pLeaves->FindProperty("Wind:Group"), nullptr);
     pLeaves->FindProperty("Wind:Group")->SetInt(1);
     pLeaves->FindProperty("Wind:VFX:Group")->SetInt(0);
+    CGenerator* pBatched = AddGenerator("BatchedLeaf", "Batched", RootGenerator(), 1);
+    ASSERT_NE(pBatched->FindProperty("Wind:Group"), nullptr);
+    pBatched->FindProperty("Wind:Group")->SetInt(1);
+    pBatched->FindProperty("Wind:VFX:Group")->SetInt(0);
     const std::string strCurrent = PathOf("current.gvm");
     ASSERT_TRUE(Document().SaveModelFile(strCurrent));
 
@@ -358,6 +362,9 @@ TEST_F(ModelFileTest, OlderFilesGetTheLeafWindGroupAndNewerMinorVersionsOpenWith
         CGenerator* pRead = FindGenerator("Leaves");
         ASSERT_NE(pRead, nullptr);
         EXPECT_EQ(pRead->FindProperty("Wind:VFX:Group")->GetInt(), sCase.nVfxGroup);
+        CGenerator* pReadBatched = FindGenerator("Batched");
+        ASSERT_NE(pReadBatched, nullptr);
+        EXPECT_EQ(pReadBatched->FindProperty("Wind:VFX:Group")->GetInt(), sCase.nVfxGroup);
         const std::string strWarning = "<warning>File [" + strPath +
                                        "] was written by a newer version (10.2.0); settings this version does not "
                                        "know are ignored.\n";

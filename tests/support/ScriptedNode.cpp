@@ -87,7 +87,11 @@ bool CScriptedNode::EvaluateFrame(int nAnchorIndex, OxaVec3& vecPos, OxaMatrix3&
                                   int /*nMode*/)
 {
     if (m_fnEvaluateFrame)
+    {
+        if (m_fnAttachRadius)
+            fAttachRadius = m_fnAttachRadius(fStartPercent);
         return m_fnEvaluateFrame(*this, nAnchorIndex, fStartPercent, fAngle, vecPos, matFrame);
+    }
     return EvaluatePlacedNodeFrame(*this, vecPos, matFrame, matAttachFrame, fDistance, fAttachRadius);
 }
 

@@ -135,6 +135,8 @@ class CScriptedNode : public TNodeType<CScriptedNode, 32, 8, 8>
         std::function<bool(CScriptedNode&, int nAnchorIndex, float fStartPercent, float fAngle, OxaVec3& vecPos,
                            OxaMatrix3& matFrame)>
             m_fnEvaluateFrame;
+        // The parent's radius a scripted frame answers at the asked place; without it the radius is not written.
+        std::function<float(float fStartPercent)> m_fnAttachRadius;
         std::function<float(const CScriptedNode&)> m_fnLength;
         mutable std::atomic<int> m_nLengthCalls{0};
         std::function<float(const CScriptedNode&)> m_fnEffectiveSizeScalar;

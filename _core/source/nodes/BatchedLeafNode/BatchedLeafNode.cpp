@@ -77,6 +77,8 @@ void SLeafBatchSlot::Reset()
     m_nPlacedLeaves = 0;
     m_nBuiltLeaves = 0;
     m_nFrameFailures = 0;
+    m_uiLeafIndexCount = 0;
+    m_uiLeafQuadIndexCount = 0;
     m_vecParentAnchor = OxaVec3(0.0f, 0.0f, 0.0f);
     m_nPickIdFront = m_nPickIdBack = -1;
     m_cBounds.SetEmpty();
@@ -199,10 +201,6 @@ int CBatchedLeafNode::GetMeshPropertyIndex() const
     return -1;
 }
 
-bool CBatchedLeafNode::TakesPartInCollision() const
-{
-    return true;
-}
 
 bool CBatchedLeafNode::IsCullable() const
 {

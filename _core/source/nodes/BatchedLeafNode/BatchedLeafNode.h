@@ -43,6 +43,9 @@ struct SLeafBatchSlot
         int32_t m_nPlacedLeaves = 0;  // placements given this kind in this batch
         int32_t m_nBuiltLeaves = 0;   // leaves the skin building emitted
         int32_t m_nFrameFailures = 0; // leaves whose frame could not be evaluated
+        // Indices of one leaf in the front skin's triangle and quad lists, as the last skin building wrote them.
+        uint32_t m_uiLeafIndexCount = 0;
+        uint32_t m_uiLeafQuadIndexCount = 0;
         OxaVec3 m_vecParentAnchor = OxaVec3(0.0f, 0.0f, 0.0f); // last parent-sensitivity anchor point
         OxaVec3 m_vecPuffAnchor = OxaVec3(0.0f, 0.0f, 0.0f);   // last parent-puffiness anchor point
         OxaBox m_cBounds;
@@ -103,13 +106,34 @@ class CBatchedLeafNode : public TNodeType<CBatchedLeafNode, 92, 1, 2>
             eRecordLeavesFlip = 2,
             eRecordLeavesWeld = 3,
             eRecordLeavesType = 4,
+            eRecordLocalFold = 6,
+            eRecordLocalAlign = 7,
+            eRecordLocalFace = 8,
+            eRecordSensitivityParent = 9,
+            eRecordSensitivitySky = 10,
+            eRecordFinalUp = 11,
+            eRecordFinalRight = 12,
+            eRecordFinalOut = 13,
+            eRecordDeformFold = 14,
+            eRecordDeformCurl = 15,
+            eRecordWindScalar = 24,
+            eRecordWindGroup = 25,
             eRecordSeasonStartOffset = 26,
             eRecordSeasonTimeScale = 27,
             eRecordSeasonDropTime = 28,
             eRecordSeasonGroundDuration = 32,
             eRecordMeshLod = 37,
+            eRecordCollisionWeight = 38,
+            eRecordCollisionPivotThreshold = 39,
+            eRecordCollisionStyle = 40,
+            eRecordCollisionTakeParent = 41,
+            eRecordLightmapWeight = 52,
+            eRecordWindVfxWeight = 66,
+            eRecordWindVfxGroup = 68,
             eRecordLightingStyle = 77,
             eRecordEditGlobalSettings = 85,
+            eRecordShadePruningStyle = 88,
+            eRecordCollisionIgnoreParent = 90,
             eRecordCount = 92
         };
         // At most this many placements of one generator are shown; the surplus is hidden with one console
@@ -148,7 +172,21 @@ class CBatchedLeafNode : public TNodeType<CBatchedLeafNode, 92, 1, 2>
         bool IsActionTarget(OxaProperty* pProperty, const std::vector<OxaProperty*>& vecProperties) const override;
         // Meshes are not dropped on single batched leaves (-1); the generator-level drop rebuilds the batches.
         int GetMeshPropertyIndex() const override;
+        // Unless "Collision:Style" (with the node's edit) is "Knock out others only" or "Nothing".
         bool TakesPartInCollision() const override;
+        // Puts the skins' positions back when asked, then registers every leaf with a parent node with the
+        // collision pass, one record per leaf under the point of its parent's own parent (BatchedLeafPasses.cpp).
+        void RestoreCollisionPositions(CollisionMap& mapCollision, bool bRestore) override;
+        // Older files' wind rows carried into the per-wind-type rows.
+        void UpgradeLegacyWindProperties(const std::vector<OxaProperty*>& vecProperties) override;
+        // The wind wizard's level for the visual-effects wind type (nothing under another wind type).
+        void SetupWindDefaults(const std::vector<OxaProperty*>& vecProperties, int nClass, bool bIndividual) override;
+        void ResetLightmapScalars() override;
+        void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
+        // The eleven rings on the view's point under the mouse, written only into room a caller made: the batch
+        // node adds no handles of its own (BatchedLeafHandles.cpp).
+        void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles) override;
+        void UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView) override;
         bool IsCullable() const override;
         bool OffersInheritChoice() const override;
         bool UsesWind(const std::vector<OxaProperty*>& vecProperties) const override;

@@ -376,6 +376,8 @@ void CBatchedLeafNode::BuildSkins(std::vector<SLeafInstance>* pInstances)
             }
             front.m_uiNumIndices = uiBuilt * uiRowIndices;
             const uint32_t uiRowQuads = static_cast<uint32_t>(sRow.QuadIndices.size());
+            slot.m_uiLeafIndexCount = uiRowIndices;
+            slot.m_uiLeafQuadIndexCount = s.m_bQuads ? uiRowQuads : 0;
             if (s.m_bQuads && uiRowQuads > 0)
             {
                 front.SetQuadIndexCount(uiBuilt * uiRowQuads);

@@ -18,12 +18,17 @@ void CCardNode::UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, 
 
 void CCardNode::FillCardManipulators(std::vector<SManipulatorHandle>& vecHandles)
 {
-    static const std::vector<SLeafRingHandleRow> s_vecRows = {
+    static const std::vector<SLeafRingHandleRow> s_vecRings = {
         {"Up rotation", eCardRecordFinalAdjustmentsUp, -1, 2.0f, 2.45f, 25.0f, 49, 500.0f, false, 45.0f, 1, false},
         {"Right rotation", eCardRecordFinalAdjustmentsRight, -1, 2.0f, 2.45f, 25.0f, 49, -500.0f, false, 45.0f, 2,
          false},
         {"Out rotation", eCardRecordFinalAdjustmentsOut, -1, 2.0f, 2.45f, 25.0f, 49, 500.0f, false, 45.0f, 0, false},
         {"Size", eCardRecordLeavesSize, 0, 2.6f, 3.05f, 12.0f, 23, 100.0f, true, 45.0f, 0, false},
     };
-    FillLeafHandles(*this, vecHandles, s_vecRows, 0.5f * m_fSize, false, m_vecPivot);
+    SLeafHandleSet sSet;
+    sSet.vecRings = s_vecRings;
+    sSet.fScale = 0.5f * m_fSize;
+    sSet.vecFallback = m_vecPivot;
+    sSet.eTurnRadius = ELeafTurnRadius::Attachment;
+    FillLeafHandles(*this, vecHandles, sSet);
 }

@@ -19,13 +19,22 @@ void CLeafMeshNode::UpdateManipulators(std::vector<SManipulatorHandle>& vecHandl
 void CLeafMeshNode::FillLeafMeshManipulators(std::vector<SManipulatorHandle>& vecHandles)
 {
     // The second factor is that of an unflipped leaf; a flipped leaf mirrors the right and out rings.
-    static const std::vector<SLeafRingHandleRow> s_vecRows = {
-        {"Up rotation", eRecordFinalUp, -1, 2.0f, 2.45f, 25.0f, 49, 500.0f, false, 45.0f, 1, false},
-        {"Right rotation", eRecordFinalRight, -1, 2.0f, 2.45f, 25.0f, 49, -500.0f, false, 45.0f, 2, true},
-        {"Out rotation", eRecordFinalOut, -1, 2.0f, 2.45f, 25.0f, 49, 500.0f, false, 45.0f, 0, true},
-        {"Size", eRecordLeavesSize, 0, 2.6f, 3.05f, 12.0f, 23, 100.0f, true, 45.0f, 0, false},
-        {"Fold", eRecordDeformFold, 14, 3.275f, 3.725f, 6.0f, 11, 500.0f, true, 30.0f, 0, false},
-        {"Curl", eRecordDeformCurl, 15, 3.5f, 3.95f, 6.0f, 11, 500.0f, true, 45.0f, 0, false},
-    };
-    FillLeafHandles(*this, vecHandles, s_vecRows, 1.0f, (m_uiLeafFlags & c_uiLeafTurned) != 0, m_vecCentre);
+    static const SLeafHandleSet s_sSet = [] {
+        SLeafHandleSet sSet;
+        sSet.vecRings = {
+            {"Up rotation", eRecordFinalUp, -1, 2.0f, 2.45f, 25.0f, 49, 500.0f, false, 45.0f, 1, false},
+            {"Right rotation", eRecordFinalRight, -1, 2.0f, 2.45f, 25.0f, 49, -500.0f, false, 45.0f, 2, true},
+            {"Out rotation", eRecordFinalOut, -1, 2.0f, 2.45f, 25.0f, 49, 500.0f, false, 45.0f, 0, true},
+            {"Size", eRecordLeavesSize, 0, 2.6f, 3.05f, 12.0f, 23, 100.0f, true, 45.0f, 0, false},
+            {"Fold", eRecordDeformFold, 14, 3.275f, 3.725f, 6.0f, 11, 500.0f, true, 30.0f, 0, false},
+            {"Curl", eRecordDeformCurl, 15, 3.5f, 3.95f, 6.0f, 11, 500.0f, true, 45.0f, 0, false},
+        };
+        // The rotation ring keeps clear of the parent's surface where the leaf sits.
+        sSet.eTurnRadius = ELeafTurnRadius::Placement;
+        return sSet;
+    }();
+    SLeafHandleSet sSet = s_sSet;
+    sSet.bFlipped = (m_uiLeafFlags & c_uiLeafTurned) != 0;
+    sSet.vecFallback = m_vecCentre;
+    FillLeafHandles(*this, vecHandles, sSet);
 }

@@ -81,6 +81,11 @@ class CLeafNode : public TNodeType<CLeafNode, eLeafRecordCount, eLeafSeedCount, 
         void ResetLightmapScalars() override;
         void ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties) override;
 
+        // The three node-edit handles (LeafManipulators.cpp): none before the leaf has level-of-detail records.
+        void CreateManipulators(std::vector<SManipulatorHandle>& vecHandles) override;
+        void UpdateManipulators(std::vector<SManipulatorHandle>& vecHandles, const SViewState* pView) override;
+        void BuildManipulators(std::vector<SManipulatorHandle>& vecHandles);
+
         // Small queries.
         int GetMeshIndex() const override;
         int GetMeshPropertyIndex() const override;

@@ -1,21 +1,22 @@
 #pragma once
-// The on-screen handles that leaf-mesh and card nodes show in node edit mode: rings that turn and size the leaf
-// at its place on the parent, then a position handle and a rotation ring at the node's attachment point.
+// The on-screen handles that leaf-mesh, card and leaf nodes show in node edit mode: rings that turn and size the
+// leaf at its place on the parent, then a position handle and a rotation ring at the node's attachment point.
+#include "oxacommon/OxaVector.h"
+
 #include <vector>
 
 class CNode;
 struct SManipulatorHandle;
-struct OxaVec3;
 
 // One ring centred on the leaf's place on its parent.
 struct SLeafRingHandleRow
 {
         const char* szLabel;
-        int nEditRecord;       // the node-type record whose node-edit row a drag changes
-        int nRecordIndex;      // the record the handle names, -1 none
-        float fInnerRadius;    // before the length scale
-        float fOuterRadius;    // before the length scale
-        float fHalfAngle;      // degrees either side of 0
+        int nEditRecord;    // the node-type record whose node-edit row a drag changes
+        int nRecordIndex;   // the record the handle names, -1 none
+        float fInnerRadius; // before the length scale
+        float fOuterRadius; // before the length scale
+        float fHalfAngle;   // degrees either side of 0
         int nSegments;
         float fSecondFactor;   // the drag factors after the first (unflipped leaf)
         bool bFixedDragAxis;   // the size-like rings
@@ -24,10 +25,36 @@ struct SLeafRingHandleRow
         bool bFlipFlipsFactor; // a flipped leaf negates the second and third factors
 };
 
-// Writes the rings of vecRows, then "Position" and "Rotation", into the list from the node's first handle index.
-// fScale scales every length (1 for the fixed lengths of a leaf mesh); bFlipped turns the placement frame half a
-// turn and mirrors the turns; vecFallback is the point the rings sit on when the parent cannot tell the place.
-// Writing stops with a warning at the first record the list cannot hold (silently at the first one).
-void FillLeafHandles(CNode& node, std::vector<SManipulatorHandle>& vecHandles,
-                     const std::vector<SLeafRingHandleRow>& vecRows, float fScale, bool bFlipped,
-                     const OxaVec3& vecFallback);
+// Where the rotation ring's inner radius comes from.
+enum class ELeafTurnRadius
+{
+    Placement,  // 1.5 x the parent's radius at the leaf's place (the rings' evaluation), 0.75 without one
+    Attachment, // 1.5 x the parent's radius at the attachment point, which starts at half the length scale
+    Fixed,      // the set's own two radii
+};
+
+// What tells the node types' handle sets apart beyond their rings.
+struct SLeafHandleSet
+{
+        std::vector<SLeafRingHandleRow> vecRings;
+        float fScale = 1.0f;   // scales every length (1 for the fixed lengths of a leaf mesh)
+        float fMargin = 0.05f; // the outline width, before the length scale
+        bool bFlipped = false; // the placement frame turned half a turn and the turns mirrored
+        OxaVec3 vecFallback;   // the rings' centre when the parent cannot tell the place
+        // The position and rotation handles sit on the parent's point at the unclamped place and angle 0; else on
+        // the node's own attachment point.
+        bool bAttachOnParent = true;
+        float fPositionThirdFactor = 500.0f;
+        bool bPositionPixelTravel = true;
+        ELeafTurnRadius eTurnRadius = ELeafTurnRadius::Attachment;
+        float fTurnInner = 0.0f;        // Fixed: the inner radius
+        float fTurnWidth = 0.25f;       // the outer radius past the inner one, before the length scale
+        float fTurnStartAngle = 135.0f; // degrees
+        float fTurnEndAngle = 225.0f;
+        int nTurnSegments = 90;
+};
+
+// Writes the rings of the set, then "Position" and "Rotation", into the list from the node's first handle index.
+// Writing stops with a warning at the first record the list cannot hold (silently at the first one); the
+// request to rebuild the handles is cleared only after the last.
+void FillLeafHandles(CNode& node, std::vector<SManipulatorHandle>& vecHandles, const SLeafHandleSet& sSet);
