@@ -652,6 +652,7 @@ int main(int argc, char** argv)
     const QColor white(Qt::white);
     const QColor menuGrey(128, 128, 128);
     const QColor yellow(255, 230, 0);
+    const QColor iconGrey(64, 64, 64); // tool-button icons on the light button face
     const SPicture aPictures[] = {
         // A strip brightest at its top edge (under the root), fading downwards and towards both ends.
         {"generation_ground.png", [] {
@@ -772,27 +773,27 @@ int main(int argc, char** argv)
         // The cut-out editor's point generation: slices across the outline, the same with a centre line, and
         // points spread by curvature.
         {"Asset Bars/Slices.png", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.1));
+             p.setPen(Pen(iconGrey, 0.1));
              p.setBrush(Qt::NoBrush);
              p.drawEllipse(QPointF(0, 0), 0.55, 0.85);
              for (double y : {-0.5, -0.17, 0.17, 0.5})
                  p.drawLine(QPointF(-0.5, y), QPointF(0.5, y));
          })},
         {"Asset Bars/SlicesCenter.png", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.1));
+             p.setPen(Pen(iconGrey, 0.1));
              p.setBrush(Qt::NoBrush);
              p.drawEllipse(QPointF(0, 0), 0.55, 0.85);
              for (double y : {-0.5, -0.17, 0.17, 0.5})
                  p.drawLine(QPointF(-0.5, y), QPointF(0.5, y));
-             p.setPen(Pen(yellow, 0.12));
+             p.setPen(Pen(QColor(230, 160, 0), 0.12));
              p.drawLine(QPointF(0, -0.85), QPointF(0, 0.85));
          })},
         {"Asset Bars/Adaptive.png", Paint(32, 32, [&](QPainter& p) {
-             p.setPen(Pen(white, 0.1));
+             p.setPen(Pen(iconGrey, 0.1));
              p.setBrush(Qt::NoBrush);
              p.drawEllipse(QPointF(0, 0), 0.55, 0.85);
              p.setPen(Qt::NoPen);
-             p.setBrush(white);
+             p.setBrush(iconGrey);
              const QPointF aDots[] = {QPointF(0, 0.6),     QPointF(-0.25, 0.3), QPointF(0.25, 0.3),
                                       QPointF(0, 0),       QPointF(-0.3, -0.3), QPointF(0.3, -0.3),
                                       QPointF(0, -0.62)};

@@ -24,7 +24,9 @@ void AppendFormatted(std::string& strText, const char* szFormat, ...)
 // The inverse of the reader's orientation: its matrix is a signed permutation, so the transpose undoes it.
 OxaVec3 ToFileFrame(const OxaVec3& vec, const OxaMatrix3& mat)
 {
-    return OxaVec3(Dot(vec, mat.GetColumn(0)), Dot(vec, mat.GetColumn(1)), Dot(vec, mat.GetColumn(2)));
+    // Adding 0 turns a negative zero into a plain one, so "%g" writes "0", not "-0".
+    return OxaVec3(Dot(vec, mat.GetColumn(0)) + 0.0f, Dot(vec, mat.GetColumn(1)) + 0.0f,
+                   Dot(vec, mat.GetColumn(2)) + 0.0f);
 }
 
 // One vertex as the file holds it.
