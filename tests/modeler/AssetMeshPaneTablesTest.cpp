@@ -196,13 +196,23 @@ TEST_F(AssetMeshPaneTables, CutoutPivotIsThePlanePointNearestTheOrigin)
     for (int i = 0; i < 250; ++i)
         lod.Vertices.push_back(Vertex({float(i), 0, 1}, n, {float(i) * 0.01f, 0.5f}));
     lod.Vertices[1].Position = OxaVec3(0, 1, 1);
+    lod.Vertices[0].TexCoord = OxaVec2(0.3f, 0.2f); // the first corner is the plane point nearest the origin
     lod.Indices = {0, 1, 2};
+    OxaVec2 vecLevelPivot;
+    float fLevelAngle = 0.0f;
+    ASSERT_TRUE(ComputeCutoutPivot(lod, vecLevelPivot, fLevelAngle));
+    EXPECT_EQ(vecLevelPivot, OxaVec2(0.3f, 0.2f));
     InitCutoutFromMesh(sMesh);
     ASSERT_EQ(lod.Points.size(), 100u);
+    EXPECT_EQ(lod.Points[0], OxaVec2(0.3f, 0.2f));
     EXPECT_EQ(lod.Points[99], lod.Vertices[99].TexCoord);
     EXPECT_TRUE(sMesh.Lods[1].Points.empty());
-    EXPECT_EQ(sMesh.Lods[1].PivotX, lod.PivotX);
-    EXPECT_EQ(sMesh.Lods[2].Angle, lod.Angle);
+    for (const SMeshLod& level : sMesh.Lods)
+    {
+        EXPECT_FLOAT_EQ(level.PivotX, 0.3f);
+        EXPECT_FLOAT_EQ(level.PivotY, 0.2f);
+        EXPECT_FLOAT_EQ(level.Angle, fLevelAngle);
+    }
 }
 
 TEST_F(AssetMeshPaneTables, LevelFilesBesideTheHighFile)
@@ -211,7 +221,7 @@ TEST_F(AssetMeshPaneTables, LevelFilesBesideTheHighFile)
     for (const char* szName :
          {"tree_LOD0.obj", "tree_LOD1.obj", "tree_LOD2.obj", "tree_LOD3.obj", "tree_bark.png", "leaf.obj",
           "leafy_LOD.xml", "leaf_LOD1.fbx", "ab.obj", "abc_lod1.obj", "xab_lod1.obj", "rock.obj", "rocky.obj",
-          "rock_bark.png", "tr[ee]_LOD0.obj", "tr[ee]_LOD1.obj", "tre_LOD1.obj"})
+          "rock_bark.png", "tr[ee]_LOD0.obj", "tr[ee]_LOD1.obj", "tre_LOD1.obj", "alodlod1.obj", "alod.obj"})
         m_folder.WriteFile(szName, aEmpty);
     const QString strFolder = m_folder.Path() + "/";
     struct SCase
@@ -225,6 +235,8 @@ TEST_F(AssetMeshPaneTables, LevelFilesBesideTheHighFile)
         {"ab.obj", {"abc_lod1.obj"}},
         {"rock.obj", {}},
         {"tr[ee]_LOD0.obj", {"tr[ee]_LOD1.obj"}},
+        // The stem "alod" itself ends in "lod": the file of the stem and the extension alone is a level file.
+        {"alodlod1.obj", {"alod.obj"}},
     };
     for (const SCase& c : asCases)
     {
@@ -240,6 +252,7 @@ TEST_F(AssetMeshPaneTables, LevelFilesBesideTheHighFile)
     EXPECT_TRUE(IsMeshLevelFile(QString::fromUtf8("leaf_LOD\u0663.obj")));
     EXPECT_TRUE(IsMeshLevelFile("leafy_LOD.xml"));
     EXPECT_FALSE(IsMeshLevelFile("rocky.obj"));
+    EXPECT_FALSE(IsMeshLevelFile(".lod")); // the text before the dot is empty
 }
 
 TEST_F(AssetMeshPaneTables, ExportTextOfQuadsTrianglesAndGvh)
