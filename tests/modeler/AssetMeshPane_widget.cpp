@@ -46,6 +46,14 @@ void FillLevel(SMeshLod& lod, int nVertices, int nTriangles)
         lod.Indices.insert(lod.Indices.end(), {t % nVertices, (t + 1) % nVertices, (t + 2) % nVertices});
 }
 
+void SetMeshRippleForTest(CAssets::SMesh& sMesh)
+{
+    sMesh.RippleDirectionIsNormal = false;
+    sMesh.RippleDirX = 0.0f;
+    sMesh.RippleDirY = 1.0f;
+    sMesh.RippleDirZ = 0.0f;
+}
+
 class AssetMeshPaneWidget : public ::testing::Test
 {
     protected:
@@ -136,6 +144,13 @@ TEST_F(AssetMeshPaneWidget, FileRowsOfEmbeddedCollectionAndFileMeshes)
     FillLevel(sCollection.Lods[1], 3, 1);
     CAssets::SMesh& sFile = AddMesh("File");
     sFile.Orient = 0;
+    sFile.Flip = 3;
+    sFile.FlipNormals = true;
+    sFile.FixWinding = true;
+    sFile.WindX = 0.0f, sFile.WindY = 0.0f, sFile.WindZ = -1.0f;
+    SetMeshRippleForTest(sFile);
+    sFile.DraftIsSimple = false;
+    sFile.Scale = 2.5f;
     sFile.Lods[0].Filename = "/m/file.obj";
     CAssetMeshPane pane(nullptr);
     Attach(pane);
@@ -165,7 +180,18 @@ TEST_F(AssetMeshPaneWidget, FileRowsOfEmbeddedCollectionAndFileMeshes)
     EXPECT_FALSE(apExport[0]->isEnabled());
     EXPECT_TRUE(apExport[1]->isEnabled());
 
+    // Showing a mesh sets every control from it and records nothing.
+    const int nRefreshes = MeshRefreshes();
     pane.SelectIndex(2);
+    EXPECT_TRUE(UndoLabels().empty());
+    EXPECT_EQ(MeshRefreshes(), nRefreshes);
+    EXPECT_EQ(pane.m_pwFlip->currentText(), "X Y -Z");
+    EXPECT_TRUE(pane.m_pwFlipNormals->isChecked());
+    EXPECT_TRUE(pane.m_pwFixWinding->isChecked());
+    EXPECT_EQ(pane.m_pwWind->currentText(), "-Z");
+    EXPECT_EQ(pane.m_pwRipple->currentText(), "Y");
+    EXPECT_FALSE(pane.m_pSimpleAtDraft->isChecked());
+    EXPECT_DOUBLE_EQ(pane.m_pwScale->value(), 2.5);
     EXPECT_EQ(pane.m_pwFilename->text(), "/m/file.obj");
     EXPECT_TRUE(pane.m_pwFilename->isEnabled());
     EXPECT_TRUE(pane.m_pwOrient->isEnabled());
@@ -249,6 +275,8 @@ TEST_F(AssetMeshPaneWidget, ScaleDragIsOneStepAndAlignmentIsStored)
     pane.m_pwWind->setCurrentIndex(4);
     const CAssets::SMesh& sMesh = m_model.GetAssets().m_asMeshes[0];
     EXPECT_EQ(OxaVec3(sMesh.WindX, sMesh.WindY, sMesh.WindZ), OxaVec3(0, -1, 0));
+    pane.m_pwWind->setCurrentIndex(2);
+    EXPECT_EQ(OxaVec3(sMesh.WindX, sMesh.WindY, sMesh.WindZ), OxaVec3(0, 0, 1));
     pane.m_pwOrient->setCurrentIndex(1);
     EXPECT_EQ(sMesh.Orient, 7);
     EXPECT_EQ(UndoLabels().back(), "orient change");
@@ -329,6 +357,18 @@ TEST_F(AssetMeshPaneWidget, DropOnTheLowFieldReadsOnlyThatLevel)
     EXPECT_TRUE(sAfter.Lods[1].Vertices.empty());
     EXPECT_EQ(pane.m_pwLodCombo->currentIndex(), 2);
     EXPECT_EQ(m_model.GetAssets().m_asMeshes.size(), 1u);
+
+    // A High file typed into its field takes the other level's file beside it ("Always yes").
+    pane.SetLoadOtherLodsPreference(2);
+    WriteCard("card_LOD1.obj");
+    pane.m_pwFilename->setText(WriteCard("card_LOD0.obj"));
+    emit pane.m_pwFilename->editingFinished();
+    EXPECT_EQ(m_model.GetAssets().m_asMeshes[0].Lods[1].Filename, m_folder.FilePathUtf8("card_LOD1.obj"));
+    EXPECT_EQ(m_model.GetAssets().m_asMeshes[0].Lods[1].Indices.size(), 6u);
+    EXPECT_EQ(pane.m_pwLodCombo->currentIndex(), 0);
+    // Only the High row's label has no tooltip of its own.
+    EXPECT_TRUE(pane.m_pwMainLabel->toolTip().isEmpty());
+    EXPECT_EQ(pane.m_pwLOD1Label->toolTip(), "Middle LOD mesh file.");
 }
 
 TEST_F(AssetMeshPaneWidget, ExportFailurePrintsAndChangesNothingSuccessTakesTheFile)
