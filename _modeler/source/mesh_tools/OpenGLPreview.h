@@ -110,6 +110,8 @@ class COpenGLPreview : public QOpenGLWidget
         void DrawMesh();
         void BuildMeshList();
         void DrawMeshOverlay();
+        // The warning band over the bottom of the view while the mesh's unique texture coordinates overlap.
+        void DrawOverlapBanner();
         void LoadOverlay();
         // The right-button menu of the display options.
         void RunMeshMenu(const QPoint& ptGlobal);

@@ -8,6 +8,7 @@
 #include "model/TreeModel.h"
 #include "oxacommon/OxaSysApp.h"
 #include "oxacommon/OxaTexture.h"
+#include "oxacommon/OxaTextureText.h"
 
 #include <GL/glu.h>
 #include <QMenu>
@@ -225,7 +226,10 @@ void COpenGLPreview::DrawMesh()
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         if (lod.Indices.empty())
+        {
+            DrawOverlapBanner();
             return;
+        }
         float fMinU = 1e30f, fMinV = 1e30f, fMaxU = -1e30f, fMaxV = -1e30f;
         for (int32_t nIndex : lod.Indices)
             if (nIndex >= 0 && static_cast<size_t>(nIndex) < lod.Vertices.size())
@@ -255,6 +259,7 @@ void COpenGLPreview::DrawMesh()
             }
         glEnd();
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        DrawOverlapBanner();
         return;
     }
 
@@ -301,6 +306,52 @@ void COpenGLPreview::DrawMesh()
     glEnd();
     if (CAssetMeshPane::IsAlignmentHelpShown())
         DrawMeshOverlay();
+    DrawOverlapBanner();
+}
+
+void COpenGLPreview::DrawOverlapBanner()
+{
+    const CAssets::SMesh* pMesh = ShownMesh(m_pData);
+    if (m_uiMeshList != 0 && pMesh != nullptr && !pMesh->UnwrappedUVs)
+    {
+        const float fRatio = g_pSysApp != nullptr ? g_pSysApp->GetDevicePixelRatio(true) : 1.0f;
+        glViewport(0, 0, m_nWidth, m_nHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, m_nWidth, 0, m_nHeight, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        const int nBand = static_cast<int>(25.0f * fRatio);
+        glColor4f(0, 0, 0, 0.5f);
+        glBegin(GL_QUADS);
+        glVertex2i(0, 0);
+        glVertex2i(m_nWidth, 0);
+        glVertex2i(m_nWidth, nBand);
+        glVertex2i(0, nBand);
+        glEnd();
+        if (!g_sTextureTextFont.m_bInitialized && g_pSysApp != nullptr)
+            g_pSysApp->Print("<error> OxaTextureText is not initialized.\n");
+        OxaTextureText text;
+        text.SetAlignment(7); // baseline, centred
+        text.SetHeight(15.0f * fRatio);
+        glColor4f(1.0f, 0.6f, 0.2f, 1.0f);
+        glPushMatrix();
+        glTranslatef(static_cast<float>(m_nWidth) * 0.5f, 5.0f * fRatio, 0.0f);
+        if (g_sTextureTextFont.m_bInitialized)
+        {
+            glEnable(GL_TEXTURE_2D);
+            OxaTextureText::Begin();
+        }
+        text.Draw("Overlapping UVs present, may not work with lightmaps", 0.0f);
+        glPopMatrix();
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+    }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
