@@ -60,7 +60,6 @@ TEST_F(ServicesJourney, MenuRowsWithoutAFunctionAreDisabledAndCannotBeTriggered)
     };
     const SRow aRows[] = {
         {"actionSaveIncremental", "menuFile"},
-        {"actionImport_mesh_asset", "menuFile"},
         {"actionExport_world_building_data", "menuFile"},
         {"actionBake_all_texture_adjustments", "menuFile"},
         {"actionRemove_unused_assets", "menuTools"},

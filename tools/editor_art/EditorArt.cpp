@@ -8,7 +8,9 @@
 // "Scene Objects/Orthographic.obj" with theirs, the scene light's icon models and texture, the default ambient
 // image and the sky of the bundled HDRI preset, and the cursor of an asset
 // dragged from its pane ("Cursors/dragdrop_true.png") and the generator icon of the view's pending-selection menu
-// ("Tree Window ToolBar/generator.png"). Run by hand after a change here: editor_art app_data
+// ("Tree Window ToolBar/generator.png"), the mesh preview's alignment figure ("Asset Bars/mesh_visual_aids.tga")
+// and the cut-out editor's three point-generation icons ("Asset Bars/Slices.png", "SlicesCenter.png",
+// "Adaptive.png"). Run by hand after a change here: editor_art app_data
 //
 // The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
 // records of 24 bytes (top, left, bottom, right as unsigned pixels, present as signed, advance as a float
@@ -650,6 +652,7 @@ int main(int argc, char** argv)
     const QColor white(Qt::white);
     const QColor menuGrey(128, 128, 128);
     const QColor yellow(255, 230, 0);
+    const QColor iconGrey(64, 64, 64); // tool-button icons on the light button face
     const SPicture aPictures[] = {
         // A strip brightest at its top edge (under the root), fading downwards and towards both ends.
         {"generation_ground.png", [] {
@@ -750,6 +753,52 @@ int main(int argc, char** argv)
              p.drawLine(QPointF(0.0, 0.05), QPointF(0.0, -0.45));
              p.drawLine(QPointF(0.0, -0.45), QPointF(-0.5, -0.85));
              p.drawLine(QPointF(0.0, -0.45), QPointF(0.5, -0.85));
+         })},
+        // The mesh preview's alignment figure, drawn over the plane of the mesh's origin (the picture's centre): a
+        // leaf card growing up +Y from the origin with its midrib, and the stem below it.
+        {"Asset Bars/mesh_visual_aids.tga", Paint(128, 256, [&](QPainter& p) {
+             QPainterPath leaf;
+             leaf.moveTo(0.0, 0.02);
+             leaf.cubicTo(0.95, 0.2, 0.85, 0.75, 0.0, 0.98);
+             leaf.cubicTo(-0.85, 0.75, -0.95, 0.2, 0.0, 0.02);
+             p.setBrush(white);
+             p.drawPath(leaf);
+             p.setPen(Pen(QColor(0, 0, 0, 0), 0.04));
+             p.setCompositionMode(QPainter::CompositionMode_Clear);
+             p.drawLine(QPointF(0.0, 0.08), QPointF(0.0, 0.9));
+             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+             p.setPen(Pen(white, 0.05));
+             p.drawLine(QPointF(0.0, 0.02), QPointF(0.0, -0.35));
+         })},
+        // The cut-out editor's point generation: slices across the outline, the same with a centre line, and
+        // points spread by curvature.
+        {"Asset Bars/Slices.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(iconGrey, 0.1));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(0, 0), 0.55, 0.85);
+             for (double y : {-0.5, -0.17, 0.17, 0.5})
+                 p.drawLine(QPointF(-0.5, y), QPointF(0.5, y));
+         })},
+        {"Asset Bars/SlicesCenter.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(iconGrey, 0.1));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(0, 0), 0.55, 0.85);
+             for (double y : {-0.5, -0.17, 0.17, 0.5})
+                 p.drawLine(QPointF(-0.5, y), QPointF(0.5, y));
+             p.setPen(Pen(QColor(230, 160, 0), 0.12));
+             p.drawLine(QPointF(0, -0.85), QPointF(0, 0.85));
+         })},
+        {"Asset Bars/Adaptive.png", Paint(32, 32, [&](QPainter& p) {
+             p.setPen(Pen(iconGrey, 0.1));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(0, 0), 0.55, 0.85);
+             p.setPen(Qt::NoPen);
+             p.setBrush(iconGrey);
+             const QPointF aDots[] = {QPointF(0, 0.6),     QPointF(-0.25, 0.3), QPointF(0.25, 0.3),
+                                      QPointF(0, 0),       QPointF(-0.3, -0.3), QPointF(0.3, -0.3),
+                                      QPointF(0, -0.62)};
+             for (const QPointF& pt : aDots)
+                 p.drawEllipse(pt, 0.09, 0.09);
          })},
         // The cursor of an asset dragged from its pane: an arrow in a dark rim with a small plus beside its tip.
         {"Cursors/dragdrop_true.png", Paint(32, 32, [&](QPainter& p) {
@@ -1039,9 +1088,9 @@ int main(int argc, char** argv)
     };
     bool bGood = WriteFont(folder.filePath("verdana_large.fnt"));
     if (!QDir().mkpath(folder.filePath("Cursors")) || !QDir().mkpath(folder.filePath("Tree Window ToolBar")) ||
-        !QDir().mkpath(folder.filePath("Generation Toolbar")))
+        !QDir().mkpath(folder.filePath("Generation Toolbar")) || !QDir().mkpath(folder.filePath("Asset Bars")))
     {
-        std::fprintf(stderr, "editor_art: no folder Cursors, Tree Window ToolBar or Generation Toolbar\n");
+        std::fprintf(stderr, "editor_art: no folder Cursors, Tree Window ToolBar, Generation Toolbar or Asset Bars\n");
         bGood = false;
     }
     if (!QDir().mkpath(folder.filePath("Scene Objects")) || !WriteProjectorIcon(folder))

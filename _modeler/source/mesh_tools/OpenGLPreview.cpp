@@ -48,12 +48,18 @@ COpenGLPreview::COpenGLPreview(QWidget* pParent) : QOpenGLWidget(pParent)
 
 COpenGLPreview::~COpenGLPreview()
 {
-    if (m_uiGLName != 0 && context() != nullptr)
+    if ((m_uiGLName != 0 || m_uiMeshList != 0 || m_pOverlay != nullptr) && context() != nullptr)
     {
         makeCurrent();
-        glDeleteTextures(1, &m_uiGLName);
+        if (m_uiGLName != 0)
+            glDeleteTextures(1, &m_uiGLName);
+        delete m_pOverlay;
+        m_pOverlay = nullptr;
+        if (m_uiMeshList != 0)
+            glDeleteLists(m_uiMeshList, 1);
         doneCurrent();
     }
+    delete m_pOverlay;
 }
 
 void COpenGLPreview::ResetView()
@@ -160,6 +166,7 @@ void COpenGLPreview::initializeGL()
     while (glGetError() != GL_NO_ERROR)
     {
     }
+    LoadOverlay();
 }
 
 void COpenGLPreview::resizeGL(int nWidth, int nHeight)
@@ -227,6 +234,8 @@ void COpenGLPreview::paintGL()
         DrawMaterial();
     else if (!bExportShown && m_eMode == eMaterialMap)
         DrawMaterialMap();
+    else if (!bExportShown && m_eMode == eMesh)
+        DrawMesh();
     glPopAttrib();
 }
 
@@ -445,6 +454,8 @@ void COpenGLPreview::mousePressEvent(QMouseEvent* pEvent)
 {
     m_nLastX = static_cast<int>(std::lround(pEvent->position().x()));
     m_nLastY = static_cast<int>(std::lround(pEvent->position().y()));
+    if (m_eMode == eMesh && pEvent->button() == Qt::RightButton)
+        RunMeshMenu(pEvent->globalPosition().toPoint());
 }
 
 void COpenGLPreview::mouseMoveEvent(QMouseEvent* pEvent)
@@ -455,6 +466,11 @@ void COpenGLPreview::mouseMoveEvent(QMouseEvent* pEvent)
     const float dy = static_cast<float>(y - m_nLastY);
     m_nLastX = x;
     m_nLastY = y;
+    if (m_eMode == eMesh)
+    {
+        setCursor(Qt::SizeAllCursor);
+        RotateMeshView(dx, dy);
+    }
     if (IsImageMode())
     {
         const Qt::MouseButtons eButtons = pEvent->buttons();
@@ -485,6 +501,8 @@ void COpenGLPreview::mouseReleaseEvent(QMouseEvent*)
 void COpenGLPreview::mouseDoubleClickEvent(QMouseEvent*)
 {
     ResetView();
+    if (m_eMode == eMesh)
+        SetDefaultMeshView(m_afView);
     update();
 }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+class OxaTexture;
+
 class COpenGLPreview : public QOpenGLWidget
 {
         Q_OBJECT
@@ -28,6 +30,11 @@ class COpenGLPreview : public QOpenGLWidget
         explicit COpenGLPreview(QWidget* pParent = nullptr);
         ~COpenGLPreview() override;
 
+        // Mesh mode for that record (a CAssets::SMesh, or none): rebuilt at the next paint, the default mesh view,
+        // the vertex-colour switch as given.
+        void SetMesh(const void* pMesh, bool bShowVertexColors);
+        // The default mesh view's rotation rows (a turn of 30 degrees about Z, then -30 degrees about X).
+        static void SetDefaultMeshView(float afView[9]);
         // Mask mode for that record (or none): its texture is rebuilt, the view reset to zoom 1 without pan.
         void SetMask(const void* pMask);
         // Displacement mode for that record (or none), the default view.
@@ -63,6 +70,17 @@ class COpenGLPreview : public QOpenGLWidget
         int m_nForcedHeight = 0;
         bool m_bUseMapColor = false; // MaterialMap: the map's own colour tints it
         bool m_bFitZoom = false;     // MaterialMap: the zoom follows the map's shape at every paint
+        // Mesh mode: the level shown, its display list (with the view-space origin of the mesh's axes) and the
+        // display options of the right-button menu.
+        int m_nLod = 0;
+        uint32_t m_uiMeshList = 0;
+        float m_vecAxesOrigin[3] = {0, 0, 0};
+        bool m_bLit = true;
+        bool m_bCullBackfaces = false;
+        bool m_bScribed = true;
+        bool m_bShowUniqueUvs = false;
+        bool m_bShowVertexColors = false;
+        OxaTexture* m_pOverlay = nullptr; // the alignment-aid picture, owned
 
     protected:
         void initializeGL() override;
@@ -87,5 +105,17 @@ class COpenGLPreview : public QOpenGLWidget
         // map without a file.
         void DrawMaterialMap();
         void DrawMissingMark();
+        // Mesh mode: the display list rebuilt when marked, then the 3-D view (or the texture layout), the axes and
+        // the alignment figure.
+        void DrawMesh();
+        void BuildMeshList();
+        void DrawMeshOverlay();
+        // The warning band over the bottom of the view while the mesh's unique texture coordinates overlap.
+        void DrawOverlapBanner();
+        void LoadOverlay();
+        // The right-button menu of the display options.
+        void RunMeshMenu(const QPoint& ptGlobal);
+        // A mouse drag turns the mesh view's rows.
+        void RotateMeshView(float dx, float dy);
         void SetSquareViewport();
 };

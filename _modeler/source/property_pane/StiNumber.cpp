@@ -1,6 +1,7 @@
 #include "property_pane/StiNumber.h"
 
 #include "asset_panes/AssetMaterialPane.h"
+#include "asset_panes/AssetMeshPane.h"
 
 #include "assets/Assets.h"
 #include "model/TreeModel.h"
@@ -420,10 +421,14 @@ int CStiNumber::ImportAsset(int nEntry)
         return vecNames;
     };
     const std::vector<SAssetEntry> vecBefore = names();
-    // The material pane's import adds to the library (meshes wait for their pane's import).
-    if (!bMesh)
-        if (auto* pMain = dynamic_cast<MainWindow*>(g_pSysApp); pMain != nullptr && pMain->GetMaterialPane() != nullptr)
+    // The pane's import adds to the library.
+    if (auto* pMain = dynamic_cast<MainWindow*>(g_pSysApp); pMain != nullptr)
+    {
+        if (bMesh && pMain->GetMeshPane() != nullptr)
+            pMain->GetMeshPane()->AddSpecial();
+        else if (!bMesh && pMain->GetMaterialPane() != nullptr)
             pMain->GetMaterialPane()->AddSpecial();
+    }
     const std::vector<SAssetEntry> vecAfter = names();
     return vecAfter.size() > vecBefore.size() ? vecAfter[vecBefore.size()].ID : -1;
 }

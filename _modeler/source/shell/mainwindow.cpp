@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 
 #include "asset_panes/AssetMaterialPane.h"
+#include "asset_panes/AssetMeshPane.h"
 #include "shell/BatchGlContext.h"
 #include "tool_dialogs/MessageBox.h"
 #include "tool_dialogs/ScriptPane.h"
@@ -347,7 +348,20 @@ OxaDisplaySystem* MainWindow::GetActiveDisplaySystem()
     return FindActiveTreeWindow(true);
 }
 
-void MainWindow::RefreshMeshPane() {}
+void MainWindow::RefreshMeshPane()
+{
+    if (m_bBatchMode || m_pMeshPane == nullptr)
+        return;
+    CTreeWindow* pWindow = FindActiveTreeWindow(false);
+    m_pMeshPane->SetAssets(pWindow != nullptr ? &pWindow->GetModel().GetAssets() : nullptr);
+    m_pMeshPane->UpdateGUI();
+}
+
+void MainWindow::ScheduleMeshPaneRefresh(bool bMarkPreviewDirty)
+{
+    m_bMeshPaneRefreshPending = true;
+    m_bMeshPreviewDirty = m_bMeshPreviewDirty || bMarkPreviewDirty;
+}
 
 void MainWindow::ReleaseSubdivisionHold()
 {
@@ -425,6 +439,14 @@ void MainWindow::OnIdle()
         m_bRepaintOnce = false;
         if (CTreeWindow* pWindow = FindActiveTreeWindow(false); pWindow != nullptr && pWindow->m_pViewWidget != nullptr)
             pWindow->m_pViewWidget->update();
+    }
+    if (m_bMeshPaneRefreshPending)
+    {
+        m_bMeshPaneRefreshPending = false;
+        const bool bDirty = m_bMeshPreviewDirty;
+        m_bMeshPreviewDirty = false;
+        if (m_pMeshPane != nullptr && !m_bBatchMode)
+            m_pMeshPane->RefreshPreview(bDirty);
     }
     if (m_bRefreshPanes)
     {

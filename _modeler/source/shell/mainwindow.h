@@ -195,6 +195,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         CAssetMaterialPane* GetMaterialPane() const { return m_pMaterialPane; }
         // "preferences/m_eMaterialLoadOtherMaps": 0 ask, 1 always no, 2 always yes.
         int GetMaterialLoadOtherMaps() const { return m_eMaterialLoadOtherMaps; }
+        int GetMeshLoadOtherLods() const { return m_eMeshLoadOtherLods; }
+        CAssetMeshPane* GetMeshPane() const { return m_pMeshPane; }
         CAssetMaterialSetPane* GetMaterialSetPane() const { return m_pMaterialSetPane; }
         // Sets the application state flag (no GUI work while it is set).
         void SetStateFlag(bool bSet) { m_bStateFlag = bSet; }
@@ -270,6 +272,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void RequestRedrawAll() override;
         // The active tree window's tool bar is brought in step at the next idle tick.
         void RequestToolbarRefresh() override;
+        // The idle step refreshes the mesh pane (with bMarkPreviewDirty its preview rebuilds what it draws).
+        void ScheduleMeshPaneRefresh(bool bMarkPreviewDirty) override;
         void RequestIdle(float fMilliseconds) override;
         // The timeline pane shows the active tree's timeline record again.
         void RefreshTimeline() override;
@@ -482,7 +486,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         void SlotPackage() { SaveTreeAs(1); }
         void SlotSupportPackage() { SaveTreeAs(2); }
         void ImportMaterialAsset();
-        void ImportMeshAsset() {}
+        void ImportMeshAsset();
         void SlotImportCamera() override {}
         void SlotExportVod() {}
         void BakeAllTextureAdjustments() {}
@@ -703,6 +707,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool m_bRepaintOnce = false;
         bool m_bRefreshPanes = false;
         bool m_bToolbarRefreshPending = false; // RequestToolbarRefresh: the idle step updates the tool bar
+        bool m_bMeshPaneRefreshPending = false; // ScheduleMeshPaneRefresh: the idle step refreshes the mesh pane
+        bool m_bMeshPreviewDirty = false;
         bool m_bFileDialogOpen = false;
         FileChooser m_fileChooser;
         QList<QAction*> m_listRecentFileActions; // the entries of the recent-files menu

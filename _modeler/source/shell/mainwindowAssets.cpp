@@ -5,6 +5,7 @@
 #include "asset_panes/AssetMaskPane.h"
 #include "asset_panes/AssetMaterialPane.h"
 #include "asset_panes/AssetMaterialSetPane.h"
+#include "asset_panes/AssetMeshPane.h"
 #include "docking/DockWidget.h"
 #include "export_dialog/AtlasMakerDialog.h"
 #include "model/TreeModel.h"
@@ -29,6 +30,8 @@ void MainWindow::UpdateAssetPanes()
     }
     if (m_pMaterialSetPane != nullptr)
         m_pMaterialSetPane->SetTreeModel(pWindow != nullptr ? &pWindow->GetModel() : nullptr);
+    if (m_pMeshPane != nullptr)
+        m_pMeshPane->SetAssets(pAssets);
     if (m_pMaskPane != nullptr)
         m_pMaskPane->SetAssets(pAssets);
     if (m_pDisplacementPane != nullptr)
@@ -87,7 +90,13 @@ void MainWindow::ShowAsset(int nKind, int nValue, bool bByIndex)
         QCoreApplication::processEvents();
         return;
     }
-    if (nKind == 3)
+    if (nKind == 2)
+    {
+        pPane = m_pMeshPane;
+        pDock = m_pMeshDock;
+        pIds = &assets.m_mapMeshIds;
+    }
+    else if (nKind == 3)
     {
         pPane = m_pDisplacementPane;
         pDock = m_pDisplacementDock;
@@ -133,6 +142,18 @@ void MainWindow::RefreshMaterialPanes()
     if (IsStateFlagSet() || m_pMaterialPane == nullptr)
         return;
     m_pMaterialPane->UpdatePreviews();
+}
+
+void MainWindow::ImportMeshAsset()
+{
+    if (m_pMeshPane == nullptr)
+        return;
+    if (m_pMeshDock != nullptr)
+    {
+        m_pMeshDock->toggleView(true);
+        m_pMeshDock->raise();
+    }
+    m_pMeshPane->AddSpecial();
 }
 
 void MainWindow::ImportMaterialAsset()

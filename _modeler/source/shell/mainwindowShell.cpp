@@ -184,11 +184,9 @@ QAction* Ui_MainWindow::*const c_apTreeActions[] = {
 };
 
 // Commands the menus list that have no function in this version: shown disabled, with a tooltip that says
-// so, instead of rows that can be clicked and then do nothing. The mesh import waits for the mesh pane's own
-// import dialog, which it runs.
+// so, instead of rows that can be clicked and then do nothing.
 QAction* Ui_MainWindow::*const c_apCommandsWithoutFunction[] = {
     &Ui_MainWindow::actionSaveIncremental,
-    &Ui_MainWindow::actionImport_mesh_asset,
     &Ui_MainWindow::actionExport_world_building_data,
     &Ui_MainWindow::actionBake_all_texture_adjustments,
     &Ui_MainWindow::actionRemove_unused_assets,
