@@ -54,7 +54,7 @@ TEST_F(FreehandPaneJourney, BendVertexSelectionAndHandDrawnConversionFromThePane
     ASSERT_TRUE(QTest::qWaitFor([&] { return pPane->m_pStack->currentIndex() == 3; }, 5000));
     EXPECT_EQ(manipulator.m_eFreehandTool, CNodeManipulator::c_nBendTool);
     EXPECT_EQ(pPane->m_pwBendBrushSize->value(), 400);
-    EXPECT_EQ(pPane->m_pwBendBrushCurvature->value(), 700);
+    EXPECT_EQ(pPane->m_pwBendBrushCurvature->value(), 699) << "trunc(999 x 0.7 + 0.5)";
     EXPECT_TRUE(pPane->m_pStack->isEnabled());
     EXPECT_FALSE(pPane->m_pwModeMessage->isVisible());
     EXPECT_TRUE(pPane->m_pwBendBrushSize->isVisible());

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QRadioButton>
 #include <QLabel>
 #include <QListWidget>
@@ -332,4 +333,52 @@ TEST_F(FreehandPaneTest, PaintPanesBrushSettingsClearAndFill)
     apPanes[2]->m_pwClear->click();
     for (int nLayer = SNodeEditData::ePaintRed; nLayer <= SNodeEditData::ePaintWeight; ++nLayer)
         EXPECT_TRUE(pMaps[nLayer].m_vecData.empty()) << nLayer;
+}
+
+TEST_F(FreehandPaneTest, VertexSelectionPickPromptsAndHelp)
+{
+    ASSERT_TRUE(OpenTree());
+    // Without a node under edit the vertex actions change nothing.
+    m_pModel->m_pEditNode = nullptr;
+    m_pPane->VertexSelectAll();
+    m_pPane->VertexTransferRigging();
+    m_pPane->VertexMakeStationary();
+    EXPECT_EQ(m_pManipulator->m_ePickMode, 0);
+
+    m_pModel->m_pEditNode = m_pTrunk;
+    m_pTrunk->EnsureEditData();
+    Mode(m_pPane->m_pVertexEdit);
+    CVertexEditor* pEditor = m_pTrunk->GetVertexEditor(0, 0, false);
+    ASSERT_NE(pEditor, nullptr) << "the page makes the record it shows";
+    ASSERT_FALSE(pEditor->m_vecStates.empty());
+    EXPECT_TRUE(m_pPane->m_pwVertexSelectAll->isEnabled());
+    EXPECT_FALSE(m_pPane->m_pwVertexPickSpine->isEnabled()) << "nothing selected yet";
+    EXPECT_TRUE(m_pPane->m_pwVertexSelectedGroup->isHidden());
+
+    m_pPane->m_pwVertexSelectAll->click();
+    EXPECT_EQ(pEditor->m_nSelectedCount, static_cast<int>(pEditor->m_vecStates.size()));
+    // The property pane refreshes the freehand pane after the action (in freehand edit mode).
+    m_pPane->UpdateGUI();
+    ASSERT_TRUE(m_pPane->m_pwVertexPickSpine->isEnabled());
+
+    // "Pick..." and "Select verts" start picking with the manipulator as the target and its prompt.
+    m_pPane->m_pwVertexPickSpine->click();
+    EXPECT_EQ(m_pManipulator->m_ePickMode, 1);
+    EXPECT_EQ(m_pTree->m_DisplaySystem.m_pPlacingObject, m_pManipulator);
+    EXPECT_EQ(m_pTree->m_DisplaySystem.m_nPlacingMode, 1);
+    EXPECT_EQ(m_pManipulator->GetPickPrompt(1), "Pick a branch node to assign wind values");
+    m_pPane->m_pwVertexSelectForSpine->click();
+    EXPECT_EQ(m_pManipulator->m_ePickMode, 2);
+    EXPECT_EQ(m_pManipulator->GetPickPrompt(1), "Pick a branch node to reveal associated vertices");
+
+    // "Make stationary" marks the selection; "Clear" empties it.
+    m_pPane->m_pwVertexMakeStationary->click();
+    ASSERT_EQ(pEditor->m_vecRigRecords.size(), pEditor->m_vecStates.size());
+    EXPECT_EQ(pEditor->m_vecRigRecords.front().fAction, 1.0f);
+    m_pPane->m_pwVertexClearSelection->click();
+    EXPECT_EQ(pEditor->m_nSelectedCount, 0);
+
+    m_pPane->m_pHelp->click();
+    ASSERT_FALSE(m_listUrls.isEmpty());
+    EXPECT_TRUE(m_listUrls.back().toString().endsWith("freehand.html")) << m_listUrls.back().toString().toStdString();
 }

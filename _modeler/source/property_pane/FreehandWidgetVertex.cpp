@@ -75,7 +75,8 @@ void CFreehandWidget::VertexClearSelection()
 void CFreehandWidget::VertexSelectByColor()
 {
     const SVertexTarget target = FindVertexTarget();
-    if (target.m_pEditor != nullptr)
+    // Only geometry taken from a mesh asset carries the asset's own vertex colours to match.
+    if (target.m_pEditor != nullptr && target.m_pNode->GetMeshIndex() >= 0)
     {
         const CSkin* pMesh = target.m_pNode->GetLodGeometry(target.m_pManipulator->m_nVertexEditSkin,
                                                             target.m_pManipulator->m_nVertexEditLod);
