@@ -2,6 +2,8 @@
 // the curve-fit scalar of "More" and "Fewer", and the slider conversions.
 #include "property_pane/FreehandPaneRules.h"
 
+#include "nodes/core/NodeEditData.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -66,4 +68,16 @@ TEST(FreehandPaneRules, BendCursorCurveFitAndSliders)
     EXPECT_EQ(SliderPositionOf(0.25f, 999), 250);
     EXPECT_EQ(SettingOfSlider(99, 99), 1.0f);
     EXPECT_EQ(SettingOfSlider(0, 0), 0.0f);
+}
+
+TEST(FreehandPaneRules, ClickRowTexts)
+{
+    SClickPlacement sClick;
+    sClick.m_nGroup = 3;
+    sClick.m_fStart = 0.125f;
+    sClick.m_fAngle = 0.5f;
+    sClick.m_nFirstIndex = 21;
+    EXPECT_EQ(ClickRowText(sClick).toStdString(), "ID: 3\t(p: 0.13, r: 0.50)");
+    sClick.m_bOnSurface = true;
+    EXPECT_EQ(ClickRowText(sClick).toStdString(), "ID: 3\t(tri: 21)");
 }

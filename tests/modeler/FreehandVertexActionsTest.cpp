@@ -49,10 +49,16 @@ class CCountingScene : public CRigTransferScene
 {
     public:
         void Start(const CSkin&) override { ++m_nStarts; }
-        bool CastRay(const OxaVec3&, const OxaVec3&, OxaVec3&, uint32_t&) override
+        bool CastRay(const OxaVec3& vecOrigin, const OxaVec3& vecDirection, OxaVec3& vecHit, uint32_t& uiFirst) override
         {
-            ++m_nRays;
-            return false;
+            m_vecOrigins.push_back(vecOrigin);
+            m_vecDirections.push_back(vecDirection);
+            const size_t nRay = static_cast<size_t>(m_nRays++ % 2);
+            if (!m_abHits[nRay])
+                return false;
+            vecHit = m_avecHits[nRay];
+            uiFirst = 0;
+            return true;
         }
         bool FindClosestPoint(const OxaVec3& vecPoint, OxaVec3& vecClosest, uint32_t& uiFirstIndex) override
         {
@@ -68,6 +74,11 @@ class CCountingScene : public CRigTransferScene
         int m_nClosest = 0;
         int m_nEnds = 0;
         bool m_bFinds = true;
+        // What the first (along the normal) and second (against it) ray of each vertex hit.
+        bool m_abHits[2] = {false, false};
+        OxaVec3 m_avecHits[2];
+        std::vector<OxaVec3> m_vecOrigins;
+        std::vector<OxaVec3> m_vecDirections;
 };
 } // namespace
 
@@ -183,6 +194,31 @@ TEST(FreehandVertexActions, TransferCopiesEqualLevelsWithoutQueriesAndMapsOthers
         EXPECT_EQ(scene.m_nClosest, 2);
         EXPECT_EQ(editor2.m_vecRigRecords[0].fStrength, 0.0f) << "midway between corners 1 and 2 takes corner 0";
         EXPECT_EQ(editor2.m_vecRigRecords[1].fStrength, 2.0f);
+        // The two rays start a thousandth of the source's largest extent (10) off the vertex, along and against
+        // its normal (+Z).
+        ASSERT_EQ(scene.m_vecOrigins.size(), 4u);
+        EXPECT_NEAR(scene.m_vecOrigins[0].z, -0.01f, 1e-6f);
+        EXPECT_NEAR(scene.m_vecOrigins[1].z, 0.01f, 1e-6f);
+        EXPECT_EQ(scene.m_vecDirections[0].z, 1.0f);
+        EXPECT_EQ(scene.m_vecDirections[1].z, -1.0f);
+        EXPECT_EQ(scene.m_vecOrigins[0].x, 1.0f);
+    }
+    {
+        // Both rays hit: the hit nearer the vertex decides (here the second, near corner 2); one hit alone decides
+        // too, without a closest-point query.
+        for (SVertexRigRecord& sRig : editor2.m_vecRigRecords)
+            sRig.fStrength = -1.0f;
+        CCountingScene scene;
+        scene.m_abHits[0] = scene.m_abHits[1] = true;
+        scene.m_avecHits[0] = OxaVec3(0.0f, 8.0f, 0.0f);
+        scene.m_avecHits[1] = OxaVec3(1.6f, 0.0f, 0.0f);
+        EXPECT_TRUE(TransferRigging({{&editor0, pLod0.get()}, {&editor2, pLod2.get()}}, 0, scene));
+        EXPECT_EQ(scene.m_nClosest, 0);
+        EXPECT_EQ(editor2.m_vecRigRecords[0].fStrength, 2.0f);
+        scene.m_abHits[1] = false;
+        EXPECT_TRUE(TransferRigging({{&editor0, pLod0.get()}, {&editor2, pLod2.get()}}, 0, scene));
+        EXPECT_EQ(scene.m_nClosest, 0);
+        EXPECT_EQ(editor2.m_vecRigRecords[0].fStrength, 0.0f) << "the only hit, near corner 0";
     }
 }
 
