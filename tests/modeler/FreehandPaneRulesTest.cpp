@@ -30,6 +30,8 @@ TEST(FreehandPaneRules, MessageForEachPageAndNode)
          "Please select a node", false},
         {eFreehandPageTrim, [](SFreehandModeFacts& f) { f.m_bGrowth = true; }, "Disable growth to use freehand editing",
          false},
+        {eFreehandPageDisplacement, [](SFreehandModeFacts& f) { f.m_bGrowth = true; f.m_bCanDisplace = false; },
+         "Disable growth to use freehand editing", false},
         {eFreehandPageDisplacement, [](SFreehandModeFacts& f) { f.m_bCanDisplace = false; },
          "The current node cannot be displaced", true},
         {eFreehandPageFeatures, [](SFreehandModeFacts& f) { f.m_bCanHoldFeatures = false; },

@@ -1,6 +1,7 @@
 // The Vertex Edit page's actions on real skins and vertex editors: selection by matching colour, clearing the
 // edits of the selection, the rig actions of the chosen vertices, and carrying the rigging between levels of
 // detail (the corner rule, the copy of equal-sized levels, the levels above the edited one).
+#include "RayTracingSysApp.h"
 #include "nodes/core/Skin.h"
 #include "nodes/core/VertexEditor.h"
 #include "property_pane/FreehandVertexActions.h"
@@ -233,8 +234,10 @@ TEST(FreehandVertexActions, TransferFromAHigherLevelUpdatesTheLevelsAboveIt)
         sRig.fStrength = -1.0f;
     editor1.m_vecRigRecords[1].fAction = 1.0f;
 
+    editor1.m_bEdited = false;
     CCountingScene scene;
     EXPECT_TRUE(TransferRigging({{&editor0, pLod0.get()}, {&editor1, pLod1.get()}}, 1, scene));
+    EXPECT_FALSE(editor1.m_bEdited) << "the source record itself is left alone";
     // Vertex 1 of level 0 sits on corner 1 of the source triangle; vertex 3 lies beyond corner 2.
     EXPECT_EQ(editor0.m_vecRigRecords[1].fAction, 1.0f);
     EXPECT_EQ(editor0.m_vecRigRecords[1].fStrength, 1.0f);
@@ -262,4 +265,26 @@ TEST(FreehandVertexActions, TransferNeverReadsPastEitherRigList)
     EXPECT_EQ(editor1.m_vecRigRecords.size(), 4u);
     EXPECT_EQ(editor1.m_vecRigRecords[1].fStrength, 1.0f);
     EXPECT_EQ(editor1.m_vecRigRecords[3].fStrength, 3.0f) << "corner 2 has no source record: unchanged";
+}
+
+TEST(FreehandVertexActions, RayTracedTransferFindsTheSourceSurface)
+{
+    CRayTracingSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    // Source: a quad of two triangles in the plane z = 0; target: three vertices just above and below it.
+    auto pSource = MakeRigSkin({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {}, {0, 1, 2, 0, 2, 3});
+    auto pTarget = MakeRigSkin({{3.9f, 0.2f, 0.001f}, {0.1f, 3.8f, -0.001f}, {2.0f, 2.0f, 5.0f}}, {}, {});
+    CVertexEditor source, target;
+    PrepareRigEditor(source, 4, pSource.get());
+    PrepareRigEditor(target, 3, pTarget.get());
+    for (SVertexRigRecord& sRig : target.m_vecRigRecords)
+        sRig.fStrength = -1.0f;
+
+    CRayCastRigScene scene;
+    EXPECT_TRUE(TransferRigging({{&source, pSource.get()}, {&target, pTarget.get()}}, 0, scene));
+    EXPECT_EQ(target.m_vecRigRecords[0].fStrength, 1.0f) << "near corner (4, 0)";
+    EXPECT_EQ(target.m_vecRigRecords[1].fStrength, 3.0f) << "near corner (0, 4)";
+    // Straight above the middle the downward ray meets the diagonal, as near to every corner of its triangle as
+    // to the others: corner 0 of that triangle.
+    EXPECT_EQ(target.m_vecRigRecords[2].fStrength, 0.0f);
 }

@@ -43,7 +43,7 @@ SFreehandModeMessage FreehandModeMessage(const SFreehandModeFacts& facts)
                 message.m_strText = QStringLiteral("The selected node cannot be bent with this tool");
             break;
         case eFreehandPageVertexEdit:
-            if (facts.m_bHasNode && !facts.m_bHasEditableGeometry)
+            if (!facts.m_bHasEditableGeometry)
                 message.m_strText = QStringLiteral("Vertex editing is not available for the selected node");
             break;
         default:

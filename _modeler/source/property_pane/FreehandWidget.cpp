@@ -217,8 +217,10 @@ void CFreehandWidget::RefreshVertexEditPage(CNodeManipulator& manipulator, CNode
     m_pwVertexSoftSelection->setChecked(bVertexTool && pEditor != nullptr && pEditor->m_bSoftSelection);
     m_pwVertexIgnoreBackfaces->setChecked(bVertexTool && pEditor != nullptr && pEditor->m_bIgnoreBackfaces);
     m_pwVertexFlow->setChecked(bVertexTool && pEditor != nullptr && pEditor->m_bFlow);
-    m_pwVertexSelectedGroup->setTitle(QStringLiteral("Debug: ") +
-                                      (pEditor != nullptr ? QStringLiteral("Vertex Edit") : QStringLiteral("None")));
+    // The record's title is the first line of its detail text.
+    m_pwVertexSelectedGroup->setTitle(
+        QStringLiteral("Debug: ") + (pEditor != nullptr ? QString::fromStdString(pEditor->m_strDetailText).section('\n', 0, 0)
+                                                        : QStringLiteral("None")));
     m_pwVertexReport->setPlainText(pEditor != nullptr ? QString::fromStdString(pEditor->m_strInfoText) : QString());
     m_pwVertexSkin->clear();
     const int nGroups = pNode != nullptr ? pNode->GetGeometryGroupCount() : 0;
