@@ -65,7 +65,7 @@ class CCountingScene : public CRigTransferScene
         {
             ++m_nClosest;
             vecClosest = vecPoint;
-            uiFirstIndex = 0;
+            uiFirstIndex = m_uiClosestFirst;
             return m_bFinds;
         }
         void End() override { ++m_nEnds; }
@@ -75,6 +75,7 @@ class CCountingScene : public CRigTransferScene
         int m_nClosest = 0;
         int m_nEnds = 0;
         bool m_bFinds = true;
+        uint32_t m_uiClosestFirst = 0;
         // What the first (along the normal) and second (against it) ray of each vertex hit.
         bool m_abHits[2] = {false, false};
         OxaVec3 m_avecHits[2];
@@ -247,6 +248,12 @@ TEST(FreehandVertexActions, TransferFromAHigherLevelUpdatesTheLevelsAboveIt)
     editor0.m_vecRigRecords.assign(4, SVertexRigRecord());
     EXPECT_FALSE(TransferRigging({{&editor0, pLod0.get()}, {&editor1, nullptr}}, 1, scene));
     scene.m_bFinds = false;
+    EXPECT_TRUE(TransferRigging({{&editor0, pLod0.get()}, {&editor1, pLod1.get()}}, 1, scene));
+    for (const SVertexRigRecord& sRig : editor0.m_vecRigRecords)
+        EXPECT_EQ(sRig.fStrength, 0.0f);
+    // A triangle beyond the source's index list is no triangle.
+    scene.m_bFinds = true;
+    scene.m_uiClosestFirst = 3;
     EXPECT_TRUE(TransferRigging({{&editor0, pLod0.get()}, {&editor1, pLod1.get()}}, 1, scene));
     for (const SVertexRigRecord& sRig : editor0.m_vecRigRecords)
         EXPECT_EQ(sRig.fStrength, 0.0f);

@@ -175,9 +175,10 @@ QWidget* CFreehandWidget::BuildBendPage()
     pGrid->addWidget(m_pwBendBrushCurvature, 1, 1, 1, 3);
     pGrid->addWidget(m_pwBendRotateLabel, 2, 0);
     pGrid->addWidget(m_pwBendGizmo, 2, 1);
-    pGrid->addWidget(m_pwBendIndexLeft, 3, 1);
-    pGrid->addWidget(m_pwBendIndexRight, 3, 2);
-    pGrid->addWidget(m_pwBendClear, 3, 3);
+    // The buttons get rows of their own: the pane is often narrow.
+    pGrid->addWidget(m_pwBendIndexLeft, 3, 0, 1, 4);
+    pGrid->addWidget(m_pwBendIndexRight, 4, 0, 1, 2);
+    pGrid->addWidget(m_pwBendClear, 4, 2, 1, 2);
     pPageLayout->addWidget(m_pwBendGroup);
     pPageLayout->addStretch(1);
     return pPage;
