@@ -293,7 +293,11 @@ TEST_F(FreehandPaneTest, PaintPanesBrushSettingsClearAndFill)
     EXPECT_EQ(apPanes[0]->m_pwBrushSize->value(), 27);
 
     apPanes[0]->m_pwBrushStrength->setValue(99);
+    apPanes[0]->m_pwBrushSize->setValue(99);
+    apPanes[0]->m_pwBrushFalloff->setValue(99);
     EXPECT_EQ(m_pManipulator->m_fBrushStrength, 1.0f);
+    EXPECT_EQ(m_pManipulator->m_fBrushSize, 1.0f);
+    EXPECT_EQ(m_pManipulator->m_fBrushFalloff, 1.0f);
     apPanes[0]->m_pwSetValue->setValue(0.5);
     EXPECT_EQ(m_pManipulator->m_fPaintSetValue, 0.5f);
     EXPECT_EQ(m_pManipulator->m_aePaintOperation[0], 2);
@@ -343,7 +347,19 @@ TEST_F(FreehandPaneTest, VertexSelectionPickPromptsAndHelp)
     m_pPane->VertexSelectAll();
     m_pPane->VertexTransferRigging();
     m_pPane->VertexMakeStationary();
+    m_pPane->VertexPickSpine();
     EXPECT_EQ(m_pManipulator->m_ePickMode, 0);
+    // Nor do the node actions of the other pages.
+    m_pPane->RedistributeControlPoints();
+    m_pPane->MoreControlPoints();
+    m_pPane->ConvertToHandDrawn();
+    m_pPane->ConvertGeneratorToHandDrawn();
+    m_pPane->RemoveClick();
+    m_pPane->UntrimSelected();
+    m_pPane->UntrimSelectedDescendants();
+    m_pPane->BendIndexLeft();
+    m_pPane->m_pPaintWidget->FillButton();
+    m_pPane->m_pPaintWidget_3->ClearButton();
 
     m_pModel->m_pEditNode = m_pTrunk;
     m_pTrunk->EnsureEditData();
@@ -370,6 +386,12 @@ TEST_F(FreehandPaneTest, VertexSelectionPickPromptsAndHelp)
     m_pPane->m_pwVertexSelectForSpine->click();
     EXPECT_EQ(m_pManipulator->m_ePickMode, 2);
     EXPECT_EQ(m_pManipulator->GetPickPrompt(1), "Pick a branch node to reveal associated vertices");
+
+    // "Clear edits on selection" is one undo step.
+    m_pPane->m_pwVertexRemoveEdits->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pMain->actionUndo->text().contains("Clear selected"); }, 5000))
+        << m_pMain->actionUndo->text().toStdString();
+    EXPECT_EQ(pEditor->m_nSelectedCount, static_cast<int>(pEditor->m_vecStates.size()));
 
     // "Make stationary" marks the selection; "Clear" empties it.
     m_pPane->m_pwVertexMakeStationary->click();
