@@ -220,6 +220,14 @@ TEST_F(FreehandPaneTest, ClickRowsRemoveAndChangeId)
     EXPECT_EQ(m_pTrunk->m_pEditData->m_vecClicks[0].m_nFirstIndex, 42);
     EXPECT_EQ(m_pPane->m_pwClickList->count(), 1);
 
+    // Removing only the second row keeps the first.
+    m_pTrunk->m_pEditData->m_vecClicks = {sA, sB};
+    m_pPane->FillClickList();
+    m_pPane->m_pwClickList->item(1)->setSelected(true);
+    m_pPane->m_pwRemoveClick->click();
+    ASSERT_EQ(m_pTrunk->m_pEditData->m_vecClicks.size(), 1u);
+    EXPECT_EQ(m_pTrunk->m_pEditData->m_vecClicks[0].m_nGroup, 1);
+
     m_pPane->m_pwNextClickID->setCurrentIndex(4);
     EXPECT_EQ(m_pManipulator->m_nNextClickGroup, 4);
     m_pPane->m_pwClearClicks->click();
@@ -370,6 +378,12 @@ TEST_F(FreehandPaneTest, VertexSelectionPickPromptsAndHelp)
     EXPECT_TRUE(m_pPane->m_pwVertexSelectAll->isEnabled());
     EXPECT_FALSE(m_pPane->m_pwVertexPickSpine->isEnabled()) << "nothing selected yet";
     EXPECT_TRUE(m_pPane->m_pwVertexSelectedGroup->isHidden());
+
+    // One selected vertex is a selection.
+    pEditor->m_vecStates.front().bSelected = true;
+    pEditor->UpdateInfoText();
+    m_pPane->UpdateGUI();
+    EXPECT_TRUE(m_pPane->m_pwVertexPickSpine->isEnabled());
 
     m_pPane->m_pwVertexSelectAll->click();
     EXPECT_EQ(pEditor->m_nSelectedCount, static_cast<int>(pEditor->m_vecStates.size()));
