@@ -419,6 +419,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool IsLocalCoordinateSpace() override;
         // The property pane reloads the freehand pane (it shows it in freehand edit).
         void UpdateFreehandPane() override;
+        // The active tree window's manipulator re-evaluates its brush and hover at the last mouse position, and the
+        // view redraws (a brush setting changed in a pane).
+        void UpdateManipulatorAtMouse() override;
         // Removes every control point of the active tree window's model from the model and its view.
         void RemoveControlPoints() override;
         // The "Rename" dialog for one selected object, "Rename (multiple)" for several: the typed name goes to

@@ -154,6 +154,15 @@ void MainWindow::UpdateFreehandPane()
         RefreshPropertyBar(true, false);
 }
 
+void MainWindow::UpdateManipulatorAtMouse()
+{
+    if (CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(true))
+    {
+        pWindow->m_DisplaySystem.UpdateManipulatorAtMouse();
+        RequestRedrawAll();
+    }
+}
+
 void MainWindow::RemoveControlPoints()
 {
     if (CTreeWindow* pWindow = m_bBatchMode ? nullptr : FindActiveTreeWindow(true))
