@@ -44,6 +44,7 @@ class LegacyGeneratorUpgradeTest : public ::testing::Test
             {
                 pSize->SetValue(2.5f);
                 pSize->m_fValueMax = 7.0f; // the old generator's own range, which the new one does not take
+                pSize->m_nEnabledCombo = 2;
             }
             m_pKit->ComputeSynchronously();
             Document().CloseUndoStep();
@@ -150,6 +151,13 @@ TEST_F(LegacyGeneratorUpgradeTest, EveryOlderKindBecomesItsCurrentOneAndOneUndoB
         return fMax;
     }();
     ASSERT_NE(fOwnMax, 7.0f);
+    // The first property of the list carries over like the others.
+    OxaProperty* pFirst = Leaves()->GetProperty(0);
+    ASSERT_NE(pFirst, nullptr);
+    const std::string strFirst = pFirst->GetName();
+    pFirst->SetInt(pFirst->GetInt() + 1);
+    const int nFirst = pFirst->GetInt();
+    Model().m_pHoverObject = Leaves();
     SelectOnly({Leaves(), m_pSpine, m_pSubDiv});
 
     UpgradeLegacyGenerators(&Model(), true, true, true, true);
@@ -165,6 +173,10 @@ TEST_F(LegacyGeneratorUpgradeTest, EveryOlderKindBecomesItsCurrentOneAndOneUndoB
     ASSERT_NE(pSize, nullptr);
     EXPECT_FLOAT_EQ(pSize->m_fValue, 2.5f);
     EXPECT_FLOAT_EQ(pSize->m_fValueMax, fOwnMax);
+    EXPECT_EQ(pSize->m_nEnabledCombo, 2);
+    ASSERT_NE(pLeaves->FindProperty(strFirst), nullptr) << strFirst;
+    EXPECT_EQ(pLeaves->FindProperty(strFirst)->GetInt(), nFirst) << strFirst;
+    EXPECT_EQ(Model().m_pHoverObject, nullptr);
 
     // The spine: a branch generator with a cap and a frond generator below it; the subdivision: a SubD branch.
     CGenerator* pSpine = Find("Old spine");
@@ -172,7 +184,14 @@ TEST_F(LegacyGeneratorUpgradeTest, EveryOlderKindBecomesItsCurrentOneAndOneUndoB
     EXPECT_EQ(pSpine->GetClassName(), "Branch");
     EXPECT_EQ(ChildTypes(pSpine), (std::vector<std::string>{"Cap", "Frond"}));
     for (const CGenerator* pChild : Children(pSpine))
+    {
         EXPECT_EQ(pChild->GetLevel(), pSpine->GetLevel() + 1);
+        // The cap closes every end its parent continues from.
+        if (pChild->GetClassName() == "Cap")
+        {
+            EXPECT_EQ(pChild->m_pExtendParent->GetClampedInt(), 1);
+        }
+    }
     CGenerator* pSubDiv = Find("Old subdivision");
     ASSERT_NE(pSubDiv, nullptr);
     EXPECT_EQ(pSubDiv->GetClassName(), "Branch");

@@ -56,6 +56,23 @@ class CCurvesOnlyCopy
         bool m_bWas;
 };
 
+// Every curve of the old generator copied onto the new one's curve of the same name as a curve copy does under
+// the curves-only switch: curves, Value, Variance, EnabledCombo and the enabled option, never the new type's
+// ranges, cohesion or options.
+void CopyCurvesOnly(const CGenerator& old, CGenerator& converted)
+{
+    for (int i = 0; i < old.GetPropertyCount(); ++i)
+    {
+        const auto* pFrom = dynamic_cast<const CSplineProperty*>(old.GetProperty(i));
+        auto* pTo = pFrom != nullptr ? dynamic_cast<CSplineProperty*>(converted.FindProperty(pFrom->GetName()))
+                                     : nullptr;
+        if (pTo == nullptr)
+            continue;
+        *pTo = *pFrom;
+        pTo->NotifyValuesChanged();
+    }
+}
+
 // A generator of the template added below the parent, recorded for undo with its link, as the editor adds one.
 void AddGeneratorBelow(CTreeModel& model, CNode* pTemplate, CGenerator& parent)
 {
@@ -98,6 +115,7 @@ void UpgradeOne(CTreeModel& model, CGenerator* pOld, ELegacyKind eKind, bool bCr
     {
         CCurvesOnlyCopy curvesOnly;
         pNew = ConvertGeneratorInModel(model, pOld, szKey, [&fnReplaced](CGenerator& old, CGenerator& converted) {
+            CopyCurvesOnly(old, converted);
             old.CopyEditorStateTo(converted);
             if (fnReplaced)
                 fnReplaced(old, converted);

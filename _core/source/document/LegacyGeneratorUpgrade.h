@@ -5,8 +5,8 @@
 class CTreeModel;
 
 // Replaces each selected older generator of the model, in list order, by a current one through the shared
-// conversion, with curve properties carrying only their curves and values (the new generator keeps its own
-// ranges, cohesion and options), the editor state of the old one, fresh seeds and none of the old node edits:
+// conversion, with curve properties carrying only their curves, values, variances and enable settings (the new
+// generator keeps its own ranges, cohesion and options), the editor state of the old one, fresh seeds and none of the old node edits:
 // a leaf generator by a leaf-mesh generator (bIndividualLeafControl) or a batched-leaf one, a spine generator by a
 // branch generator, a subdivision generator by a branch generator with a SubD skin. Below each converted spine
 // generator that drew caps (fronds) a cap (frond) generator is added when bCreateCaps (bCreateFronds) asks for
