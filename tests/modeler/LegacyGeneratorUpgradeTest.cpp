@@ -8,6 +8,7 @@
 #include "document/TreeDocument.h"
 #include "generation_editor/GenerationEditor.h"
 #include "generators/Generator.h"
+#include "generators/Link.h"
 #include "model/GeneratorConversion.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
@@ -157,7 +158,8 @@ TEST_F(LegacyGeneratorUpgradeTest, EveryOlderKindBecomesItsCurrentOneAndOneUndoB
     const std::string strFirst = pFirst->GetName();
     pFirst->SetInt(pFirst->GetInt() + 1);
     const int nFirst = pFirst->GetInt();
-    Model().m_pHoverObject = Leaves();
+    // The hovered object is not replaced: it stays hovered.
+    Model().m_pHoverObject = m_pKit->Trunk();
     SelectOnly({Leaves(), m_pSpine, m_pSubDiv});
 
     UpgradeLegacyGenerators(&Model(), true, true, true, true);
@@ -176,16 +178,18 @@ TEST_F(LegacyGeneratorUpgradeTest, EveryOlderKindBecomesItsCurrentOneAndOneUndoB
     EXPECT_EQ(pSize->m_nEnabledCombo, 2);
     ASSERT_NE(pLeaves->FindProperty(strFirst), nullptr) << strFirst;
     EXPECT_EQ(pLeaves->FindProperty(strFirst)->GetInt(), nFirst) << strFirst;
-    EXPECT_EQ(Model().m_pHoverObject, nullptr);
+    EXPECT_EQ(Model().m_pHoverObject, m_pKit->Trunk());
 
     // The spine: a branch generator with a cap and a frond generator below it; the subdivision: a SubD branch.
     CGenerator* pSpine = Find("Old spine");
     ASSERT_NE(pSpine, nullptr);
     EXPECT_EQ(pSpine->GetClassName(), "Branch");
     EXPECT_EQ(ChildTypes(pSpine), (std::vector<std::string>{"Cap", "Frond"}));
+    EXPECT_TRUE(pSpine->m_bHasDescendants);
     for (const CGenerator* pChild : Children(pSpine))
     {
         EXPECT_EQ(pChild->GetLevel(), pSpine->GetLevel() + 1);
+        EXPECT_TRUE(pChild->m_bEverBeenLinked);
         // The cap closes every end its parent continues from.
         if (pChild->GetClassName() == "Cap")
         {
@@ -254,6 +258,21 @@ TEST_F(LegacyGeneratorUpgradeTest, OnlySelectedOlderGeneratorsChange)
     EXPECT_EQ(Find("Old subdivision"), m_pSubDiv);
     EXPECT_EQ(m_pSubDiv->GetClassName(), "SubDiv");
     EXPECT_EQ(Find(pTrunk->GetName()), pTrunk);
+
+    // Under two parents the new generator stands unlinked beside the old one, which stays and loses the selection.
+    auto* pSecond = new CLink();
+    pSecond->SetSource(pTrunk);
+    pSecond->SetTarget(m_pSubDiv);
+    Model().m_vecLinks.push_back(pSecond);
+    SelectOnly({m_pSubDiv});
+    UpgradeLegacyGenerators(&Model(), false, false, false, true);
+    CGenerator* pBeside = Model().m_vecGenerators.back();
+    EXPECT_EQ(pBeside->GetClassName(), "Branch");
+    EXPECT_TRUE(pBeside->IsSelected());
+    EXPECT_TRUE(Parents(pBeside).empty());
+    EXPECT_EQ(Find("Old subdivision"), m_pSubDiv);
+    EXPECT_FALSE(m_pSubDiv->IsSelected());
+    EXPECT_EQ(Parents(m_pSubDiv).size(), 2u);
 
     // Nothing selected, or no model: nothing happens.
     Model().SelectAll(false);
