@@ -67,6 +67,13 @@ TEST_F(WindWizardDialogWidget, AnEmptyStoreOpensOnTheFirstAnswersAndTheFavourIsN
     EXPECT_EQ(dialog.m_pwModelCombo->currentText(), "Stately shade tree");
     EXPECT_EQ(dialog.m_pwModelCombo->count(), 7);
     EXPECT_EQ(dialog.m_pwModelCombo->iconSize(), QSize(64, 64));
+    // The widths the long item texts need; the model kinds size to their pictures.
+    EXPECT_EQ(dialog.m_pwModelCombo->minimumWidth(), 0);
+    EXPECT_EQ(dialog.m_pwWeightsAndLevels->minimumWidth(), 286);
+    EXPECT_EQ(dialog.m_pwConditions->minimumWidth(), 286);
+    EXPECT_EQ(dialog.m_pwLeafDescriptionCombo->minimumWidth(), 237);
+    EXPECT_FALSE(dialog.m_pwButtonBox->centerButtons());
+    EXPECT_EQ(dialog.minimumHeight(), 439);
     EXPECT_EQ(dialog.m_pwWeightsAndLevels->currentText(), "Set them for me");
     EXPECT_EQ(dialog.m_pwConditions->currentText(), "Breezy");
     EXPECT_EQ(dialog.m_pwLeafDescriptionCombo->currentIndex(), 0);
