@@ -35,8 +35,7 @@ using WindWizardAndUpgradeJourney = CJourneyTest;
 namespace
 {
 // Acts once on the first visible modal dialog of the type; Seen tells whether one came.
-template <class TDialog>
-class CDialogAnswer
+template <class TDialog> class CDialogAnswer
 {
     public:
         explicit CDialogAnswer(std::function<void(TDialog&)> fnAnswer) : m_fnAnswer(std::move(fnAnswer))
@@ -96,8 +95,8 @@ TEST_F(WindWizardAndUpgradeJourney, TheWizardRemembersFernAndTheUpgradeReplacesT
             QTest::mouseClick(dialog.m_pwButtonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
         Main().actionWind_wizard->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.Seen() && QApplication::activeModalWidget() == nullptr; },
-                                    20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return answer.Seen() && QApplication::activeModalWidget() == nullptr; }, 20000));
     }
     EXPECT_TRUE(bPicture) << "the model kinds show no picture";
 
@@ -110,8 +109,8 @@ TEST_F(WindWizardAndUpgradeJourney, TheWizardRemembersFernAndTheUpgradeReplacesT
             QTest::mouseClick(dialog.m_pwButtonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
         });
         Main().actionWind_wizard->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.Seen() && QApplication::activeModalWidget() == nullptr; },
-                                    20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return answer.Seen() && QApplication::activeModalWidget() == nullptr; }, 20000));
     }
     EXPECT_EQ(strOpenedOn, "Fern");
     SwitchWind(false);
@@ -148,8 +147,8 @@ TEST_F(WindWizardAndUpgradeJourney, TheWizardRemembersFernAndTheUpgradeReplacesT
             QTest::mouseClick(dialog.m_pwUpgradeNow, Qt::LeftButton);
         });
         Click(pUpgrade, pUpgrade->rect().center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.Seen() && QApplication::activeModalWidget() == nullptr; },
-                                    20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return answer.Seen() && QApplication::activeModalWidget() == nullptr; }, 20000));
     }
     EXPECT_FALSE(bSpinesShown);
     EXPECT_TRUE(bLeavesShown);

@@ -30,8 +30,7 @@ class LegacyGeneratorUpgradeTest : public ::testing::Test
         {
             m_sysApp.NewDocument();
             // Three branches on the trunk with ten older leaves each; the kit pins the clock the seeds come from.
-            m_pKit = std::make_unique<CSampleTreeKit>(SSampleTreeRecipe{"legacy", 3, 0, 10, "Branch", "Leaf"},
-                                                      Model());
+            m_pKit = std::make_unique<CSampleTreeKit>(SSampleTreeRecipe{"legacy", 3, 0, 10, "Branch", "Leaf"}, Model());
             Leaves()->SetName("Leaves");
             CGenerator* pRoot = Model().m_pRootNode->GetGenerator();
             m_pSpine = Add("Spine", "Old spine", pRoot);
@@ -226,10 +225,12 @@ TEST_F(LegacyGeneratorUpgradeTest, TheOptionsChooseTheLeafKindAndTheCapsAndFrond
             const char* m_szLeafType;
             std::vector<std::string> m_vecSpineChildren;
     };
-    for (const SCase& sCase : {SCase{false, false, false, "BatchedLeaf", {}}, SCase{true, false, true, "Leaf Mesh", {"Cap"}},
-                               SCase{false, true, false, "BatchedLeaf", {"Frond"}}})
+    for (const SCase& sCase :
+         {SCase{false, false, false, "BatchedLeaf", {}}, SCase{true, false, true, "Leaf Mesh", {"Cap"}},
+          SCase{false, true, false, "BatchedLeaf", {"Frond"}}})
     {
-        SCOPED_TRACE(sCase.m_szLeafType + std::string(sCase.m_bCaps ? " caps" : "") + (sCase.m_bFronds ? " fronds" : ""));
+        SCOPED_TRACE(sCase.m_szLeafType + std::string(sCase.m_bCaps ? " caps" : "") +
+                     (sCase.m_bFronds ? " fronds" : ""));
         Document().CloseUndoStep();
         SelectOnly({Find("Leaves"), Find("Old spine")});
         UpgradeLegacyGenerators(&Model(), sCase.m_bCaps, sCase.m_bFronds, true, sCase.m_bIndividual);

@@ -121,7 +121,7 @@ TEST_F(WindWizardDialogWidget, AnAcceptedRunIsWhatTheNextOneOpensOnAndTheFavourS
         CWindWizardDialog dialog;
         EXPECT_EQ(dialog.m_pwFavorSlider->value(), 1);
         const int nResult = Run(dialog, [](CWindWizardDialog& shown) {
-            shown.m_pwModelCombo->setCurrentIndex(6); // "Fern" selects the fronds ...
+            shown.m_pwModelCombo->setCurrentIndex(6);           // "Fern" selects the fronds ...
             shown.m_pwLeafDescriptionCombo->setCurrentIndex(4); // ... and the user picks the narrow leaves
             shown.m_pwWeightsAndLevels->setCurrentIndex(1);
             shown.m_pwConditions->setCurrentIndex(4);

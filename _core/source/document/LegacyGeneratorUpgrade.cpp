@@ -64,8 +64,8 @@ void CopyCurvesOnly(const CGenerator& old, CGenerator& converted)
     for (int i = 0; i < old.GetPropertyCount(); ++i)
     {
         const auto* pFrom = dynamic_cast<const CSplineProperty*>(old.GetProperty(i));
-        auto* pTo = pFrom != nullptr ? dynamic_cast<CSplineProperty*>(converted.FindProperty(pFrom->GetName()))
-                                     : nullptr;
+        auto* pTo =
+            pFrom != nullptr ? dynamic_cast<CSplineProperty*>(converted.FindProperty(pFrom->GetName())) : nullptr;
         if (pTo == nullptr)
             continue;
         *pTo = *pFrom;

@@ -122,16 +122,17 @@ void TakePlace(CTreeModel& model, CGenerator* pOld, CLink* pIncoming, CGenerator
 CNode* FindNodeTemplateByKey(const CTreeModel& model, const std::string& strTypeKey)
 {
     const auto it = std::find_if(model.m_vecNodeTemplates.begin(), model.m_vecNodeTemplates.end(),
-                                 [&strTypeKey](const CNode* pTemplate)
-                                 { return pTemplate != nullptr && pTemplate->GetClassName() == strTypeKey; });
+                                 [&strTypeKey](const CNode* pTemplate) {
+                                     return pTemplate != nullptr && pTemplate->GetClassName() == strTypeKey;
+                                 });
     return it != model.m_vecNodeTemplates.end() ? *it : nullptr;
 }
 
 CGenerator* ConvertGeneratorInModel(CTreeModel& model, CGenerator* pGenerator, const std::string& strTypeKey,
                                     const GeneratorReplacedHook& fnReplaced)
 {
-    if (pGenerator == nullptr || std::find(model.m_vecGenerators.begin(), model.m_vecGenerators.end(),
-                                           pGenerator) == model.m_vecGenerators.end())
+    if (pGenerator == nullptr || std::find(model.m_vecGenerators.begin(), model.m_vecGenerators.end(), pGenerator) ==
+                                     model.m_vecGenerators.end())
         return nullptr;
     g_pSysApp->SaveUndoState(pGenerator, c_szConversionStep, false);
     CNode* pTemplate = FindNodeTemplateByKey(model, strTypeKey);

@@ -132,12 +132,13 @@ CWindWizardDialog::CWindWizardDialog(QWidget* pParent) : CClickAwayDialog(pParen
     m_pwLeavesGroup = new QGroupBox("Leaves/Needles", this);
     m_pwLeavesGroup->setObjectName("m_pwLeavesGroup");
     QFormLayout* pLeaves = MakeFormLayout(m_pwLeavesGroup, "formLayout_2");
-    m_pwLeafLikeLabel = MakeLabel(m_pwLeavesGroup, "m_pwLeafLikeLabel", "The leaves/fronds of this model are most like");
-    m_pwLeafDescriptionCombo = MakeCombo(
-        m_pwLeavesGroup, "m_pwLeafDescriptionCombo",
-        {"Small, rustly leaves (e.g., oak leaves)", "Large, floppy leaves (e.g., magnolia leaves)", "Pine needles",
-         "Wide, flat fronds (e.g., banana tree)", "Long, narrow leaves (e.g., coconut palm)"},
-        237);
+    m_pwLeafLikeLabel =
+        MakeLabel(m_pwLeavesGroup, "m_pwLeafLikeLabel", "The leaves/fronds of this model are most like");
+    m_pwLeafDescriptionCombo =
+        MakeCombo(m_pwLeavesGroup, "m_pwLeafDescriptionCombo",
+                  {"Small, rustly leaves (e.g., oak leaves)", "Large, floppy leaves (e.g., magnolia leaves)",
+                   "Pine needles", "Wide, flat fronds (e.g., banana tree)", "Long, narrow leaves (e.g., coconut palm)"},
+                  237);
     pLeaves->addRow(m_pwLeafLikeLabel, m_pwLeafDescriptionCombo);
     m_pwIndividualLabel = MakeLabel(m_pwLeavesGroup, "m_pwIndividualLabel", "Individually modeled leaves/needles");
     m_pwIndividualLeaves = new QCheckBox(m_pwLeavesGroup);
@@ -187,8 +188,7 @@ CWindWizardDialog::CWindWizardDialog(QWidget* pParent) : CClickAwayDialog(pParen
     pLayout->addWidget(m_pwButtonBox);
 
     // 1. The model kinds with their pictures.
-    const QString strAppDir =
-        g_pSysApp != nullptr ? QString::fromStdString(g_pSysApp->GetApplicationDir()) : QString();
+    const QString strAppDir = g_pSysApp != nullptr ? QString::fromStdString(g_pSysApp->GetApplicationDir()) : QString();
     for (const SModelKind& sKind : c_aModelKinds)
         m_pwModelCombo->addItem(ModelPicture(strAppDir + sKind.m_szPicture), sKind.m_szText);
 
