@@ -85,7 +85,7 @@ TEST_F(WindWizardJourney, PalmTreeThenUndoThenLumberyard)
         pDialog->m_pwModelCombo->setCurrentIndex(3); // "Palm tree"
         pDialog->m_pwConditions->setCurrentIndex(5); // "Do nothing (my conditions are fine)"
         SaveStep("2-wizard-dialog", pDialog->grab().toImage());
-        auto* pButtons = pDialog->findChild<QDialogButtonBox*>("m_pButtons");
+        auto* pButtons = pDialog->findChild<QDialogButtonBox*>("m_pwButtonBox");
         QTest::mouseClick(pButtons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     poll.start();

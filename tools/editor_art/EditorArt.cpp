@@ -8,9 +8,10 @@
 // "Scene Objects/Orthographic.obj" with theirs, the scene light's icon models and texture, the default ambient
 // image and the sky of the bundled HDRI preset, and the cursor of an asset
 // dragged from its pane ("Cursors/dragdrop_true.png") and the generator icon of the view's pending-selection menu
-// ("Tree Window ToolBar/generator.png"), the mesh preview's alignment figure ("Asset Bars/mesh_visual_aids.tga")
-// and the cut-out editor's three point-generation icons ("Asset Bars/Slices.png", "SlicesCenter.png",
-// "Adaptive.png"). Run by hand after a change here: editor_art app_data
+// ("Tree Window ToolBar/generator.png"), the mesh preview's alignment figure ("Asset Bars/mesh_visual_aids.tga"),
+// the cut-out editor's three point-generation icons ("Asset Bars/Slices.png", "SlicesCenter.png",
+// "Adaptive.png") and the wind wizard's pictures of the seven model kinds under "Wind Wizard/". Run by hand
+// after a change here: editor_art app_data
 //
 // The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
 // records of 24 bytes (top, left, bottom, right as unsigned pixels, present as signed, advance as a float
@@ -631,6 +632,120 @@ struct SPicture
         const char* m_szFile;
         QImage m_image;
 };
+
+// The wind wizard's pictures of the seven model kinds ("Wind Wizard/"), simple silhouettes on transparency:
+// a brown trunk or stem and green foliage, drawn for the 64 x 64 icons of the dialog's model list.
+bool WriteWindWizardPictures(const QDir& folder)
+{
+    if (!QDir().mkpath(folder.filePath("Wind Wizard")))
+        return false;
+    const QColor bark(110, 78, 48);
+    const QColor leaf(72, 146, 62);
+    const QColor darkLeaf(40, 104, 52);
+    const QColor blossom(236, 150, 190);
+    const SPicture aPictures[] = {
+        // A stately shade tree: a thick trunk under a wide, round crown of three lobes.
+        {"Wind Wizard/shade_tree.png", Paint(64, 64, [&](QPainter& p) {
+             p.setBrush(bark);
+             p.drawPolygon(QPolygonF({QPointF(-0.14, -0.95), QPointF(0.14, -0.95), QPointF(0.08, -0.1),
+                                      QPointF(-0.08, -0.1)}));
+             p.setBrush(leaf);
+             p.drawEllipse(QPointF(0.0, 0.35), 0.62, 0.5);
+             p.drawEllipse(QPointF(-0.5, 0.12), 0.38, 0.32);
+             p.drawEllipse(QPointF(0.5, 0.12), 0.38, 0.32);
+         })},
+        // A tall pine: a thin trunk with four narrowing tiers of needles.
+        {"Wind Wizard/tall_pine.png", Paint(64, 64, [&](QPainter& p) {
+             p.setBrush(bark);
+             p.drawRect(QRectF(-0.06, -0.95, 0.12, 0.4));
+             p.setBrush(darkLeaf);
+             for (int i = 0; i < 4; ++i)
+             {
+                 const double y = -0.6 + 0.38 * i;
+                 const double w = 0.55 - 0.1 * i;
+                 p.drawPolygon(QPolygonF({QPointF(-w, y), QPointF(w, y), QPointF(0.0, y + 0.55)}));
+             }
+         })},
+        // An ornamental tree: a slender trunk and a small round crown dotted with blossoms.
+        {"Wind Wizard/ornamental.png", Paint(64, 64, [&](QPainter& p) {
+             p.setBrush(bark);
+             p.drawRect(QRectF(-0.05, -0.95, 0.1, 0.75));
+             p.setBrush(leaf);
+             p.drawEllipse(QPointF(0.0, 0.2), 0.55, 0.55);
+             p.setBrush(blossom);
+             for (const QPointF& dot : {QPointF(-0.25, 0.4), QPointF(0.2, 0.5), QPointF(0.3, 0.05),
+                                        QPointF(-0.3, 0.0), QPointF(0.0, 0.25), QPointF(-0.05, -0.2)})
+                 p.drawEllipse(dot, 0.08, 0.08);
+         })},
+        // A palm: a leaning, curved trunk with five long fronds from its top.
+        {"Wind Wizard/palm.png", Paint(64, 64, [&](QPainter& p) {
+             QPainterPath trunk;
+             trunk.moveTo(-0.2, -0.95);
+             trunk.quadTo(-0.15, 0.0, 0.15, 0.5);
+             p.setPen(Pen(bark, 0.12));
+             p.setBrush(Qt::NoBrush);
+             p.drawPath(trunk);
+             p.setPen(Pen(leaf, 0.1));
+             for (const QPointF& end : {QPointF(-0.85, 0.2), QPointF(-0.5, 0.85), QPointF(0.25, 0.95),
+                                        QPointF(0.85, 0.6), QPointF(0.9, 0.05)})
+             {
+                 QPainterPath frond;
+                 frond.moveTo(0.15, 0.5);
+                 frond.quadTo((0.15 + end.x()) * 0.5, std::max(end.y(), 0.5) + 0.2, end.x(), end.y());
+                 p.drawPath(frond);
+             }
+         })},
+        // A bush: a low, wide mound of foliage on the ground.
+        {"Wind Wizard/bush.png", Paint(64, 64, [&](QPainter& p) {
+             p.setBrush(leaf);
+             p.drawEllipse(QPointF(-0.4, -0.45), 0.45, 0.4);
+             p.drawEllipse(QPointF(0.4, -0.45), 0.45, 0.4);
+             p.drawEllipse(QPointF(0.0, -0.2), 0.5, 0.45);
+             p.setBrush(darkLeaf);
+             p.drawRect(QRectF(-0.85, -0.9, 1.7, 0.1));
+         })},
+        // Grass: a tuft of thin blades bending outwards.
+        {"Wind Wizard/grass.png", Paint(64, 64, [&](QPainter& p) {
+             p.setPen(Pen(leaf, 0.08));
+             p.setBrush(Qt::NoBrush);
+             for (int i = -3; i <= 3; ++i)
+             {
+                 QPainterPath blade;
+                 blade.moveTo(0.06 * i, -0.9);
+                 blade.quadTo(0.1 * i, 0.0, 0.25 * i, 0.55 - 0.08 * std::abs(i));
+                 p.drawPath(blade);
+             }
+         })},
+        // A fern: arching fronds from one point, each with short leaflets along it.
+        {"Wind Wizard/fern.png", Paint(64, 64, [&](QPainter& p) {
+             p.setBrush(Qt::NoBrush);
+             for (const double dSide : {-1.0, -0.45, 0.45, 1.0})
+             {
+                 QPainterPath frond;
+                 const QPointF base(0.0, -0.85);
+                 const QPointF control(0.35 * dSide, 0.75);
+                 const QPointF tip(0.9 * dSide, -0.1 + 0.35 * (1.0 - std::abs(dSide)));
+                 frond.moveTo(base);
+                 frond.quadTo(control, tip);
+                 p.setPen(Pen(darkLeaf, 0.06));
+                 p.drawPath(frond);
+                 p.setPen(Pen(leaf, 0.05));
+                 for (int i = 2; i < 10; ++i)
+                 {
+                     const double t = i / 10.0;
+                     const QPointF at = frond.pointAtPercent(t);
+                     const double dLength = 0.16 * (1.0 - t) + 0.04;
+                     p.drawLine(at, at + QPointF(-dLength * 0.6, dLength));
+                     p.drawLine(at, at + QPointF(dLength * 0.6, -dLength * 0.2));
+                 }
+             }
+         })},
+    };
+    bool bGood = true;
+    for (const SPicture& sPicture : aPictures)
+        bGood = SavePicture(sPicture.m_image, folder.filePath(sPicture.m_szFile)) && bGood;
+    return bGood;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -1115,6 +1230,11 @@ int main(int argc, char** argv)
     }
     if (!bGood)
         std::fprintf(stderr, "editor_art: the font did not fit or was not written\n");
+    if (!WriteWindWizardPictures(folder))
+    {
+        std::fprintf(stderr, "editor_art: the wind wizard's pictures were not written\n");
+        bGood = false;
+    }
     for (const SPicture& sPicture : aPictures)
         if (!SavePicture(sPicture.m_image, folder.filePath(sPicture.m_szFile)))
         {

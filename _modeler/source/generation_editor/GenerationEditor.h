@@ -237,6 +237,8 @@ class CGenerationEditor : public QObject, public CQtGuiLayer, public OxaDisplayS
         // no longer in the model's generator list; ForgetGenerator forgets one generator about to be deleted.
         void ForgetDeletedGenerators();
         void ForgetGenerator(const CGenerator* pGenerator);
+        // Forgets a generator that a conversion or an upgrade replaced, with the hot spots of the last draw.
+        void ForgetReplacedGenerator(const CGenerator& old);
 
         // Generator drag and re-parenting (GenerationEditorDrag.cpp).
         // Starts a drag of the drag candidate and its descendants at the mouse layout position.

@@ -9,6 +9,7 @@
 #include "document/TreeDocument.h"
 #include "generators/Generator.h"
 #include "generators/Link.h"
+#include "model/GeneratorConversion.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
@@ -47,25 +48,6 @@ void StoreEditorSetting(const char* szKey, const QVariant& value)
     settings.sync();
 }
 
-// Records a link the conversion adds and puts it into the model's link list.
-CLink* AddConversionLink(CTreeModel& model, CGenerator* pSource, CGenerator* pTarget)
-{
-    auto* pLink = new CLink();
-    pLink->SetSource(pSource);
-    pLink->SetTarget(pTarget);
-    g_pSysApp->SaveUndoState(pLink, "generator conversion", true);
-    model.m_vecLinks.push_back(pLink);
-    return pLink;
-}
-
-// Records a link of the converted generator and deletes it; its record brings it back on undo.
-void RemoveConversionLink(CTreeModel& model, CLink* pLink)
-{
-    g_pSysApp->SaveUndoState(pLink, "generator conversion", false);
-    std::erase(model.m_vecLinks, pLink);
-    pLink->Release();
-    delete pLink;
-}
 // Each generator selected before the first conversion converted to the type.
 void ConvertSelectedGenerators(CGenerationEditor& editor, const char* szTypeKey)
 {
@@ -221,110 +203,28 @@ void CGenerationEditor::SlotUpgradeLegacyGenerators()
     dialog.m_pwLeavesGroup->setVisible(bLeavesSelected);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    const auto forget = [this](CGenerator& old, CGenerator& /*converted*/) { ForgetReplacedGenerator(old); };
     UpgradeLegacyGenerators(m_pModel, dialog.m_pwCaps->isChecked(), dialog.m_pwFronds->isChecked(),
-                            dialog.m_pwExtensions->isChecked(), dialog.m_pwLeaves->currentIndex() == 1);
+                            dialog.m_pwExtensions->isChecked(), dialog.m_pwLeaves->currentIndex() == 1, forget);
+    g_pSysApp->ActivateTreeWindow(nullptr);
+    LayoutGraph();
 }
 
 void CGenerationEditor::ConvertGenerator(CGenerator* pGenerator, const std::string& strTypeKey)
 {
-    if (pGenerator == nullptr || m_pModel == nullptr)
+    if (m_pModel == nullptr)
         return;
-    CTreeModel& model = *m_pModel;
-    if (std::find(model.m_vecGenerators.begin(), model.m_vecGenerators.end(), pGenerator) ==
-        model.m_vecGenerators.end())
-        return;
-    g_pSysApp->SaveUndoState(pGenerator, "generator conversion", false);
-    const auto itTemplate = std::find_if(model.m_vecNodeTemplates.begin(), model.m_vecNodeTemplates.end(),
-                                         [&strTypeKey](const CNode* pTemplate) {
-                                             return pTemplate != nullptr && pTemplate->GetClassName() == strTypeKey;
-                                         });
-    if (itTemplate == model.m_vecNodeTemplates.end())
-        return;
+    const auto forget = [this](CGenerator& old, CGenerator& /*converted*/) { ForgetReplacedGenerator(old); };
+    if (ConvertGeneratorInModel(*m_pModel, pGenerator, strTypeKey, forget) != nullptr)
+        LayoutGraph();
+}
 
-    auto* pConverted = new CGenerator(&model, *itTemplate);
-    pConverted->SetLevel(pGenerator->GetLevel());
-    model.m_vecGenerators.push_back(pConverted);
-    std::vector<SAssetEntry> vecMasks;
-    std::vector<SAssetEntry> vecRoughness;
-    std::vector<SAssetEntry> vecMeshes;
-    std::vector<SAssetEntry> vecMaterials;
-    model.GetAssets().GetMaskNames(vecMasks);
-    model.GetAssets().GetRoughnessNames(vecRoughness);
-    model.GetAssets().GetMeshNames(vecMeshes);
-    model.GetAssets().GetMaterialNames(vecMaterials);
-    pConverted->UpdateMaskProperties(vecMasks);
-    pConverted->UpdateRoughnessProperties(vecRoughness);
-    pConverted->UpdateMeshAssetProperty(vecMeshes);
-    pConverted->UpdateMaterialProperties(vecMaterials);
-
-    pGenerator->SetSelected(false);
-    pConverted->SetSelected(true);
-    if (pGenerator->GetName().find("Batched") == std::string::npos)
-        pConverted->SetName(pGenerator->GetName());
-
-    // Twice, with the material list handed over between: a value may depend on a property pasted after it, and
-    // material choices only hold once the list is there.
-    std::vector<SPropertySnapshot> vecSnapshots;
-    for (int i = 0; i < pGenerator->GetPropertyCount(); ++i)
-        AppendPropertySnapshot(pGenerator->GetProperty(i), vecSnapshots);
-    const auto applySnapshots = [&]() {
-        std::vector<OxaProperty*> vecProperties;
-        for (int i = 0; i < pConverted->GetPropertyCount(); ++i)
-            vecProperties.push_back(pConverted->GetProperty(i));
-        for (const SPropertySnapshot& sSnapshot : vecSnapshots)
-            sSnapshot.Apply(vecProperties);
-    };
-    applySnapshots();
-    pConverted->UpdateMaterialProperties(vecMaterials);
-    applySnapshots();
-
-    std::vector<CLink*> vecIncoming;
-    model.GetLinksToGenerator(pGenerator, vecIncoming);
-    if (vecIncoming.size() == 1)
-    {
-        CGenerator* pParent = vecIncoming.front()->GetSource();
-        RemoveConversionLink(model, vecIncoming.front());
-        std::erase(model.m_vecGenerators, pGenerator);
-        std::vector<CGenerator*> vecChildren;
-        std::vector<CLink*> vecAttached;
-        for (CLink* pLink : model.m_vecLinks)
-            if (pLink->GetSource() == pGenerator || pLink->GetTarget() == pGenerator)
-                vecAttached.push_back(pLink);
-        for (CLink* pLink : vecAttached)
-        {
-            if (pLink->GetSource() == pGenerator && pLink->GetTarget() != nullptr && pLink->GetTarget() != pGenerator)
-                vecChildren.push_back(pLink->GetTarget());
-            RemoveConversionLink(model, pLink);
-        }
-        AddConversionLink(model, pParent, pConverted);
-        // The children stay in the graph below the generator that takes the old one's place.
-        if (pConverted->m_pTemplateNode->CanHaveChildren())
-            for (CGenerator* pChild : vecChildren)
-                AddConversionLink(model, pConverted, pChild);
-        pConverted->m_bEverBeenLinked = true;
-
-        // The old generator leaves the model: recorded once more after its links went, so that undo brings it
-        // back before the links that name it; then nothing may keep pointing at it.
-        g_pSysApp->SaveUndoState(pGenerator, "generator conversion", false);
-        ForgetGenerator(pGenerator);
-        // The hot spots of the last draw may name it or its nodes; the next draw records them again.
-        m_pHotSpot = nullptr;
-        m_vecHotSpots.clear();
-        std::erase(model.m_vecComputeOrder, pGenerator);
-        if (model.m_pHoverObject == pGenerator)
-            model.m_pHoverObject = nullptr;
-        if (model.m_pEditNode != nullptr && model.m_pEditNode->GetGenerator() == pGenerator)
-            model.SetEditNode(nullptr);
-        pGenerator->Release();
-        delete pGenerator;
-    }
-
-    MarkGeneratorGraphChanged(model);
-    g_pSysApp->SaveUndoState(pConverted, "generator conversion", true);
-    MarkGeneratorGraphChanged(model);
-    model.m_bFullRecompute = true;
-    g_pSysApp->RequestRedrawAll();
-    LayoutGraph();
+void CGenerationEditor::ForgetReplacedGenerator(const CGenerator& old)
+{
+    ForgetGenerator(&old);
+    // The hot spots of the last draw may name it or its nodes; the next draw records them again.
+    m_pHotSpot = nullptr;
+    m_vecHotSpots.clear();
 }
 
 void CGenerationEditor::SlotConvertToLeafMesh()

@@ -12,6 +12,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 const char* const c_szUpgradeWarning =
@@ -116,4 +118,15 @@ UpgradeDialog::UpgradeDialog(QWidget* pParent) : CClickAwayDialog(pParent)
 
     connect(m_pwUpgradeNow, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pwCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void UpgradeDialog::showEvent(QShowEvent* pEvent)
+{
+    // The base sets the margins of the title band first; the wrapped labels' heights follow from the width.
+    CClickAwayDialog::showEvent(pEvent);
+    if (layout() == nullptr || !layout()->hasHeightForWidth())
+        return;
+    const int nNeeded = layout()->totalHeightForWidth(width());
+    if (nNeeded > height())
+        resize(width(), std::max(nNeeded, minimumHeight()));
 }

@@ -27,4 +27,9 @@ class UpgradeDialog : public CClickAwayDialog
         QComboBox* m_pwLeaves; // 0 "Faster computing", 1 "Individual control & LOD"
         QPushButton* m_pwUpgradeNow;
         QPushButton* m_pwCancel;
+
+    protected:
+        // Grows the dialog to the height its wrapped texts need at its width, so that no line of the warning or
+        // the best practices is cut off.
+        void showEvent(QShowEvent* pEvent) override;
 };
