@@ -90,13 +90,18 @@ TEST_F(SceneCameraJourney, OrthographicCameraShowsItsIconAndPreviewInset)
     const QRect rectField(52, nTop + 2, nInsetWidth - 4, nInsetHeight - 4);
     EXPECT_GT(CountPixelsWhere(shown, IsPreviewGrey, rectField), rectField.width() * rectField.height() * 9 / 10)
         << "the grey field fills the inset";
-    const int nMiddleY = nTop + nInsetHeight / 2;
     EXPECT_GT(CountPixelsWhere(shown, IsFrameBlack, QRect(49, nTop + 2, 3, nInsetHeight - 4)), nInsetHeight - 8)
         << "the frame's left edge";
     EXPECT_GT(CountPixelsWhere(shown, IsFrameBlack, QRect(50 + nInsetWidth - 1, nTop + 2, 3, nInsetHeight - 4)),
               nInsetHeight - 8)
         << "the frame's right edge";
-    EXPECT_FALSE(IsPreviewGrey(shown.pixel(50 + nInsetWidth + 4, nMiddleY))) << "nothing grey beyond the frame";
+    // The ground beside the inset can be as dark a grey as the field; the field is one flat colour, the ground a
+    // gradient, so the field's own colour would fill a whole strip beyond the frame.
+    const QRgb rgbField = shown.pixel(rectField.center());
+    const QRect rectBeyond(50 + nInsetWidth + 4, nTop + 2, 3, nInsetHeight - 4);
+    EXPECT_LT(CountPixelsWhere(shown, [rgbField](QRgb rgb) { return rgb == rgbField; }, rectBeyond),
+              rectBeyond.width() * rectBeyond.height() / 2)
+        << "nothing grey beyond the frame";
     EXPECT_FALSE(IsPreviewGrey(shown.pixel(52, nTop - 4))) << "nothing grey above the frame";
 
     // The icon: the pixels about the camera's projected place change when the camera is hidden; the trunk stays.

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
@@ -234,9 +235,20 @@ TEST_F(MainWindowShellTest, TheFirstStartLeavesTheCentreHalfTheScreenWithWholeTi
     QTest::qWait(50);
     const QRect rcScreen = window.screen()->availableGeometry();
     EXPECT_GE(window.width(), rcScreen.width() * 9 / 10);
-    // Half the screen.
-    // (On the test display's narrower screen the side panes' least widths take a little more.)
-    EXPECT_GE(window.GetMdiArea()->width(), rcScreen.width() >= 1600 ? rcScreen.width() / 2 : rcScreen.width() * 45 / 100)
+    // Half the screen. On the test display's narrower screen the side columns cannot shrink below their widest
+    // pane's least width, so the centre gets everything else (less the splitters and frames).
+    auto widestLeast = [&window](std::initializer_list<const char*> lstDocks) {
+        int nWidest = 0;
+        for (const char* szDock : lstDocks)
+            if (const auto* pDock = window.findChild<QDockWidget*>(szDock))
+                nWidest = std::max(nWidest, pDock->minimumSizeHint().width());
+        return nWidest;
+    };
+    const int nSides = widestLeast({"GenerationDockWidget", "PropertiesDockWidget"}) +
+                       widestLeast({"MaterialDockWidget", "MaterialSetDockWidget", "MeshDockWidget",
+                                    "DisplacementDockWidget", "ConsoleDockWidget"});
+    EXPECT_GE(window.GetMdiArea()->width(),
+              rcScreen.width() >= 1600 ? rcScreen.width() / 2 : rcScreen.width() - nSides - 40)
         << "centre " << window.GetMdiArea()->width() << " of " << rcScreen.width();
     // The side panes keep their widths when a tree's tab asks for room.
     const int nCentre = window.GetMdiArea()->width();
