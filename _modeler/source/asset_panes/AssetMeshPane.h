@@ -7,4 +7,7 @@ class CAssetMeshPane : public QWidget
     public:
         // Named "Meshes", which titles its dock.
         explicit CAssetMeshPane(QWidget* pParent) : QWidget(pParent) { setObjectName("Meshes"); }
+
+    public slots:
+        void EditCutout(int iMaterialID = -1);
 };
