@@ -393,3 +393,40 @@ TEST_F(MaterialCutoutsAndUVAreas, AnExportThatCannotBeWrittenSaysSo)
               std::string::npos)
         << m_sysApp.GetPrintedText();
 }
+
+TEST_F(MaterialCutoutsAndUVAreas, TheEditorFollowsItsMaterialWhenTheRecordsAreReplaced)
+{
+    AddMaterial("Bark");
+    CAssets::SMaterial& sLeaf = AddMaterial("Leaf");
+    sLeaf.UVAreas = {Area("Tip", 1.0f)};
+    const int32_t nLeafId = sLeaf.ID;
+    CAssetMaterialPane& pane = Pane();
+    pane.SelectMaterial(nLeafId);
+    (RowWidget<QPushButton>(pane.m_vecUVRows, 0, 0))->click();
+    CUVMeshDialog* pDialog = pane.GetUVDialog();
+    ASSERT_NE(pDialog, nullptr);
+
+    // An undo puts new records in place of the old ones (here: the list moves), and the pane refreshes.
+    std::vector<CAssets::SMaterial> vecMoved = Assets().m_asMaterials;
+    Assets().m_asMaterials.swap(vecMoved);
+    vecMoved.clear();
+    vecMoved.shrink_to_fit();
+    pane.UpdateGUI();
+    pDialog->m_pX1->setValue(0.5);
+    const CAssets::SMaterial* pLeaf = nullptr;
+    for (const CAssets::SMaterial& sMaterial : Assets().m_asMaterials)
+        if (sMaterial.ID == nLeafId)
+            pLeaf = &sMaterial;
+    ASSERT_NE(pLeaf, nullptr);
+    EXPECT_FLOAT_EQ(pLeaf->UVAreas[0].Corner1X, 0.5f);
+
+    // The material removed: further edits change nothing.
+    Assets().m_asMaterials.erase(Assets().m_asMaterials.begin() + 1);
+    Assets().RebuildIdMaps();
+    pane.UpdateGUI();
+    EXPECT_EQ(pDialog->m_pMaterial, nullptr);
+    pDialog->m_pX1->setValue(0.25);
+    EXPECT_EQ(Assets().m_asMaterials.size(), 1u);
+    EXPECT_TRUE(Assets().m_asMaterials[0].UVAreas.empty());
+    pDialog->hide();
+}

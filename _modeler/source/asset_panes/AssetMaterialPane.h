@@ -272,6 +272,8 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
         // The row's mesh ID: the cut-out mesh for row 0, else entry row - 1 of the supplemental list.
         static int32_t& RowMeshId(CAssets::SMaterial& sMaterial, int nRow);
         void RefreshMeshReferences();
+        // Points the UV area editor at its material's record as the library now holds it (none when it is gone).
+        void RetargetUVDialog();
         // Repaint the preview, render the thumbnail and redraw the views.
         void PreviewUpdate();
         // The height map's changes: the reload flag, and with bRefresh the displacement references.
@@ -290,5 +292,9 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
         std::string m_strMapFileAtOpening;
         CMapDialog* m_pMapDialog = nullptr; // a child of the pane
         CUVMeshDialog* m_pUVDialog = nullptr; // a child of the main window (of the pane without one)
+        // The material the UV area editor was opened for, by library and ID: an undo or a removal replaces the
+        // records, so the editor's pointer is looked up again at every refresh.
+        const CAssets* m_pUVDialogAssets = nullptr;
+        int32_t m_nUVDialogMaterialId = -1;
         int m_nRenderedPreviews = 0;
 };

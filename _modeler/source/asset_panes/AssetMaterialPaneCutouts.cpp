@@ -243,6 +243,8 @@ void CAssetMaterialPane::EditUV()
     dialog.m_bUpdating = true;
     dialog.m_pAssets = m_pAssets;
     dialog.m_pMaterial = pMaterial;
+    m_pUVDialogAssets = m_pAssets;
+    m_nUVDialogMaterialId = pMaterial->ID;
     dialog.m_nAreaIndex = nArea;
     dialog.ChangeView();
 
@@ -272,6 +274,23 @@ void CAssetMaterialPane::EditUV()
     view.m_fZoomChange = 0.0f;
     view.m_ptPan = QPointF(0.0, 0.0);
     view.update();
+}
+
+void CAssetMaterialPane::RetargetUVDialog()
+{
+    if (m_pUVDialog == nullptr || m_pUVDialog->m_pMaterial == nullptr)
+        return;
+    CAssets::SMaterial* pMaterial = nullptr;
+    // By a search, not the ID map: the refresh may run before the map is rebuilt.
+    if (m_pAssets != nullptr && m_pAssets == m_pUVDialogAssets)
+        for (CAssets::SMaterial& sMaterial : m_pAssets->m_asMaterials)
+            if (sMaterial.ID == m_nUVDialogMaterialId)
+            {
+                pMaterial = &sMaterial;
+                break;
+            }
+    m_pUVDialog->m_pMaterial = pMaterial;
+    m_pUVDialog->m_pwPreview->SetMaterial(pMaterial);
 }
 
 void CAssetMaterialPane::UVEdited(bool bSaveForUndo)
