@@ -24,17 +24,24 @@
 
 namespace
 {
-// Records, with each undo step, how many meshes the library held when it was asked for.
+// Records, with each undo step, how many meshes the library held when it was asked for and corner 1's x of the
+// last material's last UV area (-1 without one): what the step's snapshot holds.
 class CMeshCountingSysApp : public CRecordingSysApp
 {
     public:
         void SaveUndoState(OxaSandboxIcon* pObject, const char* szDescription, bool bFlag) override
         {
             m_vecMeshesAtStep.push_back(m_pAssets != nullptr ? m_pAssets->m_asMeshes.size() : 0);
+            float fCorner = -1.0f;
+            if (m_pAssets != nullptr && !m_pAssets->m_asMaterials.empty() &&
+                !m_pAssets->m_asMaterials.back().UVAreas.empty())
+                fCorner = m_pAssets->m_asMaterials.back().UVAreas.back().Corner1X;
+            m_vecCorner1XAtStep.push_back(fCorner);
             CRecordingSysApp::SaveUndoState(pObject, szDescription, bFlag);
         }
         CAssets* m_pAssets = nullptr;
         std::vector<size_t> m_vecMeshesAtStep;
+        std::vector<float> m_vecCorner1XAtStep;
 };
 
 class MaterialCutoutsAndUVAreas : public ::testing::Test
@@ -212,7 +219,8 @@ TEST_F(MaterialCutoutsAndUVAreas, AddOpensTheEditorOnTheNewAreaWhichNotifiesOnce
     EXPECT_EQ(Current().UVAreas[2].Name, "Area_3");
     ASSERT_EQ(pane.m_vecUVRows.size(), 3u);
     EXPECT_EQ(RowWidget<QPushButton>(pane.m_vecUVRows, 2, 0)->text(), "Area_3");
-    EXPECT_EQ(UndoLabels(), std::vector<std::string>({"material change"}));
+    // The opening records its step at once, before the editor can write an edit into the area.
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>({"material change", "uv area change"}));
 
     CUVMeshDialog* pDialog = pane.GetUVDialog();
     ASSERT_NE(pDialog, nullptr);
@@ -223,11 +231,9 @@ TEST_F(MaterialCutoutsAndUVAreas, AddOpensTheEditorOnTheNewAreaWhichNotifiesOnce
     EXPECT_EQ(pDialog->m_pName->text(), "Area_3");
     EXPECT_DOUBLE_EQ(pDialog->m_pX2->value(), 1.0);
     EXPECT_DOUBLE_EQ(pDialog->m_pY3->value(), 1.0);
-    // The opening's own notice asks for the undo step, about a second later.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return UndoLabels().size() == 2; }, 3000));
-    EXPECT_EQ(UndoLabels().back(), "uv area change");
-
-    // Several edits: each is in the area at once; the pane hears of them once, without a further undo step.
+    // Several edits within the first second: each is in the area at once; the pane hears of them once, about a
+    // second after the opening, and records no further step: the opening's step holds the area as it was.
+    EXPECT_TRUE(pDialog->IsNotifyPending());
     pDialog->m_pX1->setValue(0.75);
     pDialog->m_pY2->setValue(0.5);
     pDialog->m_pName->setText("Tip");
@@ -236,9 +242,16 @@ TEST_F(MaterialCutoutsAndUVAreas, AddOpensTheEditorOnTheNewAreaWhichNotifiesOnce
     EXPECT_FLOAT_EQ(Current().UVAreas[2].Corner2Y, 0.5f);
     EXPECT_EQ(Current().UVAreas[2].Name, "Tip");
     EXPECT_TRUE(pDialog->IsNotifyPending());
+    EXPECT_EQ(RowWidget<QPushButton>(pane.m_vecUVRows, 2, 0)->text(), "Area_3");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pDialog->IsNotifyPending(); }, 3000));
     EXPECT_EQ(UndoLabels().size(), 2u);
+    EXPECT_EQ(m_sysApp.m_vecCorner1XAtStep.back(), 1.0f);
     EXPECT_EQ(RowWidget<QPushButton>(pane.m_vecUVRows, 2, 0)->text(), "Tip");
+    // A later edit is announced a second after it, with no step of its own.
+    pDialog->m_pX1->setValue(0.5);
+    EXPECT_TRUE(pDialog->IsNotifyPending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pDialog->IsNotifyPending(); }, 3000));
+    EXPECT_EQ(UndoLabels().size(), 2u);
     pDialog->hide();
 }
 
@@ -251,10 +264,15 @@ TEST_F(MaterialCutoutsAndUVAreas, TheEditorFlushesItsNoticeWhenItLosesActivation
     CUVMeshDialog* pDialog = pane.GetUVDialog();
     ASSERT_NE(pDialog, nullptr);
     ASSERT_TRUE(pDialog->IsNotifyPending());
-    EXPECT_TRUE(UndoLabels().empty());
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>({"uv area change"}));
+    pDialog->m_pName->setText("Renamed");
+    QMetaObject::invokeMethod(pDialog->m_pName, "editingFinished");
+    EXPECT_EQ(RowWidget<QPushButton>(pane.m_vecUVRows, 0, 0)->text(), "Only");
+    // Clicking elsewhere: the notice goes out before the editor closes.
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(pDialog, &deactivate);
     EXPECT_FALSE(pDialog->IsNotifyPending());
+    EXPECT_EQ(RowWidget<QPushButton>(pane.m_vecUVRows, 0, 0)->text(), "Renamed");
     EXPECT_EQ(UndoLabels(), std::vector<std::string>({"uv area change"}));
     pDialog->hide();
 }

@@ -296,5 +296,8 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
         // records, so the editor's pointer is looked up again at every refresh.
         const CAssets* m_pUVDialogAssets = nullptr;
         int32_t m_nUVDialogMaterialId = -1;
+        // The editor writes every edit into the area at once, its first notice comes up to a second later: the
+        // undo step of an opening is recorded when it opens, before any edit, and that notice records no other.
+        bool m_bUVOpeningStepRecorded = false;
         int m_nRenderedPreviews = 0;
 };

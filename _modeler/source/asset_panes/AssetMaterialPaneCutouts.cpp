@@ -240,6 +240,8 @@ void CAssetMaterialPane::EditUV()
     // A notice still pending belongs to the area opened before: it goes out before the editor changes areas.
     if (dialog.IsNotifyPending())
         dialog.EmitTimer();
+    SaveUndo("uv area change");
+    m_bUVOpeningStepRecorded = true;
     dialog.m_bUpdating = true;
     dialog.m_pAssets = m_pAssets;
     dialog.m_pMaterial = pMaterial;
@@ -297,8 +299,10 @@ void CAssetMaterialPane::UVEdited(bool bSaveForUndo)
 {
     if (m_bUpdating || m_pAssets == nullptr)
         return;
-    if (bSaveForUndo)
+    if (bSaveForUndo && !m_bUVOpeningStepRecorded)
         SaveUndo("uv area change");
+    if (bSaveForUndo)
+        m_bUVOpeningStepRecorded = false;
     UpdateGUI();
     RequestRedraw();
     RefreshMeshReferences();
