@@ -448,3 +448,42 @@ TEST_F(MaterialCutoutsAndUVAreas, TheEditorFollowsItsMaterialWhenTheRecordsAreRe
     EXPECT_TRUE(Assets().m_asMaterials[0].UVAreas.empty());
     pDialog->hide();
 }
+
+TEST_F(MaterialCutoutsAndUVAreas, EachCoordinateFieldWritesItsOwnCorner)
+{
+    AddMaterial("Leaf").UVAreas = {Area("A", 1.0f)};
+    CAssetMaterialPane& pane = Pane();
+    (RowWidget<QPushButton>(pane.m_vecUVRows, 0, 0))->click();
+    CUVMeshDialog* pDialog = pane.GetUVDialog();
+    ASSERT_NE(pDialog, nullptr);
+    CDoubleSpinBox* const apFields[8] = {pDialog->m_pX0, pDialog->m_pY0, pDialog->m_pX1, pDialog->m_pY1,
+                                         pDialog->m_pX2, pDialog->m_pY2, pDialog->m_pX3, pDialog->m_pY3};
+    for (int k = 0; k < 8; ++k)
+        apFields[k]->setValue(0.1 * (k + 1));
+    const SUVArea& sArea = Current().UVAreas[0];
+    const float afExpected[8] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
+    const float afStored[8] = {sArea.Corner0X, sArea.Corner0Y, sArea.Corner1X, sArea.Corner1Y,
+                               sArea.Corner2X, sArea.Corner2Y, sArea.Corner3X, sArea.Corner3Y};
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(afStored[k], afExpected[k], 1e-6) << "field " << k;
+    // The view shows the same corners, in order.
+    for (int nCorner = 0; nCorner < 4; ++nCorner)
+    {
+        EXPECT_NEAR(pDialog->m_pwPreview->m_aCorners[static_cast<size_t>(nCorner)].x(), afExpected[nCorner * 2], 1e-6);
+        EXPECT_NEAR(pDialog->m_pwPreview->m_aCorners[static_cast<size_t>(nCorner)].y(), afExpected[nCorner * 2 + 1],
+                    1e-6);
+    }
+    // Reopened, the fields show the stored corners and the view takes the editor's mode, zoom and pan afresh.
+    pDialog->m_pMode->setCurrentIndex(2);
+    pDialog->m_pwPreview->m_nEditMode = 0;
+    pDialog->m_pwPreview->m_fZoom = 3.0f;
+    pDialog->m_pwPreview->m_ptPan = QPointF(5.0, 5.0);
+    pDialog->hide();
+    (RowWidget<QPushButton>(pane.m_vecUVRows, 0, 0))->click();
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(apFields[k]->value(), afExpected[k], 1e-6) << "field " << k;
+    EXPECT_EQ(pDialog->m_pwPreview->m_nEditMode, 2);
+    EXPECT_FLOAT_EQ(pDialog->m_pwPreview->m_fZoom, 1.0f);
+    EXPECT_EQ(pDialog->m_pwPreview->m_ptPan, QPointF(0.0, 0.0));
+    pDialog->hide();
+}
