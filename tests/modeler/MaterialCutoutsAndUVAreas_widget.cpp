@@ -14,9 +14,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -486,4 +489,88 @@ TEST_F(MaterialCutoutsAndUVAreas, EachCoordinateFieldWritesItsOwnCorner)
     EXPECT_FLOAT_EQ(pDialog->m_pwPreview->m_fZoom, 1.0f);
     EXPECT_EQ(pDialog->m_pwPreview->m_ptPan, QPointF(0.0, 0.0));
     pDialog->hide();
+}
+
+TEST_F(MaterialCutoutsAndUVAreas, TheEditorsFormAndItsFieldRanges)
+{
+    CUVMeshDialog dialog(nullptr);
+    EXPECT_EQ(dialog.windowTitle(), "Edit UV Area");
+    const char* const aszGroups[4][2] = {
+        {"groupBox_3", "0 Pivot"}, {"groupBox_4", "1"}, {"groupBox_5", "2"}, {"groupBox_6", "3"}};
+    for (const auto& aGroup : aszGroups)
+    {
+        auto* pGroup = dialog.findChild<QGroupBox*>(aGroup[0]);
+        ASSERT_NE(pGroup, nullptr) << aGroup[0];
+        EXPECT_EQ(pGroup->title(), aGroup[1]);
+    }
+    for (int k = 0; k < 8; ++k)
+    {
+        const QString strName = QString("label_%1").arg(7 + k);
+        auto* pLabel = dialog.findChild<QLabel*>(strName);
+        ASSERT_NE(pLabel, nullptr) << strName.toStdString();
+        EXPECT_EQ(pLabel->text(), k % 2 == 0 ? "X" : "Y") << strName.toStdString();
+    }
+    EXPECT_TRUE(dialog.m_pShowColor->isChecked());
+    EXPECT_FALSE(dialog.m_pShowOpacity->isChecked());
+    EXPECT_FALSE(dialog.m_pShowAll->isChecked());
+    EXPECT_TRUE(dialog.m_pClamp->isChecked());
+    EXPECT_EQ(dialog.m_pMode->count(), 3);
+    EXPECT_EQ(dialog.m_pMode->itemText(1), "Box");
+
+    CDoubleSpinBox* const apFields[8] = {dialog.m_pX0, dialog.m_pY0, dialog.m_pX1, dialog.m_pY1,
+                                         dialog.m_pX2, dialog.m_pY2, dialog.m_pX3, dialog.m_pY3};
+    auto ranges = [&](double dMinimum, double dMaximum) {
+        for (CDoubleSpinBox* pField : apFields)
+            if (pField->minimum() != dMinimum || pField->maximum() != dMaximum)
+                return false;
+        return true;
+    };
+    EXPECT_EQ(apFields[0]->decimals(), 3);
+    EXPECT_DOUBLE_EQ(apFields[7]->singleStep(), 0.001);
+    dialog.ComputeFromUI();
+    EXPECT_TRUE(ranges(0.0, 1.0));
+    dialog.m_pMode->setCurrentIndex(1);
+    EXPECT_TRUE(ranges(-100.0, 100.0));
+    dialog.m_pMode->setCurrentIndex(2);
+    EXPECT_TRUE(ranges(0.0, 1.0));
+    dialog.m_pClamp->click();
+    EXPECT_TRUE(ranges(-100.0, 100.0));
+}
+
+TEST_F(MaterialCutoutsAndUVAreas, CornersPlacedInTheViewReachTheFieldsAndTheArea)
+{
+    AddMaterial("Leaf").UVAreas = {Area("A", 1.0f)};
+    CAssetMaterialPane& pane = Pane();
+    (RowWidget<QPushButton>(pane.m_vecUVRows, 0, 0))->click();
+    CUVMeshDialog* pDialog = pane.GetUVDialog();
+    ASSERT_NE(pDialog, nullptr);
+    pDialog->m_pwPreview->m_aCorners[1] = QPointF(0.3, 0.2);
+    emit pDialog->m_pwPreview->AreaTransformed();
+    EXPECT_NEAR(pDialog->m_pX1->value(), 0.3, 1e-9);
+    EXPECT_NEAR(pDialog->m_pY1->value(), 0.2, 1e-9);
+    EXPECT_FLOAT_EQ(Current().UVAreas[0].Corner1X, 0.3f);
+    EXPECT_FLOAT_EQ(Current().UVAreas[0].Corner1Y, 0.2f);
+    // The fields take edits again afterwards.
+    pDialog->m_pY2->setValue(0.4);
+    EXPECT_FLOAT_EQ(Current().UVAreas[0].Corner2Y, 0.4f);
+    pDialog->hide();
+}
+
+TEST_F(MaterialCutoutsAndUVAreas, ASenderInNoRowChangesNothing)
+{
+    AddMesh("Frond");
+    CAssets::SMaterial& sLeaf = AddMaterial("Leaf");
+    sLeaf.UVAreas = {Area("A", 1.0f)};
+    sLeaf.SupplementalCutoutMeshIDs = {-1};
+    CAssetMaterialPane& pane = Pane();
+    QPushButton foreign;
+    for (const char* szSlot : {SLOT(DeleteUV()), SLOT(EditUV()), SLOT(GenerateMesh()), SLOT(DeleteSupplementalMesh()),
+                               SLOT(GoToMesh())})
+        QObject::connect(&foreign, SIGNAL(clicked()), &pane, szSlot);
+    foreign.click();
+    EXPECT_EQ(Current().UVAreas.size(), 1u);
+    EXPECT_EQ(Current().SupplementalCutoutMeshIDs.size(), 1u);
+    EXPECT_EQ(Assets().m_asMeshes.size(), 1u);
+    EXPECT_EQ(pane.GetUVDialog(), nullptr);
+    EXPECT_TRUE(UndoLabels().empty());
 }
