@@ -413,6 +413,10 @@ TEST_F(MaterialCutoutsAndUVAreas, AnExportThatCannotBeWrittenSaysSo)
     EXPECT_NE(m_sysApp.GetPrintedText().find("Could not save file [" + strTarget.toStdString() + "]"),
               std::string::npos)
         << m_sysApp.GetPrintedText();
+    const auto vecBoxes = m_sysApp.GetMessageBoxes();
+    ASSERT_EQ(vecBoxes.size(), 1u);
+    EXPECT_EQ(vecBoxes[0].m_strKind, "error");
+    EXPECT_EQ(vecBoxes[0].m_strText, "Could not save file [" + strTarget.toStdString() + "]");
 }
 
 TEST_F(MaterialCutoutsAndUVAreas, TheEditorFollowsItsMaterialWhenTheRecordsAreReplaced)
@@ -535,6 +539,29 @@ TEST_F(MaterialCutoutsAndUVAreas, TheEditorsFormAndItsFieldRanges)
     EXPECT_TRUE(ranges(0.0, 1.0));
     dialog.m_pClamp->click();
     EXPECT_TRUE(ranges(-100.0, 100.0));
+
+    // "Show all areas" marks the edited area in the view.
+    dialog.m_nAreaIndex = 2;
+    dialog.m_pShowAll->click();
+    EXPECT_EQ(dialog.m_pwPreview->m_nHighlightArea, 2);
+    dialog.m_pShowOpacity->click();
+    EXPECT_TRUE(dialog.m_pwPreview->m_bShowOpacity);
+    dialog.m_pShowAll->click();
+    EXPECT_EQ(dialog.m_pwPreview->m_nHighlightArea, -1);
+
+    // The area column keeps its own width; the view takes the rest of the dialog.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(800, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.height() == 800 && dialog.m_pwPreview->height() > 600; }, 2000));
+    auto* pArea = dialog.findChild<QGroupBox*>("groupBox");
+    ASSERT_NE(pArea, nullptr);
+    EXPECT_LE(pArea->width(), pArea->sizeHint().width() + 2);
+    EXPECT_GT(dialog.m_pwPreview->width(), dialog.width() - pArea->width() - 40);
+    EXPECT_GT(dialog.m_pwPreview->height(), dialog.height() - 120);
+    // The name field and the four corner groups sit at the top of their column.
+    EXPECT_LT(dialog.findChild<QGroupBox*>("groupBox_6")->geometry().bottom(), pArea->height() - 200);
+    dialog.hide();
 }
 
 TEST_F(MaterialCutoutsAndUVAreas, CornersPlacedInTheViewReachTheFieldsAndTheArea)

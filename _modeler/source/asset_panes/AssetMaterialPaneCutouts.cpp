@@ -10,6 +10,7 @@
 #include "oxacommon/OxaXMLFileWriter.h"
 #include "oxacommon/OxaXMLInterface.h"
 #include "shell/mainwindow.h"
+#include "widgets/MessageBoxFlags.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -397,7 +398,11 @@ void CAssetMaterialPane::SaveUVs()
         return;
     // An unwritten file must not pass for an exported one; the writer left any earlier file as it was.
     if (!WriteUVAreaFile(strPath, pMaterial->UVAreas) && g_pSysApp != nullptr)
+    {
         g_pSysApp->Print("<error> Could not save file [%s]\n", strPath.c_str());
+        g_pSysApp->MessageBoxError(QStringLiteral("Could not save file [%1]").arg(strFile), MessageBoxFlags::c_nOk,
+                                   MessageBoxFlags::c_nOk);
+    }
 }
 
 void CAssetMaterialPane::LoadUVs()
