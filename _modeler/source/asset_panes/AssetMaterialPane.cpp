@@ -832,6 +832,7 @@ void CAssetMaterialPane::UpdateGUI()
         }
         m_nCurrentIndex = -1;
     }
+    RetargetUVDialog();
     m_bUpdating = false;
 }
 

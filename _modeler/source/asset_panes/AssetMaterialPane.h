@@ -20,6 +20,7 @@ class COpenGLPreview;
 class COpenGLPushButton;
 class CSplineButton;
 class CSplineProperty;
+class CUVMeshDialog;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -126,6 +127,22 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
         static void SetOtherMapsQuestion(OtherMapsQuestion question);
         static void SetLoadOtherMapsPreference(int nPreference);
 
+        // The UV-area file: UTF-8 with a byte-order mark, the declaration, the comment "Grovanith UV Areas" and the
+        // root "UVAreas" with one "UVArea" element per area (Name and the corners X0 Y0 .. X3 Y3 as "%g"). The
+        // writer replaces the file only once it is whole; false when it cannot be written.
+        static bool WriteUVAreaFile(const std::string& strPath, const std::vector<SUVArea>& vecAreas);
+        // Appends the file's "UVArea" children in document order (other children ignored; attributes by name, a
+        // missing Name "Area", a missing coordinate 0). False, with nothing appended, when the file is no
+        // readable XML or its root is not "UVAreas".
+        static bool ReadUVAreaFile(const std::string& strPath, std::vector<SUVArea>& vecAreas);
+        // The name "Area", or the first free "Area_%d" from 2 on.
+        static std::string NewUVAreaName(const std::vector<SUVArea>& vecAreas);
+        // Replaces the save-file dialog of "Export UV Areas" (caption, filter -> the chosen path); null restores it.
+        using SaveFileChooser = std::function<QString(const QString& strCaption, const QString& strFilter)>;
+        static void SetSaveFileChooser(SaveFileChooser chooser);
+        // The UV area editor, made by the first edit of an area (null before).
+        CUVMeshDialog* GetUVDialog() const { return m_pUVDialog; }
+
         // The form.
         COpenGLPreview* m_pwPreview = nullptr;
         QTabWidget* m_pSettingsTabs = nullptr;
@@ -199,17 +216,19 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
         void SlotSeasonCurve();
         void MakeGroup();
         void RenderPreviewImage();
-        // The cut-out mesh and UV-area rows' slots belong to their editing; until it is built they do nothing.
-        void CutoutMeshChanged(int) {}
-        void GenerateMesh() {}
-        void GoToMesh() {}
-        void DeleteSupplementalMesh() {}
-        void AddMesh() {}
-        void AddUV() {}
-        void SaveUVs() {}
-        void LoadUVs() {}
-        void EditUV() {}
-        void DeleteUV() {}
+        // The cut-out mesh rows (combo, "Edit...", go-to, delete) and "Add".
+        void CutoutMeshChanged(int);
+        void GenerateMesh();
+        void GoToMesh();
+        void DeleteSupplementalMesh();
+        void AddMesh();
+        // The UV-area rows (edit, delete), "Add", "Export..." and "Import...", and the UV area editor's notice.
+        void AddUV();
+        void SaveUVs();
+        void LoadUVs();
+        void EditUV();
+        void DeleteUV();
+        void UVEdited(bool bSaveForUndo);
 
     protected:
         void resizeEvent(QResizeEvent* pEvent) override;
@@ -248,6 +267,13 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
         CAssets::SMaterial* SpinStepTarget(const char* szLabel);
         void FillMeshRows(const CAssets::SMaterial& sMaterial);
         void FillUVRows(const CAssets::SMaterial& sMaterial);
+        // The row of a list whose widget at that position of its layout is the sender; -1 when none is.
+        static int RowOfSender(const std::vector<QWidget*>& vecRows, int nPosition, const QObject* pSender);
+        // The row's mesh ID: the cut-out mesh for row 0, else entry row - 1 of the supplemental list.
+        static int32_t& RowMeshId(CAssets::SMaterial& sMaterial, int nRow);
+        void RefreshMeshReferences();
+        // Points the UV area editor at its material's record as the library now holds it (none when it is gone).
+        void RetargetUVDialog();
         // Repaint the preview, render the thumbnail and redraw the views.
         void PreviewUpdate();
         // The height map's changes: the reload flag, and with bRefresh the displacement references.
@@ -265,5 +291,13 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
         bool m_bSpinning = false;
         std::string m_strMapFileAtOpening;
         CMapDialog* m_pMapDialog = nullptr; // a child of the pane
+        CUVMeshDialog* m_pUVDialog = nullptr; // a child of the main window (of the pane without one)
+        // The material the UV area editor was opened for, by library and ID: an undo or a removal replaces the
+        // records, so the editor's pointer is looked up again at every refresh.
+        const CAssets* m_pUVDialogAssets = nullptr;
+        int32_t m_nUVDialogMaterialId = -1;
+        // The editor writes every edit into the area at once, its first notice comes up to a second later: the
+        // undo step of an opening is recorded when it opens, before any edit, and that notice records no other.
+        bool m_bUVOpeningStepRecorded = false;
         int m_nRenderedPreviews = 0;
 };
