@@ -4,12 +4,15 @@
 // file appends them again, and Edit > Undo takes the import back.
 #include "JourneyFixture.h"
 #include "asset_panes/AssetMaterialPane.h"
+#include "asset_panes/AssetMeshPane.h"
+#include "mesh_tools/OptimalMeshDialog.h"
 #include "mesh_tools/UVMeshDialog.h"
 #include "mesh_tools/UVMeshWidget.h"
 #include "model/TreeModel.h"
 #include "shell/mainwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLayout>
 #include <QLineEdit>
@@ -17,6 +20,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using MaterialUvAreasJourney = CJourneyTest;
 
@@ -138,4 +142,35 @@ TEST_F(MaterialUvAreasJourney, AddExportAndImportUvAreasOfTheSampleTree)
     EXPECT_EQ(material().UVAreas.back().Name, "Petal");
     ASSERT_TRUE(QTest::qWaitFor([&] { return pPane->m_vecUVRows.size() == nBefore + 1; }, 10000));
     SaveStep("5-import-undone", GrabWindow());
+
+    // The "Cutouts" tab's "Edit..." on the first mesh row opens the mesh pane's cut-out editor on the material's
+    // cut-out mesh (made now when the material has none).
+    for (int i = 0; i < pPane->m_pSettingsTabs->count(); ++i)
+        if (pPane->m_pSettingsTabs->tabText(i) == "Cutouts/Meshes")
+            pPane->m_pSettingsTabs->setCurrentIndex(i);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pPane->m_vecMeshRows.empty() && pPane->m_vecMeshRows.front()->isVisible(); }, 5000));
+    auto* pEditMesh = pPane->m_vecMeshRows.empty() ? nullptr
+                                                   : pPane->m_vecMeshRows.front()->findChild<QPushButton*>("m_pEditMeshButton");
+    ASSERT_NE(pEditMesh, nullptr);
+    // The editor runs modal: a timer polls for it from inside its event loop and closes it.
+    QString strTitle;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* pEditor = qobject_cast<COptimalMeshDialog*>(QApplication::activeModalWidget());
+        if (pEditor == nullptr || !pEditor->isVisible())
+            return;
+        poll.stop();
+        if (pEditor->objectName() == "CutoutEditor")
+            strTitle = pEditor->windowTitle();
+        SaveStep("6-cutout-editor", pEditor->grab().toImage());
+        QTest::mouseClick(pEditor->m_pDone, Qt::LeftButton);
+    });
+    poll.start();
+    QTest::mouseClick(pEditMesh, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !strTitle.isEmpty(); }, 20000)) << "the cut-out editor did not open";
+    const CAssets::SMesh* pCutout = model.GetAssets().FindMesh(material().CutoutMeshID);
+    ASSERT_NE(pCutout, nullptr);
+    EXPECT_EQ(strTitle, "Edit Mesh - " + QString::fromUtf8(pCutout->Name.c_str()));
+    EXPECT_TRUE(pCutout->Embedded);
 }

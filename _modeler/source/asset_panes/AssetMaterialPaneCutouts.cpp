@@ -154,13 +154,8 @@ void CAssetMaterialPane::GenerateMesh()
     if (pMainWindow == nullptr)
         return;
     pMainWindow->ShowAsset(c_nCutoutMeshKind, nMeshId, false);
-    // Found by its type: other widgets (this pane's own tab) carry the name "Meshes" too.
-    for (QWidget* pWidget : pMainWindow->findChildren<QWidget*>("Meshes"))
-        if (auto* pMeshPane = dynamic_cast<CAssetMeshPane*>(pWidget))
-        {
-            pMeshPane->EditCutout(nMaterialId);
-            break;
-        }
+    if (CAssetMeshPane* pMeshPane = pMainWindow->GetMeshPane())
+        pMeshPane->EditCutout(nMaterialId);
 }
 
 void CAssetMaterialPane::DeleteSupplementalMesh()
