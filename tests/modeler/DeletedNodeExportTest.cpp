@@ -42,8 +42,7 @@ size_t OwnedTriangles(const CTreeGeometry& geometry, const CNode* pNode)
         if (pItem->Owner != pNode || pItem->Lod != 0 || pItem->Skin == nullptr)
             continue;
         const int32_t nStart = pItem->IndexStart < 0 ? 0 : pItem->IndexStart;
-        const int32_t nEnd =
-            pItem->IndexEnd < 0 ? static_cast<int32_t>(pItem->Skin->m_uiNumIndices) : pItem->IndexEnd;
+        const int32_t nEnd = pItem->IndexEnd < 0 ? static_cast<int32_t>(pItem->Skin->m_uiNumIndices) : pItem->IndexEnd;
         nTriangles += static_cast<size_t>(nEnd - nStart) / 3;
     }
     return nTriangles;
@@ -97,7 +96,8 @@ size_t ItemsBelow(const CTreeGeometry& geometry, const CNode* pNode)
 bool IsBelowDeletedNode(const OxaDisplayObject* pObject)
 {
     for (const OxaDisplayObject* p = pObject; p != nullptr; p = p->GetParent())
-        if (const auto* pNode = dynamic_cast<const CNode*>(p); pNode != nullptr && pNode->TestState(CNode::c_uiStateDeleted))
+        if (const auto* pNode = dynamic_cast<const CNode*>(p);
+            pNode != nullptr && pNode->TestState(CNode::c_uiStateDeleted))
             return true;
     return false;
 }
@@ -193,9 +193,9 @@ struct SDeletedParentCase
 
 TEST(DeletedNodeExport, LeavesBelowADeletedTwigOrBranchAreInNoExport)
 {
-    for (const SDeletedParentCase& sCase : {SDeletedParentCase{"Leaf Mesh", false}, SDeletedParentCase{"Leaf Mesh", true},
-                                            SDeletedParentCase{"BatchedLeaf", false},
-                                            SDeletedParentCase{"BatchedLeaf", true}})
+    for (const SDeletedParentCase& sCase :
+         {SDeletedParentCase{"Leaf Mesh", false}, SDeletedParentCase{"Leaf Mesh", true},
+          SDeletedParentCase{"BatchedLeaf", false}, SDeletedParentCase{"BatchedLeaf", true}})
     {
         SCOPED_TRACE(std::string(sCase.m_szLeafType) + (sCase.m_bDeleteBranch ? ", branch" : ", twig"));
         CGeneratorGroupSysApp sysApp;
