@@ -1,7 +1,7 @@
 // A user opens the bundled sample tree (a copy of it), gives it an author and a tag picked from the Tags menu in
 // Edit > "&Tree info...", saves, closes and reopens it: the dialog shows both. Then File > "Import tree parts..."
 // with the force sample chosen: the options dialog shows, OK brings its generators in, laid out without two boxes
-// on one spot, and the view shows more bark than before.
+// on one spot, and the view shows the other tree's leaves, in no bare red.
 #include "JourneyFixture.h"
 #include "ModalAnswers.h"
 #include "generation_editor/GenerationEditor.h"
@@ -28,12 +28,11 @@ namespace TreeInfoAndImportJourneyTest
 class TreeInfoAndImportJourney : public CJourneyTest
 {
     protected:
-        // Lit bark: brown, red over green over blue.
-        static int BarkPixels(const QImage& image)
+        // Lit leaves: green over red and blue (the sky and the bark are both red over green, so neither counts).
+        static int LeafPixels(const QImage& image)
         {
-            return CountPixelsWhere(image, [](QRgb rgb) {
-                return qRed(rgb) > qGreen(rgb) && qGreen(rgb) >= qBlue(rgb) && qRed(rgb) > qBlue(rgb) + 20;
-            });
+            return CountPixelsWhere(
+                image, [](QRgb rgb) { return qGreen(rgb) > qRed(rgb) + 10 && qGreen(rgb) > qBlue(rgb) + 10; });
         }
         static void ClickButton(QDialogButtonBox* pButtons, QDialogButtonBox::StandardButton eButton)
         {
@@ -136,8 +135,14 @@ TEST_F(TreeInfoAndImportJourney, AuthorAndTagSurviveSavingAndAnImportAddsTheOthe
     SaveStep("8-imported", GrabWindow());
     const QImage after = GrabView();
     SaveStep("9-view-after-import", after);
-    EXPECT_GT(BarkPixels(after), BarkPixels(before) + 50)
-        << BarkPixels(after) << " bark pixels after the import, " << BarkPixels(before) << " before";
+    // The other tree's leaves join the view.
+    EXPECT_GT(LeafPixels(after), LeafPixels(before) + 200)
+        << LeafPixels(after) << " leaf pixels after the import, " << LeafPixels(before) << " before";
+    // The imported file lies in another folder than the open copy: its pictures are still found, so nothing is
+    // drawn in the bare red a material shows without its pictures.
+    const int nBareRed =
+        CountPixelsWhere(after, [](QRgb rgb) { return qRed(rgb) > 150 && qGreen(rgb) < 40 && qBlue(rgb) < 40; });
+    EXPECT_LT(nBareRed, 100) << nBareRed << " bare red pixels after the import";
 
     // No two boxes of the editor on one spot (a box is 2 x 2 about its place).
     const std::vector<CGenerator*>& vecList = model.m_vecGenerators;

@@ -61,9 +61,11 @@ TEST(ShaderErrorDialogWidget, TheNamedLineIsSelectedInTheSource)
     EXPECT_FALSE(SaveTestArtifact(dialog.grab().toImage()).isEmpty());
     dialog.hide();
 
-    // A line beyond the source selects its last line.
+    // A line beyond the source selects its last line, a line 0 its first.
     CShaderErrorDialog beyond("0(99) : error", NumberedLines(30));
     EXPECT_EQ(beyond.m_pDetails->textCursor().selectedText(), "line 30;");
+    CShaderErrorDialog before("0(0) : error", NumberedLines(30));
+    EXPECT_EQ(before.m_pDetails->textCursor().selectedText(), "line 1;");
 }
 
 TEST(ShaderErrorDialogWidget, ShownTheSelectedLineIsCentredAndTheSourceScrolledLeft)

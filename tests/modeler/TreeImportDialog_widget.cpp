@@ -1,13 +1,18 @@
 // The tree import options: all on at first, node edits only together with generators; the main window's import
-// asks them after the file, merges nothing on Cancel and lays the generator graph out after a merge.
+// asks them after the file, merges nothing on Cancel and lays the generator graph out after a merge, and finds
+// the imported file's pictures in its own folder.
 #include "MainWindowTestKit.h"
 
+#include "assets/Assets.h"
 #include "document/TreeDocument.h"
 #include "generation_editor/GenerationEditor.h"
 #include "tool_dialogs/TreeImportDialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -117,5 +122,41 @@ TEST_F(TreeImportCommandTest, CancelMergesNothingAndAMergeIsLaidOutBreadthFirst)
     ASSERT_NE(m_pMain->GetGenerationEditor(), nullptr);
     m_pMain->GetGenerationEditor()->SlotArrangeGenerators();
     EXPECT_EQ(Names(model), vecMerged);
+}
+
+TEST_F(TreeImportCommandTest, AnImportedModelFindsItsPicturesInItsOwnFolder)
+{
+    Build();
+    CTreeWindow* pWindow = Open(SaveModel("base.gvm", "Trunk", true));
+    ASSERT_NE(pWindow, nullptr);
+    // The textured sample and its pictures in a folder of their own; the file names them as "textures/...".
+    const QString strSamples = QString(GROVANITH_TEST_DATA_DIR) + "/../../samples/";
+    ASSERT_TRUE(QDir(m_folder.Path()).mkpath("elsewhere/textures"));
+    const QString strOther = m_folder.FilePath("elsewhere/force.gvm");
+    ASSERT_TRUE(QFile::copy(strSamples + "sample_tree_force.gvm", strOther));
+    for (const char* szPicture : {"bark_rough.png", "bark_rough_normal.png", "leaf_broad.png"})
+        ASSERT_TRUE(QFile::copy(strSamples + "textures/" + szPicture,
+                                m_folder.FilePath(QString("elsewhere/textures/") + szPicture)))
+            << szPicture;
+    const CAssets& assets = pWindow->GetModel().GetAssets();
+    const size_t nMaterialsBefore = assets.m_asMaterials.size();
+
+    EXPECT_TRUE(RunImport(strOther,
+                          [](CTreeImportDialog& dialog) { dialog.buttonBox->button(QDialogButtonBox::Ok)->click(); }));
+    ASSERT_GT(assets.m_asMaterials.size(), nMaterialsBefore);
+    // Every picture of the imported materials is found beside the imported file, not beside the open tree.
+    const QString strPictures = QFileInfo(m_folder.FilePath("elsewhere/textures")).absoluteFilePath();
+    int nPictures = 0;
+    for (size_t i = nMaterialsBefore; i < assets.m_asMaterials.size(); ++i)
+        for (const SMaterialMap& sMap : assets.m_asMaterials[i].Maps)
+        {
+            if (sMap.TexFilename.empty())
+                continue;
+            ++nPictures;
+            const QFileInfo picture(QString::fromStdString(sMap.TexFilename));
+            EXPECT_EQ(picture.absolutePath().toStdString(), strPictures.toStdString());
+            EXPECT_TRUE(picture.exists()) << sMap.TexFilename;
+        }
+    EXPECT_GE(nPictures, 3);
 }
 } // namespace

@@ -114,6 +114,17 @@ TEST_F(WindWizardDialogWidget, EachModelKindSelectsItsLeafKind)
     EXPECT_EQ(dialog.m_pwLeafDescriptionCombo->currentIndex(), 1);
 }
 
+TEST_F(WindWizardDialogWidget, AGeneratorRowOfAnUnknownClassOffersTheFirstClass)
+{
+    CWindWizardDialog dialog;
+    dialog.AddGeneratorRow("Blossom", 2);
+    dialog.AddGeneratorRow("Below", -1);
+    dialog.AddGeneratorRow("Past the end", 4);
+    SWindWizardAnswers answers;
+    dialog.FillAnswers(answers);
+    EXPECT_EQ(answers.m_vecGeneratorClasses, (std::vector<int>{2, 0, 0}));
+}
+
 TEST_F(WindWizardDialogWidget, AnAcceptedRunIsWhatTheNextOneOpensOnAndTheFavourSurvives)
 {
     QSettings().setValue("WindWizard/m_pwFavorSlider", 1);
@@ -208,6 +219,7 @@ TEST_F(WindWizardAskTest, TheAnswersReachTheWizardsRecord)
         for (int i = 0; i < pDialog->m_pwModelCombo->count(); ++i)
             bPictures = bPictures && !pDialog->m_pwModelCombo->itemIcon(i).isNull();
         pDialog->m_pwModelCombo->setCurrentIndex(4);
+        pDialog->m_pwWeightsAndLevels->setCurrentIndex(1);
         pDialog->m_pwConditions->setCurrentIndex(3);
         pDialog->m_pwIndividualLeaves->setChecked(true);
         if (listClasses.size() == 2)
@@ -223,7 +235,7 @@ TEST_F(WindWizardAskTest, TheAnswersReachTheWizardsRecord)
     EXPECT_EQ(vecPreselected, (std::vector<int>{0, 1}));
     EXPECT_TRUE(bPictures);
     EXPECT_EQ(answers.m_nModel, 4);
-    EXPECT_EQ(answers.m_nWeightsAndLevels, 0);
+    EXPECT_EQ(answers.m_nWeightsAndLevels, 1);
     EXPECT_EQ(answers.m_nConditions, 3);
     EXPECT_EQ(answers.m_nLeafDescription, 0);
     EXPECT_TRUE(answers.m_bIndividualLeaves);

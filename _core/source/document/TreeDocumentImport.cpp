@@ -17,6 +17,7 @@
 #include "oxacommon/OxaXMLInterface.h"
 #include "tables/CoreTables.h"
 
+#include <QFileInfo>
 #include <QScopedValueRollback>
 #include <pugixml.hpp>
 
@@ -209,6 +210,10 @@ bool CTreeDocument::ImportFile(const std::string& strPath, const STreeImportOpti
     std::vector<OxaPropertyContainer*> vecImported;
     {
         const QScopedValueRollback opening(m_eFileState, EFileState::eOpening);
+        // The file's asset paths are relative to its own folder, not to the open tree's: a model imported from
+        // another folder would otherwise look for its pictures and meshes beside the open tree and find none.
+        const std::string strFileFolder = QFileInfo(QString::fromStdString(strPath)).absolutePath().toStdString();
+        const QScopedValueRollback readFolder(m_strSaveFolder, strFileFolder + "/");
         m_cModel.StopCollisionThread();
         if (bAssets && xml.GoToChild("Assets"))
         {

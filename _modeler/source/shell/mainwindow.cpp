@@ -312,7 +312,8 @@ std::string MainWindow::GetModelFilePath(CTreeModel* pModel)
 
 namespace
 {
-// The folder stored asset paths are relative to: the one being written to while the tree saves, else its file's.
+// The folder stored asset paths are relative to: the one being written to while the tree saves (or read from while
+// another file is imported into it), else its file's.
 QString TreeAssetFolder(const CTreeDocument* pDocument)
 {
     if (pDocument != nullptr && !pDocument->GetSaveFolder().empty())
