@@ -145,3 +145,41 @@ TEST_F(TreePackagesTest, AnUncompressedPackageIsOfferedForOpeningInASecondTab)
     EXPECT_EQ(TreeWindowOf(SubWindows()[0])->GetFilePath(), strOak.toStdString());
     EXPECT_EQ(TreeWindowOf(SubWindows()[1])->GetFilePath(), strChosen.toStdString());
 }
+
+TEST_F(TreePackagesTest, TheOptionsFormOffersItsDefaultsAndEnablesSizeAndFormatWithTheirSwitches)
+{
+    MainWindow& window = Build();
+    Open(SaveModel("oak.gvm"));
+    bool bSeen = false;
+    WhenModalOpens<QDialog>([&bSeen](QDialog* pDialog) {
+        bSeen = true;
+        auto check = [pDialog](const char* szName) { return pDialog->findChild<QCheckBox*>(szName); };
+        for (const char* szName : {"m_pCompress", "m_pBake", "m_pMaintainSubdirectories", "m_pClamp", "m_pFormat"})
+            EXPECT_NE(check(szName), nullptr) << szName;
+        EXPECT_FALSE(check("m_pCompress")->isChecked());
+        EXPECT_FALSE(check("m_pBake")->isChecked());
+        EXPECT_TRUE(check("m_pMaintainSubdirectories")->isChecked());
+        EXPECT_FALSE(check("m_pClamp")->isChecked());
+        EXPECT_FALSE(check("m_pFormat")->isChecked());
+        auto* pSize = pDialog->findChild<CDoubleSpinBox*>("m_pClampSize");
+        auto* pFormat = pDialog->findChild<QComboBox*>("m_pFormatType");
+        EXPECT_DOUBLE_EQ(pSize->value(), 1024.0);
+        EXPECT_DOUBLE_EQ(pSize->minimum(), 128.0);
+        EXPECT_DOUBLE_EQ(pSize->maximum(), 8192.0);
+        EXPECT_FALSE(pSize->isEnabled());
+        EXPECT_EQ(pFormat->currentText(), "PNG");
+        EXPECT_EQ(pFormat->count(), 6);
+        EXPECT_FALSE(pFormat->isEnabled());
+        check("m_pClamp")->setChecked(true);
+        EXPECT_TRUE(pSize->isEnabled());
+        EXPECT_FALSE(pFormat->isEnabled());
+        check("m_pFormat")->setChecked(true);
+        EXPECT_TRUE(pFormat->isEnabled());
+        check("m_pClamp")->setChecked(false);
+        EXPECT_FALSE(pSize->isEnabled());
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    window.SlotPackage();
+    EXPECT_TRUE(bSeen);
+    EXPECT_TRUE(m_vecChoices.empty());
+}
