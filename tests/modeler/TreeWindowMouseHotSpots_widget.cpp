@@ -218,15 +218,22 @@ TEST_F(TreeWindowMouseHotSpotsTest, AHotSpotUnderTheMouseShowsThePointingHandUnl
     m_window.m_pViewWidget = nullptr;
 }
 
-TEST_F(TreeWindowMouseHotSpotsTest, APressInTheViewLeavesTheLayoutPropertyAtTheViewsLayout)
+TEST_F(TreeWindowMouseHotSpotsTest, TheLayoutPropertyFollowsTheLayoutAMiddleDoubleClickChooses)
 {
     OxaProperty* pLayout = m_window.GetWindowProperty(CTreeWindow::WP_LAYOUT);
     ASSERT_NE(pLayout, nullptr);
-    pLayout->SetClampedInt(C3dDisplaySystem::LO_SINGLE);
-    m_window.m_DisplaySystem.m_eLayout = C3dDisplaySystem::LO_SINGLE + 1;
-    Press(400.0f, 300.0f, 0);
-    EXPECT_EQ(pLayout->GetClampedInt(), m_window.m_DisplaySystem.m_eLayout);
-    m_window.MouseUp(m_mouse);
+    C3dDisplaySystem& view = m_window.m_DisplaySystem;
+    ASSERT_EQ(view.m_eLayout, C3dDisplaySystem::LO_SINGLE);
+    ASSERT_EQ(pLayout->GetClampedInt(), C3dDisplaySystem::LO_SINGLE);
+    m_mouse.GetRecord().vecPosition = OxaVec2(400.0f, 300.0f);
+    m_mouse.GetRecord().nButton = SMouseState::eButtonMiddle;
+    // Single to the layout before it (four views at first), and back.
+    for (int nExpected : {static_cast<int>(C3dDisplaySystem::LO_FOUR), static_cast<int>(C3dDisplaySystem::LO_SINGLE)})
+    {
+        m_window.MouseDoubleClick(m_mouse);
+        EXPECT_EQ(view.m_eLayout, nExpected);
+        EXPECT_EQ(pLayout->GetClampedInt(), nExpected);
+    }
 }
 
 TEST_F(TreeWindowMouseHotSpotsTest, ShiftDoublesTheLightsTurnAboutTheVertical)
