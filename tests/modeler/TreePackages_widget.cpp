@@ -2,6 +2,7 @@
 // user chose with nothing else of the user's touched, failed writes, baking, and an uncompressed package opened.
 #include "MainWindowTestKit.h"
 #include "ModalAnswers.h"
+#include "TestPictures.h"
 #include "assets/Assets.h"
 #include "document/PackageOptions.h"
 #include "oxacommon/OxaXMLInterface.h"
@@ -12,6 +13,7 @@
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QPushButton>
 #include <minizip/unzip.h>
 
@@ -38,6 +40,25 @@ std::vector<std::string> ZipEntries(const QString& strPath)
     }
     unzClose(pZip);
     return vecNames;
+}
+
+// One file of a zip archive; empty when it is not there.
+QByteArray ZipEntry(const QString& strPath, const char* szName)
+{
+    QByteArray data;
+    unzFile pZip = unzOpen(strPath.toUtf8().constData());
+    if (pZip == nullptr)
+        return data;
+    if (unzLocateFile(pZip, szName, 1) == UNZ_OK && unzOpenCurrentFile(pZip) == UNZ_OK)
+    {
+        char aBuffer[4096];
+        for (int nRead = unzReadCurrentFile(pZip, aBuffer, sizeof(aBuffer)); nRead > 0;
+             nRead = unzReadCurrentFile(pZip, aBuffer, sizeof(aBuffer)))
+            data.append(aBuffer, nRead);
+        unzCloseCurrentFile(pZip);
+    }
+    unzClose(pZip);
+    return data;
 }
 
 // Answers the "Package Options" form: the check boxes named on, then OK (or Cancel).
@@ -144,4 +165,64 @@ TEST_F(TreePackagesTest, AnUncompressedPackageIsOfferedForOpeningInASecondTab)
     ASSERT_EQ(SubWindows().size(), 2);
     EXPECT_EQ(TreeWindowOf(SubWindows()[0])->GetFilePath(), strOak.toStdString());
     EXPECT_EQ(TreeWindowOf(SubWindows()[1])->GetFilePath(), strChosen.toStdString());
+}
+
+TEST_F(TreePackagesTest, TheOptionsFormOffersItsDefaultsAndEnablesSizeAndFormatWithTheirSwitches)
+{
+    MainWindow& window = Build();
+    Open(SaveModel("oak.gvm"));
+    bool bSeen = false;
+    WhenModalOpens<QDialog>([&bSeen](QDialog* pDialog) {
+        bSeen = true;
+        auto check = [pDialog](const char* szName) { return pDialog->findChild<QCheckBox*>(szName); };
+        for (const char* szName : {"m_pCompress", "m_pBake", "m_pMaintainSubdirectories", "m_pClamp", "m_pFormat"})
+            EXPECT_NE(check(szName), nullptr) << szName;
+        EXPECT_FALSE(check("m_pCompress")->isChecked());
+        EXPECT_FALSE(check("m_pBake")->isChecked());
+        EXPECT_TRUE(check("m_pMaintainSubdirectories")->isChecked());
+        EXPECT_FALSE(check("m_pClamp")->isChecked());
+        EXPECT_FALSE(check("m_pFormat")->isChecked());
+        auto* pSize = pDialog->findChild<CDoubleSpinBox*>("m_pClampSize");
+        auto* pFormat = pDialog->findChild<QComboBox*>("m_pFormatType");
+        EXPECT_DOUBLE_EQ(pSize->value(), 1024.0);
+        EXPECT_DOUBLE_EQ(pSize->minimum(), 128.0);
+        EXPECT_DOUBLE_EQ(pSize->maximum(), 8192.0);
+        EXPECT_FALSE(pSize->isEnabled());
+        EXPECT_EQ(pFormat->currentText(), "PNG");
+        EXPECT_EQ(pFormat->count(), 6);
+        EXPECT_FALSE(pFormat->isEnabled());
+        check("m_pClamp")->setChecked(true);
+        EXPECT_TRUE(pSize->isEnabled());
+        EXPECT_FALSE(pFormat->isEnabled());
+        check("m_pFormat")->setChecked(true);
+        EXPECT_TRUE(pFormat->isEnabled());
+        check("m_pClamp")->setChecked(false);
+        EXPECT_FALSE(pSize->isEnabled());
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    window.SlotPackage();
+    EXPECT_TRUE(bSeen);
+    EXPECT_TRUE(m_vecChoices.empty());
+}
+
+TEST_F(TreePackagesTest, TheSupportPackageKeepsTheTexturesFolderAndClampsTexturesTo128)
+{
+    MainWindow& window = Build();
+    CTreeWindow* pTree = Open(SaveModel("oak.gvm"));
+    ASSERT_NE(pTree, nullptr);
+    ASSERT_TRUE(WriteTestPicture(m_folder.FilePath("trees/textures/bark.png"), 512, 256));
+    CAssets& assets = pTree->GetModel().GetAssets();
+    std::string strName = "Bark";
+    const int nMaterial = assets.AddMaterial(strName, -1);
+    assets.m_asMaterials[static_cast<size_t>(nMaterial)].Maps[0].TexFilename =
+        m_folder.FilePath("trees/textures/bark.png").toStdString();
+    MainWindow::SetPackageDateOverride(QDate(2026, 12, 16));
+    const QString strChosen = m_folder.FilePath("trees/support.zip");
+    m_listChosen = {{strChosen}};
+    window.SlotSupportPackage();
+    const std::vector<std::string> vecEntries = ZipEntries(strChosen);
+    EXPECT_NE(std::find(vecEntries.begin(), vecEntries.end(), "textures/bark.png"), vecEntries.end());
+    const QImage image = QImage::fromData(ZipEntry(strChosen, "textures/bark.png"));
+    EXPECT_EQ(image.width(), 128);
+    EXPECT_EQ(image.height(), 64);
 }
