@@ -15,6 +15,8 @@
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaProperty.h"
 #include "shell/mainwindow.h"
+#include "tree_window/3d_display_system/3dCamera.h"
+#include "tree_window/3d_display_system/Navigation.h"
 #include "tree_window/3d_display_system/Projection.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DisplaySystemWidget.h"
@@ -201,6 +203,31 @@ void LookAlong(CTreeWindow& window, const OxaVec3& vecDirection, const OxaVec3& 
     pCamera->FrameBox(box, vecBack * -1.0f, vecUp, 1.0f);
     g_pSysApp->RequestRedrawAll();
 }
+
+// Places the camera the distance away from the point along the direction, looking back at it (level, world Z up on
+// screen), with the point as its pivot: the point lands in the view's centre.
+void FaceAlong(CTreeWindow& window, const OxaVec3& vecDirection, const OxaVec3& vecPoint, float fDistance)
+{
+    C3dDisplaySystem& display = window.m_DisplaySystem;
+    C3dCamera* pCamera = dynamic_cast<C3dCamera*>(display.m_apProjections[display.m_nCurrentViewport]->GetCamera());
+    if (pCamera == nullptr)
+        return;
+    const OxaVec3 vecBack = vecDirection.Normalized();
+    OxaVec3 vecRight = Cross(OxaVec3(0.0f, 0.0f, 1.0f), vecBack);
+    vecRight = vecRight.Length() > 1e-3f ? vecRight.Normalized() : OxaVec3(1.0f, 0.0f, 0.0f);
+    const OxaMatrix3 matAxes = OxaMatrix3::FromColumns(vecRight, Cross(vecBack, vecRight), vecBack);
+    OxaMatrix4 mat;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            mat[r + 4 * c] = matAxes[r + 3 * c];
+    const OxaVec3 vecEye = vecPoint + vecBack * fDistance;
+    mat[12] = vecEye.x;
+    mat[13] = vecEye.y;
+    mat[14] = vecEye.z;
+    pCamera->SetMatrix(mat);
+    pCamera->GetNavigation()->SetPivot(vecPoint);
+    g_pSysApp->RequestRedrawAll();
+}
 } // namespace
 
 SRingOnScreen NodeHandlesJourney::MeasureRing(const C3dDisplaySystem& display, const QImage& image,
@@ -251,15 +278,30 @@ TEST_F(NodeHandlesJourney, TheLeafMeshRotationRingIsDrawnAroundItsParent)
     ASSERT_EQ(model.m_pEditNode, pLeaf);
     g_pSysApp->RequestRedrawAll();
     ASSERT_TRUE(WaitUntilSettled());
-    const QImage handles = GrabView();
-    SaveStep("2-leaf-handles", handles);
+    SaveStep("2-leaf-handles", GrabView());
 
-    const std::vector<SManipulatorHandle*> vecHandles = HandlesOf(manipulator, pLeaf);
+    std::vector<SManipulatorHandle*> vecHandles = HandlesOf(manipulator, pLeaf);
     const char* aszOrder[] = {"Up rotation", "Right rotation", "Out rotation", "Size",
                               "Fold",        "Curl",           "Position",     "Rotation"};
     ASSERT_EQ(vecHandles.size(), 8u);
     for (size_t i = 0; i < 8; ++i)
         EXPECT_EQ(vecHandles[i]->m_strLabel, aszOrder[i]);
+
+    // Framing the leaf keeps the camera's distance rule but not where it faces, so the ring's centre may land at
+    // the view's edge: seen from in front of the ring's own centre along the same direction, with that centre as the
+    // pivot, the ring lies whole in the view whatever the view's width.
+    const OxaVec3 vecRingCentre = vecHandles[7]->m_vecPosition;
+    FaceAlong(*pWindow, pLeaf->m_matFrame.GetColumn(2), vecRingCentre, 6.0f);
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage handles = GrabView();
+    SaveStep("3-facing-the-ring", handles);
+    vecHandles = HandlesOf(manipulator, pLeaf);
+    ASSERT_EQ(vecHandles.size(), 8u);
+    ASSERT_EQ(vecHandles[7]->m_strLabel, "Rotation");
+    const std::optional<QPoint> ptRing = ProjectToView(pWindow->m_DisplaySystem, handles, vecRingCentre);
+    ASSERT_TRUE(ptRing.has_value());
+    EXPECT_NEAR(ptRing->x(), handles.width() / 2, 2);
+    EXPECT_NEAR(ptRing->y(), handles.height() / 2, 2);
 
     // d: 1.5 times the parent's radius at the leaf's clamped place.
     CNode* pParent = pLeaf->GetParentNode();

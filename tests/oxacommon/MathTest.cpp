@@ -97,6 +97,21 @@ TEST(Matrix3, AxisAngleKeepsAngleWithinHalfTurn)
 
     EXPECT_EQ(OxaMatrix3().GetAxisAngle(), OxaVec4(0, 0, 0, 0));
 
+    // Half turns and near half turns, where rounding leaves the antisymmetric part as noise: the matrix rebuilt from
+    // the answer is the matrix.
+    const OxaVec3 avecAxes[] = {OxaVec3(0.0f, 0.38268343f, 0.9238795f), OxaVec3(1, 2, 2) * (1.0f / 3.0f),
+                                OxaVec3(0.6f, 0.0f, -0.8f)};
+    for (const OxaVec3& vecTurnAxis : avecAxes)
+        for (float fDegrees : {180.0f, 179.99f, 175.0f, 120.0f, 200.0f})
+        {
+            OxaMatrix3 matTurn;
+            matTurn.RotateAboutAxis(vecTurnAxis, fDegrees);
+            OxaMatrix3 matBack;
+            matBack.RotateAxisAngle(matTurn.GetAxisAngle());
+            for (int i = 0; i < 9; ++i)
+                EXPECT_NEAR(matBack.m[i], matTurn.m[i], 1e-4f) << fDegrees << " degrees, element " << i;
+        }
+
     OxaMatrix4 mat4;
     mat4.m[0] = mat.m[0], mat4.m[1] = mat.m[1], mat4.m[2] = mat.m[2];
     mat4.m[4] = mat.m[3], mat4.m[5] = mat.m[4], mat4.m[6] = mat.m[5];

@@ -40,7 +40,9 @@ OxaVec4 AxisAngleOf(const float* m, int nStride)
 
     float qx, qy, qz, qw;
     const float fTrace = R(0, 0) + R(1, 1) + R(2, 2);
-    if (fTrace + 1.0f > 0.0f)
+    // Near a half turn the trace nears -1 and the differences of opposite elements are rounding noise: the axis is
+    // read from the diagonal then, or a rotation by almost 180 degrees comes back about a wrong axis.
+    if (fTrace > 0.0f)
     {
         const float k = 0.5f / std::sqrt(fTrace + 1.0f);
         qx = (R(2, 1) - R(1, 2)) * k;
@@ -74,6 +76,9 @@ OxaVec4 AxisAngleOf(const float* m, int nStride)
     }
 
     OxaVec4 q(qx, qy, qz, qw);
+    // q and -q are the same rotation; a negative w would read as more than a half turn about the same axis.
+    if (q.w < 0.0f)
+        q = OxaVec4(-q.x, -q.y, -q.z, -q.w);
     q.Normalize();
     // Rounding may leave |w| a hair above 1, where acos has no value.
     const float fW = std::clamp(q.w, -1.0f, 1.0f);
