@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -486,4 +487,41 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
     EXPECT_EQ(pFirst->m_nLastResolution, 20);
     EXPECT_EQ(pFirst->m_pAutoGeneration->m_pGenerateVertices->value(), 10000);
     EXPECT_EQ(UndoLabels(), std::vector<std::string>{"embed mesh"});
+}
+
+TEST_F(AssetMeshPaneWidget, FocusOnALevelFieldShowsThatLevel)
+{
+    CAssets::SMesh& sMesh = AddMesh("Leaf");
+    FillLevel(sMesh.Lods[0], 12, 4);
+    sMesh.Lods[1].Filename = m_folder.FilePathUtf8("leaf_LOD1.obj");
+    CAssetMeshPane pane(nullptr);
+    Attach(pane);
+    ASSERT_EQ(pane.m_pwLodCombo->currentIndex(), 0);
+    ASSERT_FALSE(pane.m_pwFilenameLevel1->text().isEmpty());
+    ASSERT_TRUE(pane.m_pwFilenameLevel2->text().isEmpty());
+    const auto focus = [](QWidget* pField) {
+        QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(pField, &event);
+    };
+    // A level with a file name shows, even before its geometry is read; an empty level without a name does not.
+    focus(pane.m_pwFilenameLevel1);
+    EXPECT_EQ(pane.m_pwLodCombo->currentIndex(), 1);
+    EXPECT_EQ(pane.m_pwPreview->m_nLod, 1);
+    focus(pane.m_pwFilenameLevel2);
+    EXPECT_EQ(pane.m_pwLodCombo->currentIndex(), 1);
+    focus(pane.m_pwFilename);
+    EXPECT_EQ(pane.m_pwLodCombo->currentIndex(), 0);
+}
+
+TEST_F(AssetMeshPaneWidget, FilesDroppedOnAnEmptyListAreOneStepAndLeaveThePaneWhereItIs)
+{
+    // Hidden, as a pane in a closed dock: the drop adds the meshes but does not bring the pane up.
+    CAssetMeshPane pane(nullptr);
+    Attach(pane);
+    m_sysApp.Clear();
+    DropFiles(pane, {WriteCard("bush.obj"), WriteCard("fern.obj")});
+    ASSERT_EQ(m_model.GetAssets().m_asMeshes.size(), 2u);
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"add mesh"});
+    EXPECT_EQ(pane.GetCurrentIndex(), 1);
+    EXPECT_FALSE(pane.isVisible());
 }
