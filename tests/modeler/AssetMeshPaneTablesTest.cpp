@@ -200,6 +200,15 @@ TEST_F(AssetMeshPaneTables, CutoutPivotIsThePlanePointNearestTheOrigin)
     OxaVec2 vecPivot;
     float fAngle = 0.0f;
     EXPECT_FALSE(ComputeCutoutPivot(lodEmpty, vecPivot, fAngle));
+    // A first triangle naming a vertex the level does not have gives no pivot, whichever corner it is.
+    for (const std::vector<int32_t>& vecIndices :
+         {std::vector<int32_t>{5, 1, 2}, std::vector<int32_t>{0, 5, 2}, std::vector<int32_t>{0, 1, 5}})
+    {
+        SMeshLod lodBad;
+        lodBad.Vertices = {Vertex({0, 0, 1}, n, {}), Vertex({1, 0, 1}, n, {}), Vertex({0, 1, 1}, n, {})};
+        lodBad.Indices = vecIndices;
+        EXPECT_FALSE(ComputeCutoutPivot(lodBad, vecPivot, fAngle)) << vecIndices[0] << vecIndices[1];
+    }
 
     // A level of 250 vertices starts with an outline of its first 100 texture coordinates; the other levels take
     // the mean pivot and angle of the levels with triangles.
@@ -334,6 +343,13 @@ TEST_F(AssetMeshPaneTables, UnwritableTargetChangesNothing)
     sMesh.Lods[0].Indices = {0, 1, 2};
     const std::string strMissing = m_folder.FilePathUtf8("no/such/folder/x.obj");
     EXPECT_FALSE(WriteMeshLevelFile(sMesh, 0, false, strMissing));
+    // A level the mesh does not have writes nothing.
+    for (const int nLod : {-1, 3})
+    {
+        const std::string strTarget = m_folder.FilePathUtf8("level.obj");
+        EXPECT_FALSE(WriteMeshLevelFile(sMesh, nLod, false, strTarget)) << nLod;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(strTarget))) << nLod;
+    }
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(strMissing)));
     // A write that fails part-way leaves an existing file with its bytes (no truncated file).
     const QString strKept = m_folder.WriteFile("kept.obj", "old");

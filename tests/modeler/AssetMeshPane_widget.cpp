@@ -6,6 +6,7 @@
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "asset_panes/AssetMeshPane.h"
+#include "asset_panes/AssetMeshSettings.h"
 #include "mesh_tools/AutoGenerationDialog.h"
 #include "mesh_tools/OpenGLPreview.h"
 #include "mesh_tools/OptimalMeshDialog.h"
@@ -524,4 +525,75 @@ TEST_F(AssetMeshPaneWidget, FilesDroppedOnAnEmptyListAreOneStepAndLeaveThePaneWh
     EXPECT_EQ(UndoLabels(), std::vector<std::string>{"add mesh"});
     EXPECT_EQ(pane.GetCurrentIndex(), 1);
     EXPECT_FALSE(pane.isVisible());
+}
+
+TEST_F(AssetMeshPaneWidget, FileDroppedOnThePreviewReplacesTheShownLevel)
+{
+    CAssets::SMesh& sMesh = AddMesh("Card");
+    sMesh.Lods[0].Filename = WriteCard("card.obj").toStdString();
+    LoadMeshFile(sMesh, -1);
+    CAssetMeshPane pane(nullptr);
+    pane.resize(325, 700);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    Attach(pane);
+    m_sysApp.Clear();
+    const QPoint ptPreview = pane.m_pwPreview->mapTo(&pane, pane.m_pwPreview->rect().center());
+    DropFiles(pane, {WriteCard("other.obj")}, ptPreview);
+    ASSERT_EQ(m_model.GetAssets().m_asMeshes.size(), 1u);
+    EXPECT_EQ(m_model.GetAssets().m_asMeshes[0].Lods[0].Filename, m_folder.FilePathUtf8("other.obj"));
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"load mesh"});
+    // Dropped where no field or preview is, the file is a new mesh.
+    QPoint ptEmpty(-1, -1);
+    for (int y = 0; y < pane.height() && ptEmpty.x() < 0; y += 2)
+        for (int x = 0; x < pane.width() && ptEmpty.x() < 0; x += 2)
+            if (pane.childAt(x, y) == nullptr)
+                ptEmpty = QPoint(x, y);
+    ASSERT_GE(ptEmpty.x(), 0);
+    DropFiles(pane, {WriteCard("bush.obj")}, ptEmpty);
+    ASSERT_EQ(m_model.GetAssets().m_asMeshes.size(), 2u);
+    EXPECT_EQ(m_model.GetAssets().m_asMeshes[0].Lods[0].Filename, m_folder.FilePathUtf8("other.obj"));
+    // The scale value sits on its label's row, above "Compute".
+    EXPECT_LT(pane.m_pwScale->geometry().bottom(), pane.m_pwComputeScale->geometry().top());
+}
+
+TEST_F(AssetMeshPaneWidget, RowSignalsWithoutACurrentMeshChangeNothing)
+{
+    // The rows are disabled without a mesh; their signals still arriving (a queued one, a stale index after the
+    // last mesh went) must neither touch a record nor record a step.
+    AddMesh("A");
+    AddMesh("B");
+    CAssetMeshPane pane(nullptr);
+    Attach(pane);
+    pane.SelectIndex(1);
+    m_model.GetAssets().m_asMeshes.pop_back();
+    EXPECT_EQ(pane.GetCurrentMesh(), nullptr);
+    m_model.GetAssets().m_asMeshes.clear();
+    pane.UpdateGUI();
+    m_sysApp.Clear();
+    AnswerFiles({WriteCard("card.obj")});
+    emit pane.m_pwBrowse->clicked();
+    pane.m_pwFilename->setText(m_folder.FilePath("card.obj"));
+    emit pane.m_pwFilename->editingFinished();
+    emit pane.m_pwScale->StartSpin();
+    EXPECT_TRUE(UndoLabels().empty());
+    EXPECT_TRUE(m_model.GetAssets().m_asMeshes.empty());
+}
+
+TEST_F(AssetMeshPaneWidget, RippleRowIsOneStepAndSetsTheRecord)
+{
+    CAssets::SMesh& sMesh = AddMesh("A");
+    SetMeshRippleForTest(sMesh);
+    CAssetMeshPane pane(nullptr);
+    Attach(pane);
+    m_sysApp.Clear();
+    const int nRow = pane.m_pwRipple->currentIndex() == 0 ? 1 : 0;
+    CAssets::SMesh sExpected;
+    SetMeshRipple(sExpected, nRow);
+    pane.m_pwRipple->setCurrentIndex(nRow);
+    const CAssets::SMesh& sAfter = m_model.GetAssets().m_asMeshes[0];
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"ripple direction change"});
+    EXPECT_EQ(sAfter.RippleDirectionIsNormal, sExpected.RippleDirectionIsNormal);
+    EXPECT_EQ(OxaVec3(sAfter.RippleDirX, sAfter.RippleDirY, sAfter.RippleDirZ),
+              OxaVec3(sExpected.RippleDirX, sExpected.RippleDirY, sExpected.RippleDirZ));
 }
