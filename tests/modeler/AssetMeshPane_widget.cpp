@@ -440,6 +440,8 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
     QString strTitle;
     QString strName;
     QString strMaterial;
+    QStringList listMaterials;
+    bool bBlocked = true;
     int nDensity = 0;
     bool bPopupShown = false;
     bool bPopupClosed = false;
@@ -449,6 +451,9 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
             strTitle = pEditor->windowTitle();
             strName = pEditor->objectName();
             strMaterial = pEditor->m_pMaterial->currentText();
+            for (int i = 0; i < pEditor->m_pMaterial->count(); ++i)
+                listMaterials.push_back(pEditor->m_pMaterial->itemText(i));
+            bBlocked = pEditor->m_bBlockUpdates;
             pEditor->m_pAutoPoints->click();
             CAutoGenerationDialog* pPopup = pEditor->m_pAutoGeneration;
             bPopupShown = pPopup->isVisible() && pPopup->windowTitle() == "Generate Points";
@@ -470,6 +475,8 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
     EXPECT_EQ(strName, "CutoutEditor");
     EXPECT_EQ(strTitle, "Edit Mesh - Leaf");
     EXPECT_EQ(strMaterial, "Leaf card");
+    EXPECT_EQ(listMaterials, (QStringList{"None", "Bark", "Leaf card"}));
+    EXPECT_FALSE(bBlocked); // the editor follows its material choice again once the list is filled
     EXPECT_TRUE(bPopupShown);
     EXPECT_EQ(nDensity, 2500);
     EXPECT_TRUE(bPopupClosed);
@@ -553,6 +560,14 @@ TEST_F(AssetMeshPaneWidget, FileDroppedOnThePreviewReplacesTheShownLevel)
     DropFiles(pane, {WriteCard("bush.obj")}, ptEmpty);
     ASSERT_EQ(m_model.GetAssets().m_asMeshes.size(), 2u);
     EXPECT_EQ(m_model.GetAssets().m_asMeshes[0].Lods[0].Filename, m_folder.FilePathUtf8("other.obj"));
+    // Browsing for a level starts in the folder of the level's file.
+    QString strStartFolder;
+    CAssetPane::SetFileChooser([&strStartFolder](const QString&, const QString&, const QString& strFolder, bool) {
+        strStartFolder = strFolder;
+        return QStringList();
+    });
+    emit pane.m_pwBrowse->clicked();
+    EXPECT_EQ(strStartFolder, m_folder.Path() + "/");
     // The scale value sits on its label's row, above "Compute".
     EXPECT_LT(pane.m_pwScale->geometry().bottom(), pane.m_pwComputeScale->geometry().top());
 }
