@@ -568,6 +568,8 @@ TEST_F(AssetMeshPaneWidget, FileDroppedOnThePreviewReplacesTheShownLevel)
     });
     emit pane.m_pwBrowse->clicked();
     EXPECT_EQ(strStartFolder, m_folder.Path() + "/");
+    // The More list stands right of its label.
+    EXPECT_LT(pane.m_pMoreLodsLabel->geometry().right(), pane.m_pMoreLods->geometry().left());
     // The scale value sits on its label's row, above "Compute".
     EXPECT_LT(pane.m_pwScale->geometry().bottom(), pane.m_pwComputeScale->geometry().top());
 }
@@ -595,12 +597,22 @@ TEST_F(AssetMeshPaneWidget, RowSignalsWithoutACurrentMeshChangeNothing)
     EXPECT_TRUE(m_model.GetAssets().m_asMeshes.empty());
 }
 
-TEST_F(AssetMeshPaneWidget, RippleRowIsOneStepAndSetsTheRecord)
+TEST_F(AssetMeshPaneWidget, WindAndRippleRowsAreOneStepEachAndSetTheRecord)
 {
     CAssets::SMesh& sMesh = AddMesh("A");
     SetMeshRippleForTest(sMesh);
+    sMesh.WindX = 0.0f;
+    sMesh.WindY = 0.0f;
+    sMesh.WindZ = 1.0f;
     CAssetMeshPane pane(nullptr);
     Attach(pane);
+    m_sysApp.Clear();
+    // The first wind row is a choice like the others.
+    ASSERT_NE(pane.m_pwWind->currentIndex(), 0);
+    pane.m_pwWind->setCurrentIndex(0);
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"wind direction change"});
+    const CAssets::SMesh& sWind = m_model.GetAssets().m_asMeshes[0];
+    EXPECT_EQ(OxaVec3(sWind.WindX, sWind.WindY, sWind.WindZ), MeshWindVector(0));
     m_sysApp.Clear();
     const int nRow = pane.m_pwRipple->currentIndex() == 0 ? 1 : 0;
     CAssets::SMesh sExpected;
