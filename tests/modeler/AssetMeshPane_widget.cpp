@@ -470,6 +470,7 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
     const CAssets::SMesh& sAfter = assets.m_asMeshes[0];
     EXPECT_TRUE(sAfter.Embedded);
     EXPECT_EQ(sAfter.Lods[0].Points.size(), 100u);
+    EXPECT_EQ(sAfter.Lods[0].Vertices.size(), 250u); // a level with geometry is not rebuilt on opening
     EXPECT_EQ(sAfter.MaterialID, nMaterialId);
     EXPECT_EQ(pane.m_pwFilename->text(), "Embedded");
     EXPECT_EQ(strName, "CutoutEditor");
