@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -165,29 +166,49 @@ TEST_F(AssetMeshPaneTables, ScaleIsTheRootOfTheTextureArea)
 
 TEST_F(AssetMeshPaneTables, CutoutPivotIsThePlanePointNearestTheOrigin)
 {
-    // In the plane z = 1 the origin projects to (0, 0, 1): the first corner, and in the second triangle a point
-    // outside it (barycentric 3, -1, -1). The texture coordinates follow the positions' x and y.
+    // In the plane z = 1 the origin projects to (0, 0, 1): the first corner, in the second triangle a point
+    // outside it (barycentric 3, -1, -1), in the third, with edges 3 long, the point (0, 1/3, 2/3) of its far
+    // edge. The texture coordinates follow the positions' x and y, moved by (0.5, 0.25).
     const OxaVec3 n(0, 0, 1);
-    for (const OxaVec3& vecCorner : {OxaVec3(0, 0, 1), OxaVec3(1, 1, 1)})
+    struct SCase
+    {
+            OxaVec3 m_vecCorner;
+            float m_fEdge;
+            double m_dAngle;
+    };
+    for (const SCase& sCase : {SCase{OxaVec3(0, 0, 1), 1.0f, -M_PI / 4.0}, SCase{OxaVec3(1, 1, 1), 1.0f, -M_PI / 4.0},
+                               SCase{OxaVec3(-1, -2, 1), 3.0f, -M_PI}})
     {
         SMeshLod lod;
-        const OxaVec3 b = vecCorner + OxaVec3(1, 0, 0);
-        const OxaVec3 c = vecCorner + OxaVec3(0, 1, 0);
-        lod.Vertices = {Vertex(vecCorner, n, {vecCorner.x, vecCorner.y}), Vertex(b, n, {b.x, b.y}),
-                        Vertex(c, n, {c.x, c.y})};
+        const OxaVec3& vecCorner = sCase.m_vecCorner;
+        const OxaVec3 b = vecCorner + OxaVec3(sCase.m_fEdge, 0, 0);
+        const OxaVec3 c = vecCorner + OxaVec3(0, sCase.m_fEdge, 0);
+        const OxaVec2 t(0.5f, 0.25f); // the texture square's offset from the positions
+        lod.Vertices = {Vertex(vecCorner, n, {vecCorner.x + t.x, vecCorner.y + t.y}),
+                        Vertex(b, n, {b.x + t.x, b.y + t.y}), Vertex(c, n, {c.x + t.x, c.y + t.y})};
         lod.Indices = {0, 1, 2};
         OxaVec2 vecPivot;
         float fAngle = 0.0f;
         ASSERT_TRUE(ComputeCutoutPivot(lod, vecPivot, fAngle));
-        EXPECT_NEAR(vecPivot.x, 0.0f, 1e-5);
-        EXPECT_NEAR(vecPivot.y, 0.0f, 1e-5);
-        // The summed vectors to the corners point along (1, 1): 45 degrees, less a quarter turn.
-        EXPECT_NEAR(fAngle, -M_PI / 4.0, 1e-5);
+        EXPECT_NEAR(vecPivot.x, 0.5f, 1e-5);
+        EXPECT_NEAR(vecPivot.y, 0.25f, 1e-5);
+        // The summed vectors to the corners point along (1, 1) (45 degrees) in the unit triangles, along -Y in
+        // the large one; less a quarter turn.
+        EXPECT_NEAR(fAngle, sCase.m_dAngle, 1e-5);
     }
     SMeshLod lodEmpty;
     OxaVec2 vecPivot;
     float fAngle = 0.0f;
     EXPECT_FALSE(ComputeCutoutPivot(lodEmpty, vecPivot, fAngle));
+    // A first triangle naming a vertex the level does not have gives no pivot, whichever corner it is.
+    for (const std::vector<int32_t>& vecIndices :
+         {std::vector<int32_t>{5, 1, 2}, std::vector<int32_t>{0, 5, 2}, std::vector<int32_t>{0, 1, 5}})
+    {
+        SMeshLod lodBad;
+        lodBad.Vertices = {Vertex({0, 0, 1}, n, {}), Vertex({1, 0, 1}, n, {}), Vertex({0, 1, 1}, n, {})};
+        lodBad.Indices = vecIndices;
+        EXPECT_FALSE(ComputeCutoutPivot(lodBad, vecPivot, fAngle)) << vecIndices[0] << vecIndices[1];
+    }
 
     // A level of 250 vertices starts with an outline of its first 100 texture coordinates; the other levels take
     // the mean pivot and angle of the levels with triangles.
@@ -218,10 +239,10 @@ TEST_F(AssetMeshPaneTables, CutoutPivotIsThePlanePointNearestTheOrigin)
 TEST_F(AssetMeshPaneTables, LevelFilesBesideTheHighFile)
 {
     const QByteArray aEmpty("x");
-    for (const char* szName :
-         {"tree_LOD0.obj", "tree_LOD1.obj", "tree_LOD2.obj", "tree_LOD3.obj", "tree_bark.png", "leaf.obj",
-          "leafy_LOD.xml", "leaf_LOD1.fbx", "ab.obj", "abc_lod1.obj", "xab_lod1.obj", "rock.obj", "rocky.obj",
-          "rock_bark.png", "tr[ee]_LOD0.obj", "tr[ee]_LOD1.obj", "tre_LOD1.obj", "alodlod1.obj", "alod.obj"})
+    for (const char* szName : {"tree_LOD0.obj",   "tree_LOD1.obj",   "tree_LOD1.png", "tree_LOD2.obj", "tree_LOD3.obj",
+                               "tree_bark.png",   "leaf.obj",        "leafy_LOD.xml", "leaf_LOD1.fbx", "ab.obj",
+                               "abc_lod1.obj",    "xab_lod1.obj",    "rock.obj",      "rocky.obj",     "rock_bark.png",
+                               "tr[ee]_LOD0.obj", "tr[ee]_LOD1.obj", "tre_LOD1.obj",  "alodlod1.obj",  "alod.obj"})
         m_folder.WriteFile(szName, aEmpty);
     const QString strFolder = m_folder.Path() + "/";
     struct SCase
@@ -322,6 +343,13 @@ TEST_F(AssetMeshPaneTables, UnwritableTargetChangesNothing)
     sMesh.Lods[0].Indices = {0, 1, 2};
     const std::string strMissing = m_folder.FilePathUtf8("no/such/folder/x.obj");
     EXPECT_FALSE(WriteMeshLevelFile(sMesh, 0, false, strMissing));
+    // A level the mesh does not have writes nothing.
+    for (const int nLod : {-1, 3})
+    {
+        const std::string strTarget = m_folder.FilePathUtf8("level.obj");
+        EXPECT_FALSE(WriteMeshLevelFile(sMesh, nLod, false, strTarget)) << nLod;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(strTarget))) << nLod;
+    }
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(strMissing)));
     // A write that fails part-way leaves an existing file with its bytes (no truncated file).
     const QString strKept = m_folder.WriteFile("kept.obj", "old");
@@ -349,6 +377,13 @@ TEST_F(AssetMeshPaneTables, ExportedLevelReadsBackAsItWasForEverySetting)
                 {
                     const std::string strTarget = m_folder.FilePathUtf8(szName);
                     ASSERT_TRUE(WriteMeshLevelFile(sMesh, 0, false, strTarget));
+                    // The corner at the origin and the normals' zero parts, turned by a negative axis, are
+                    // written "0", never "-0".
+                    QFile file(QString::fromStdString(strTarget));
+                    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                    const QString strText = QString::fromUtf8(file.readAll());
+                    EXPECT_FALSE(strText.contains(QRegularExpression("(^|\\s)-0(\\s|$)")))
+                        << nOrient << " " << nFlip << " " << bFlipNormals << " " << szName;
                     const CAssets::SMesh sBack = Load(strTarget, nOrient, nFlip, bFlipNormals);
                     const SMeshLod& back = sBack.Lods[0];
                     ASSERT_EQ(back.Indices.size(), lod.Indices.size()) << nOrient << " " << nFlip << szName;

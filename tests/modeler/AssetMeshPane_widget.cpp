@@ -6,6 +6,7 @@
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "asset_panes/AssetMeshPane.h"
+#include "asset_panes/AssetMeshSettings.h"
 #include "mesh_tools/AutoGenerationDialog.h"
 #include "mesh_tools/OpenGLPreview.h"
 #include "mesh_tools/OptimalMeshDialog.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -438,6 +440,8 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
     QString strTitle;
     QString strName;
     QString strMaterial;
+    QStringList listMaterials;
+    bool bBlocked = true;
     int nDensity = 0;
     bool bPopupShown = false;
     bool bPopupClosed = false;
@@ -447,6 +451,9 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
             strTitle = pEditor->windowTitle();
             strName = pEditor->objectName();
             strMaterial = pEditor->m_pMaterial->currentText();
+            for (int i = 0; i < pEditor->m_pMaterial->count(); ++i)
+                listMaterials.push_back(pEditor->m_pMaterial->itemText(i));
+            bBlocked = pEditor->m_bBlockUpdates;
             pEditor->m_pAutoPoints->click();
             CAutoGenerationDialog* pPopup = pEditor->m_pAutoGeneration;
             bPopupShown = pPopup->isVisible() && pPopup->windowTitle() == "Generate Points";
@@ -463,11 +470,14 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
     const CAssets::SMesh& sAfter = assets.m_asMeshes[0];
     EXPECT_TRUE(sAfter.Embedded);
     EXPECT_EQ(sAfter.Lods[0].Points.size(), 100u);
+    EXPECT_EQ(sAfter.Lods[0].Vertices.size(), 250u); // a level with geometry is not rebuilt on opening
     EXPECT_EQ(sAfter.MaterialID, nMaterialId);
     EXPECT_EQ(pane.m_pwFilename->text(), "Embedded");
     EXPECT_EQ(strName, "CutoutEditor");
     EXPECT_EQ(strTitle, "Edit Mesh - Leaf");
     EXPECT_EQ(strMaterial, "Leaf card");
+    EXPECT_EQ(listMaterials, (QStringList{"None", "Bark", "Leaf card"}));
+    EXPECT_FALSE(bBlocked); // the editor follows its material choice again once the list is filled
     EXPECT_TRUE(bPopupShown);
     EXPECT_EQ(nDensity, 2500);
     EXPECT_TRUE(bPopupClosed);
@@ -486,4 +496,132 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
     EXPECT_EQ(pFirst->m_nLastResolution, 20);
     EXPECT_EQ(pFirst->m_pAutoGeneration->m_pGenerateVertices->value(), 10000);
     EXPECT_EQ(UndoLabels(), std::vector<std::string>{"embed mesh"});
+}
+
+TEST_F(AssetMeshPaneWidget, FocusOnALevelFieldShowsThatLevel)
+{
+    CAssets::SMesh& sMesh = AddMesh("Leaf");
+    FillLevel(sMesh.Lods[0], 12, 4);
+    sMesh.Lods[1].Filename = m_folder.FilePathUtf8("leaf_LOD1.obj");
+    CAssetMeshPane pane(nullptr);
+    Attach(pane);
+    ASSERT_EQ(pane.m_pwLodCombo->currentIndex(), 0);
+    ASSERT_FALSE(pane.m_pwFilenameLevel1->text().isEmpty());
+    ASSERT_TRUE(pane.m_pwFilenameLevel2->text().isEmpty());
+    const auto focus = [](QWidget* pField) {
+        QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(pField, &event);
+    };
+    // A level with a file name shows, even before its geometry is read; an empty level without a name does not.
+    focus(pane.m_pwFilenameLevel1);
+    EXPECT_EQ(pane.m_pwLodCombo->currentIndex(), 1);
+    EXPECT_EQ(pane.m_pwPreview->m_nLod, 1);
+    focus(pane.m_pwFilenameLevel2);
+    EXPECT_EQ(pane.m_pwLodCombo->currentIndex(), 1);
+    focus(pane.m_pwFilename);
+    EXPECT_EQ(pane.m_pwLodCombo->currentIndex(), 0);
+}
+
+TEST_F(AssetMeshPaneWidget, FilesDroppedOnAnEmptyListAreOneStepAndLeaveThePaneWhereItIs)
+{
+    // Hidden, as a pane in a closed dock: the drop adds the meshes but does not bring the pane up.
+    CAssetMeshPane pane(nullptr);
+    Attach(pane);
+    m_sysApp.Clear();
+    DropFiles(pane, {WriteCard("bush.obj"), WriteCard("fern.obj")});
+    ASSERT_EQ(m_model.GetAssets().m_asMeshes.size(), 2u);
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"add mesh"});
+    EXPECT_EQ(pane.GetCurrentIndex(), 1);
+    EXPECT_FALSE(pane.isVisible());
+}
+
+TEST_F(AssetMeshPaneWidget, FileDroppedOnThePreviewReplacesTheShownLevel)
+{
+    CAssets::SMesh& sMesh = AddMesh("Card");
+    sMesh.Lods[0].Filename = WriteCard("card.obj").toStdString();
+    LoadMeshFile(sMesh, -1);
+    CAssetMeshPane pane(nullptr);
+    pane.resize(325, 700);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    Attach(pane);
+    m_sysApp.Clear();
+    const QPoint ptPreview = pane.m_pwPreview->mapTo(&pane, pane.m_pwPreview->rect().center());
+    DropFiles(pane, {WriteCard("other.obj")}, ptPreview);
+    ASSERT_EQ(m_model.GetAssets().m_asMeshes.size(), 1u);
+    EXPECT_EQ(m_model.GetAssets().m_asMeshes[0].Lods[0].Filename, m_folder.FilePathUtf8("other.obj"));
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"load mesh"});
+    // Dropped where no field or preview is, the file is a new mesh.
+    QPoint ptEmpty(-1, -1);
+    for (int y = 0; y < pane.height() && ptEmpty.x() < 0; y += 2)
+        for (int x = 0; x < pane.width() && ptEmpty.x() < 0; x += 2)
+            if (pane.childAt(x, y) == nullptr)
+                ptEmpty = QPoint(x, y);
+    ASSERT_GE(ptEmpty.x(), 0);
+    DropFiles(pane, {WriteCard("bush.obj")}, ptEmpty);
+    ASSERT_EQ(m_model.GetAssets().m_asMeshes.size(), 2u);
+    EXPECT_EQ(m_model.GetAssets().m_asMeshes[0].Lods[0].Filename, m_folder.FilePathUtf8("other.obj"));
+    // Browsing for a level starts in the folder of the level's file.
+    QString strStartFolder;
+    CAssetPane::SetFileChooser([&strStartFolder](const QString&, const QString&, const QString& strFolder, bool) {
+        strStartFolder = strFolder;
+        return QStringList();
+    });
+    emit pane.m_pwBrowse->clicked();
+    EXPECT_EQ(strStartFolder, m_folder.Path() + "/");
+    // The More list stands right of its label.
+    EXPECT_LT(pane.m_pMoreLodsLabel->geometry().right(), pane.m_pMoreLods->geometry().left());
+    // The scale value sits on its label's row, above "Compute".
+    EXPECT_LT(pane.m_pwScale->geometry().bottom(), pane.m_pwComputeScale->geometry().top());
+}
+
+TEST_F(AssetMeshPaneWidget, RowSignalsWithoutACurrentMeshChangeNothing)
+{
+    // The rows are disabled without a mesh; their signals still arriving (a queued one, a stale index after the
+    // last mesh went) must neither touch a record nor record a step.
+    AddMesh("A");
+    AddMesh("B");
+    CAssetMeshPane pane(nullptr);
+    Attach(pane);
+    pane.SelectIndex(1);
+    m_model.GetAssets().m_asMeshes.pop_back();
+    EXPECT_EQ(pane.GetCurrentMesh(), nullptr);
+    m_model.GetAssets().m_asMeshes.clear();
+    pane.UpdateGUI();
+    m_sysApp.Clear();
+    AnswerFiles({WriteCard("card.obj")});
+    emit pane.m_pwBrowse->clicked();
+    pane.m_pwFilename->setText(m_folder.FilePath("card.obj"));
+    emit pane.m_pwFilename->editingFinished();
+    emit pane.m_pwScale->StartSpin();
+    EXPECT_TRUE(UndoLabels().empty());
+    EXPECT_TRUE(m_model.GetAssets().m_asMeshes.empty());
+}
+
+TEST_F(AssetMeshPaneWidget, WindAndRippleRowsAreOneStepEachAndSetTheRecord)
+{
+    CAssets::SMesh& sMesh = AddMesh("A");
+    SetMeshRippleForTest(sMesh);
+    sMesh.WindX = 0.0f;
+    sMesh.WindY = 0.0f;
+    sMesh.WindZ = 1.0f;
+    CAssetMeshPane pane(nullptr);
+    Attach(pane);
+    m_sysApp.Clear();
+    // The first wind row is a choice like the others.
+    ASSERT_NE(pane.m_pwWind->currentIndex(), 0);
+    pane.m_pwWind->setCurrentIndex(0);
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"wind direction change"});
+    const CAssets::SMesh& sWind = m_model.GetAssets().m_asMeshes[0];
+    EXPECT_EQ(OxaVec3(sWind.WindX, sWind.WindY, sWind.WindZ), MeshWindVector(0));
+    m_sysApp.Clear();
+    const int nRow = pane.m_pwRipple->currentIndex() == 0 ? 1 : 0;
+    CAssets::SMesh sExpected;
+    SetMeshRipple(sExpected, nRow);
+    pane.m_pwRipple->setCurrentIndex(nRow);
+    const CAssets::SMesh& sAfter = m_model.GetAssets().m_asMeshes[0];
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"ripple direction change"});
+    EXPECT_EQ(sAfter.RippleDirectionIsNormal, sExpected.RippleDirectionIsNormal);
+    EXPECT_EQ(OxaVec3(sAfter.RippleDirX, sAfter.RippleDirY, sAfter.RippleDirZ),
+              OxaVec3(sExpected.RippleDirX, sExpected.RippleDirY, sExpected.RippleDirZ));
 }

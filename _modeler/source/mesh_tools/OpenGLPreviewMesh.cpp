@@ -1,6 +1,6 @@
 // COpenGLPreview's mesh mode: one level of a mesh asset as a lit, wire-scribed display list fitted to the unit
-// sphere, its anchors, the mesh's axes and the alignment figure, turned by dragging, with the display options
-// of the right-button menu.
+// sphere, its anchors and oriented anchors, the mesh's axes and the alignment figure, turned by dragging, with the
+// display options of the right-button menu.
 #include "mesh_tools/OpenGLPreview.h"
 
 #include "asset_panes/AssetMeshPane.h"
@@ -55,11 +55,12 @@ void EmitFaces(const SMeshLod& lod, bool bColors)
 }
 
 // The point of an anchor: the weighted corners of its triangle; false when the triangle is not in the level.
-bool AnchorPoint(const SMeshLod& lod, int32_t nTriangle, const float afWeights[3], OxaVec3& vecPoint)
+bool AnchorPoint(const SMeshLod& lod, int32_t nTriangle, const OxaVec3& vecWeights, OxaVec3& vecPoint)
 {
     if (nTriangle < 0 || static_cast<size_t>(nTriangle) + 3 > lod.Indices.size())
         return false;
     vecPoint = OxaVec3(0.0f, 0.0f, 0.0f);
+    const float afWeights[3] = {vecWeights.x, vecWeights.y, vecWeights.z};
     for (int k = 0; k < 3; ++k)
     {
         const int32_t nVertex = lod.Indices[static_cast<size_t>(nTriangle + k)];
@@ -68,6 +69,47 @@ bool AnchorPoint(const SMeshLod& lod, int32_t nTriangle, const float afWeights[3
         vecPoint += lod.Vertices[static_cast<size_t>(nVertex)].Position * afWeights[k];
     }
     return true;
+}
+// The oriented anchors (attached leaf references: weights in Position) with their three axes, fExtent long
+// times 0.05: seen through the mesh in the first pass, hidden by it in the second. The widths are the list's
+// own and do not carry over to the axes drawn after the list.
+void DrawOrientedAnchors(const SMeshLod& lod, float fExtent)
+{
+    if (lod.LeafReferences.empty())
+        return;
+    glPushAttrib(GL_LINE_BIT | GL_POINT_BIT);
+    glPointSize(12.0f);
+    glLineWidth(2.0f);
+    const float fLength = 0.05f * fExtent;
+    for (int nPass = 0; nPass < 2; ++nPass)
+    {
+        if (nPass == 0)
+            glDisable(GL_DEPTH_TEST);
+        else
+            glEnable(GL_DEPTH_TEST);
+        glDepthMask(nPass == 0 ? GL_FALSE : GL_TRUE);
+        for (const SMeshLeafReference& sAnchor : lod.LeafReferences)
+        {
+            OxaVec3 vecPoint;
+            if (!AnchorPoint(lod, sAnchor.Triangle, sAnchor.Position, vecPoint))
+                continue;
+            const OxaVec3* apAxes[3] = {&sAnchor.AxisX, &sAnchor.AxisY, &sAnchor.AxisZ};
+            glBegin(GL_LINES);
+            for (int nAxis = 0; nAxis < 3; ++nAxis)
+            {
+                glColor4f(nAxis == 0 ? 1.0f : 0.0f, nAxis == 1 ? 1.0f : 0.0f, nAxis == 2 ? 1.0f : 0.0f, 1.0f);
+                const OxaVec3 vecEnd = vecPoint + *apAxes[nAxis] * fLength;
+                glVertex3f(vecPoint.x, vecPoint.y, vecPoint.z);
+                glVertex3f(vecEnd.x, vecEnd.y, vecEnd.z);
+            }
+            glEnd();
+            glColor4f(0, 1, 0, 1);
+            glBegin(GL_POINTS);
+            glVertex3f(vecPoint.x, vecPoint.y, vecPoint.z);
+            glEnd();
+        }
+    }
+    glPopAttrib();
 }
 } // namespace
 
@@ -195,11 +237,13 @@ void COpenGLPreview::BuildMeshList()
         for (const SMeshAnchor& sAnchor : lod.Anchors)
         {
             OxaVec3 vecPoint;
-            if (AnchorPoint(lod, sAnchor.Triangle, sAnchor.FirstWeights, vecPoint))
+            const OxaVec3 vecWeights(sAnchor.FirstWeights[0], sAnchor.FirstWeights[1], sAnchor.FirstWeights[2]);
+            if (AnchorPoint(lod, sAnchor.Triangle, vecWeights, vecPoint))
                 glVertex3f(vecPoint.x, vecPoint.y, vecPoint.z);
         }
         glEnd();
     }
+    DrawOrientedAnchors(lod, std::max(std::max(vecMax.x - vecMin.x, vecMax.y - vecMin.y), vecMax.z - vecMin.z));
     glEndList();
 }
 
