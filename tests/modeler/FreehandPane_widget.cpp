@@ -5,6 +5,7 @@
 #include "nodes/core/Node.h"
 #include "nodes/core/NodeEditData.h"
 #include "nodes/core/NodeManipulator.h"
+#include "nodes/core/Skin.h"
 #include "nodes/core/VertexEditor.h"
 #include "oxacommon/OxaProperty.h"
 #include "property_pane/FreehandPaintWidget.h"
@@ -417,4 +418,50 @@ TEST_F(FreehandPaneTest, VertexSelectionPickPromptsAndHelp)
     m_pPane->m_pHelp->click();
     ASSERT_FALSE(m_listUrls.isEmpty());
     EXPECT_TRUE(m_listUrls.back().toString().endsWith("freehand.html")) << m_listUrls.back().toString().toStdString();
+}
+
+// "Update lower LODs" on a tree with three levels of detail: the rigging of the level being edited reaches every
+// other level, the levels above it included, whatever their vertex counts.
+TEST_F(FreehandPaneTest, UpdateLowerLodsCarriesTheRiggingToEveryOtherLevel)
+{
+    ASSERT_TRUE(OpenTree());
+    CGenerator* pRoot = m_pModel->FindRootGenerator();
+    ASSERT_NE(pRoot, nullptr);
+    pRoot->FindProperty("Dynamic LOD:Enabled")->SetClampedInt(1);
+    pRoot->FindProperty("Dynamic LOD:Number")->SetClampedInt(3);
+    pRoot->RunChangePass();
+    m_pModel->UpdateLodSettings();
+    ASSERT_EQ(m_pModel->m_nLodCount, 3);
+    m_pModel->m_pEditNode = m_pTrunk;
+    m_pTrunk->EnsureEditData();
+    Mode(m_pPane->m_pVertexEdit);
+
+    // Every vertex of the level being edited gets the action the slot sets; each other level then holds it on
+    // each of its own vertices.
+    const auto RigEveryLevelFrom = [&](int nSource, QPushButton* pAction, float fAction)
+    {
+        m_pManipulator->m_nVertexEditLod = nSource;
+        m_pPane->UpdateGUI();
+        m_pPane->m_pwVertexSelectAll->click();
+        m_pPane->UpdateGUI();
+        ASSERT_TRUE(pAction->isEnabled());
+        pAction->click();
+        m_pPane->m_pwVertexTransferRigging->click();
+        for (int l = 0; l < 3; ++l)
+        {
+            const CSkin* pGeometry = m_pTrunk->GetLodGeometry(0, l);
+            CVertexEditor* pEditor = m_pTrunk->GetVertexEditor(0, l, false);
+            ASSERT_NE(pGeometry, nullptr) << "level " << l;
+            ASSERT_NE(pEditor, nullptr) << "level " << l;
+            ASSERT_EQ(pEditor->m_vecRigRecords.size(), pGeometry->m_uiNumVertices) << "level " << l;
+            ASSERT_GT(pGeometry->m_uiNumVertices, 0u) << "level " << l;
+            for (const SVertexRigRecord& record : pEditor->m_vecRigRecords)
+                ASSERT_EQ(record.fAction, fAction) << "level " << l << " from level " << nSource;
+        }
+    };
+    RigEveryLevelFrom(0, m_pPane->m_pwVertexMakeStationary, 1.0f);
+    // The lower levels are coarser: the records there came through the source mesh, not as a copy.
+    EXPECT_LT(m_pTrunk->GetLodGeometry(0, 2)->m_uiNumVertices, m_pTrunk->GetLodGeometry(0, 0)->m_uiNumVertices);
+    RigEveryLevelFrom(1, m_pPane->m_pwVertexForgetSpine, 0.0f);
+    RigEveryLevelFrom(2, m_pPane->m_pwVertexMakeStationary, 1.0f);
 }
