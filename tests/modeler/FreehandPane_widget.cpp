@@ -16,6 +16,9 @@
 #include "widgets/ColorButton.h"
 #include "widgets/DoubleSpinBox.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -26,6 +29,9 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
+
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -464,4 +470,39 @@ TEST_F(FreehandPaneTest, UpdateLowerLodsCarriesTheRiggingToEveryOtherLevel)
     EXPECT_LT(m_pTrunk->GetLodGeometry(0, 2)->m_uiNumVertices, m_pTrunk->GetLodGeometry(0, 0)->m_uiNumVertices);
     RigEveryLevelFrom(1, m_pPane->m_pwVertexForgetSpine, 0.0f);
     RigEveryLevelFrom(2, m_pPane->m_pwVertexMakeStationary, 1.0f);
+}
+
+// At the width the program gives the properties dock on a first start, every text of the Vertex Edit page is
+// shown whole: no button, label or list is narrower than its text needs, nor cut off by the dock's edge.
+TEST_F(FreehandPaneTest, TheVertexEditPageFitsItsTextsInTheDefaultDockWidth)
+{
+    ASSERT_TRUE(OpenTree());
+    m_pModel->m_pEditNode = m_pTrunk;
+    m_pTrunk->EnsureEditData();
+    Mode(m_pPane->m_pVertexEdit);
+    QWidget* pPage = m_pPane->m_pStack->currentWidget();
+    ASSERT_EQ(pPage->objectName(), "VertexEdit");
+    QWidget* pDock = m_pMain->GetPropertyBar();
+    QApplication::processEvents();
+    ASSERT_TRUE(pPage->isVisible());
+    EXPECT_LT(pDock->width(), m_pMain->width() / 3) << "the dock at its first-start width";
+    int nChecked = 0;
+    std::vector<std::pair<QRect, QString>> vecPlaced;
+    for (QWidget* pControl : pPage->findChildren<QWidget*>())
+    {
+        if (!pControl->isVisible() ||
+            !(qobject_cast<QAbstractButton*>(pControl) || qobject_cast<QLabel*>(pControl) ||
+              qobject_cast<QComboBox*>(pControl) || qobject_cast<QAbstractSpinBox*>(pControl)))
+            continue;
+        ++nChecked;
+        const QString strName = pControl->objectName() + " " + pControl->property("text").toString();
+        EXPECT_GE(pControl->width(), pControl->sizeHint().width()) << strName.toStdString();
+        EXPECT_EQ(pControl->visibleRegion().boundingRect().width(), pControl->width()) << strName.toStdString();
+        // Nor does a control lie over another one.
+        const QRect rcPlace(pControl->mapTo(pPage, QPoint(0, 0)), pControl->size());
+        for (const auto& [rcOther, strOther] : vecPlaced)
+            EXPECT_FALSE(rcPlace.intersects(rcOther)) << strName.toStdString() << " over " << strOther.toStdString();
+        vecPlaced.emplace_back(rcPlace, strName);
+    }
+    EXPECT_GT(nChecked, 10) << "the page's controls were looked at";
 }
