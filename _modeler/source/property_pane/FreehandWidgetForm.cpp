@@ -242,7 +242,7 @@ QWidget* CFreehandWidget::BuildVertexEditPage()
     pEditGrid->addWidget(m_pwVertexSelectByColor, 2, 1);
     m_pwVertexRemoveEdits =
         MakeButton(m_pwVertexSelectionBrushGroup, "m_pwVertexRemoveEdits", QStringLiteral("Clear edits on selection"));
-    pEditGrid->addWidget(m_pwVertexRemoveEdits, 3, 1);
+    pEditGrid->addWidget(m_pwVertexRemoveEdits, 3, 0, 1, 2);
     pEditGrid->setColumnStretch(1, 1);
 
     m_pwVertexActionGroup = NamedFreehandControl(new QGroupBox(QStringLiteral("Brush"), pPage), "m_pwVertexActionGroup");
@@ -265,23 +265,21 @@ QWidget* CFreehandWidget::BuildVertexEditPage()
     m_pwVertexFalloffCurve = NamedFreehandControl(new QComboBox(m_pwVertexActionGroup), "m_pwVertexFalloffCurve");
     m_pwVertexFalloffCurve->addItems({QStringLiteral("S-Curve"), QStringLiteral("Linear"), QStringLiteral("Sharp"),
                                       QStringLiteral("Round"), QStringLiteral("Constant")});
-    // The falloff distance and curve sit below the switch, across the whole group, where both have room.
-    auto* pSoftRow = new QHBoxLayout();
-    pSoftRow->addWidget(m_pwVertexFalloffDistance, 1);
-    pSoftRow->addWidget(m_pwVertexFalloffCurve, 1);
+    // The falloff distance and curve sit below the switch, each across the whole group, where it has room.
     pBrushGrid->addWidget(new QLabel(QStringLiteral("Soft-selection"), m_pwVertexActionGroup), 1, 0);
     pBrushGrid->addWidget(m_pwVertexSoftSelection, 1, 1);
-    pBrushGrid->addLayout(pSoftRow, 2, 0, 1, 2);
+    pBrushGrid->addWidget(m_pwVertexFalloffDistance, 2, 0, 1, 2);
+    pBrushGrid->addWidget(m_pwVertexFalloffCurve, 3, 0, 1, 2);
     m_pwVertexIgnoreBackfaces = NamedFreehandControl(new QCheckBox(m_pwVertexActionGroup), "m_pwVertexIgnoreBackfaces");
     m_pwVertexIgnoreBackfaces->setToolTip(QStringLiteral(
         "<html><head/><body><p>Do not select vertices with normals pointing away from the camera</p></body></html>"));
-    pBrushGrid->addWidget(new QLabel(QStringLiteral("Ignore backfaces"), m_pwVertexActionGroup), 3, 0);
-    pBrushGrid->addWidget(m_pwVertexIgnoreBackfaces, 3, 1);
+    pBrushGrid->addWidget(new QLabel(QStringLiteral("Ignore backfaces"), m_pwVertexActionGroup), 4, 0);
+    pBrushGrid->addWidget(m_pwVertexIgnoreBackfaces, 4, 1);
     m_pwVertexFlow = NamedFreehandControl(new QCheckBox(m_pwVertexActionGroup), "m_pwVertexFlow");
     m_pwVertexFlow->setToolTip(QStringLiteral("<html><head/><body><p>Only select vertices near the previous selection "
                                               "(resets on next swipe)</p></body></html>"));
-    pBrushGrid->addWidget(new QLabel(QStringLiteral("Flow"), m_pwVertexActionGroup), 4, 0);
-    pBrushGrid->addWidget(m_pwVertexFlow, 4, 1);
+    pBrushGrid->addWidget(new QLabel(QStringLiteral("Flow"), m_pwVertexActionGroup), 5, 0);
+    pBrushGrid->addWidget(m_pwVertexFlow, 5, 1);
     pBrushGrid->setColumnStretch(1, 1);
 
     m_pwVertexWindRiggingGroup =
