@@ -17,6 +17,7 @@
 #include "widgets/DoubleSpinBox.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -172,8 +173,10 @@ TEST_F(FreehandPaneTest, BendCursorGizmoAndHandDrawnConversion)
     m_pPane->m_pwBendBrushSize->setValue(999);
     EXPECT_EQ(m_pManipulator->m_fRangeWidth, 1.0f);
 
+    m_pManipulator->m_bRefreshHandles = false;
     m_pPane->m_pwBendClear->click();
     EXPECT_EQ(m_pTrunk->GetBendCount(), 0);
+    EXPECT_TRUE(m_pManipulator->m_bRefreshHandles) << "the view's bend handles are rebuilt";
 
     // "Convert to hand drawn" is on for the generated trunk; the conversion makes it hand drawn with its undo
     // step, and "More" then grows the curve-fit scalar by half of its effective value.
@@ -478,7 +481,8 @@ TEST_F(FreehandPaneTest, UpdateLowerLodsCarriesTheRiggingToEveryOtherLevel)
 }
 
 // At the width the program gives the properties dock on a first start, every text of the Vertex Edit page is
-// shown whole: no button, label or list is narrower than its text needs, nor cut off by the dock's edge.
+// shown whole: no button, label or list is narrower than its text needs, nor cut off by the dock's edge; and on
+// no page of the pane does a control lie over another one.
 TEST_F(FreehandPaneTest, TheVertexEditPageFitsItsTextsInTheDefaultDockWidth)
 {
     ASSERT_TRUE(OpenTree());
@@ -493,16 +497,37 @@ TEST_F(FreehandPaneTest, TheVertexEditPageFitsItsTextsInTheDefaultDockWidth)
     QWidget* pDock = m_pMain->GetPropertyBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pPage->isVisible(); }, 5000));
     EXPECT_LT(pDock->width(), m_pMain->width() / 3) << "the dock at its first-start width";
-    int nChecked = 0;
-    std::vector<std::pair<QRect, QString>> vecPlaced;
-    for (QWidget* pControl : pPage->findChildren<QWidget*>())
+
+    // The shown controls of a page that carry a text or a value.
+    const auto ShownControls = [](QWidget* pShown)
     {
-        if (!pControl->isVisible() ||
-            !(qobject_cast<QAbstractButton*>(pControl) || qobject_cast<QLabel*>(pControl) ||
-              qobject_cast<QComboBox*>(pControl) || qobject_cast<QAbstractSpinBox*>(pControl)))
-            continue;
-        ++nChecked;
-        const QString strName = pControl->objectName() + " " + pControl->property("text").toString();
+        std::vector<QWidget*> vecControls;
+        for (QWidget* pControl : pShown->findChildren<QWidget*>())
+            if (pControl->isVisible() &&
+                (qobject_cast<QAbstractButton*>(pControl) || qobject_cast<QLabel*>(pControl) ||
+                 qobject_cast<QComboBox*>(pControl) || qobject_cast<QAbstractSpinBox*>(pControl) ||
+                 qobject_cast<QAbstractSlider*>(pControl)))
+                vecControls.push_back(pControl);
+        return vecControls;
+    };
+    const auto Name = [](const QWidget* pControl)
+    { return (pControl->objectName() + " " + pControl->property("text").toString()).toStdString(); };
+    const auto ExpectNoOverlap = [&](QWidget* pShown)
+    {
+        const std::vector<QWidget*> vecControls = ShownControls(pShown);
+        for (size_t i = 0; i < vecControls.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(QRect(vecControls[i]->mapTo(pShown, QPoint(0, 0)), vecControls[i]->size())
+                                 .intersects(QRect(vecControls[j]->mapTo(pShown, QPoint(0, 0)), vecControls[j]->size())))
+                    << pShown->objectName().toStdString() << ": " << Name(vecControls[i]) << " over "
+                    << Name(vecControls[j]);
+        return vecControls.size();
+    };
+
+    const std::vector<QWidget*> vecControls = ShownControls(pPage);
+    EXPECT_GT(vecControls.size(), 10u) << "the page's controls were looked at";
+    for (QWidget* pControl : vecControls)
+    {
         // A push button's text needs its own width and the style's margins and frame (the style's wider
         // least width of a button is no part of the text); every other control its size hint.
         int nNeeded = pControl->sizeHint().width();
@@ -510,13 +535,17 @@ TEST_F(FreehandPaneTest, TheVertexEditPageFitsItsTextsInTheDefaultDockWidth)
             nNeeded = pButton->fontMetrics().horizontalAdvance(pButton->text()) +
                       2 * pButton->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, pButton) +
                       2 * pButton->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, pButton);
-        EXPECT_GE(pControl->width(), nNeeded) << strName.toStdString();
-        EXPECT_EQ(pControl->visibleRegion().boundingRect().width(), pControl->width()) << strName.toStdString();
-        // Nor does a control lie over another one.
-        const QRect rcPlace(pControl->mapTo(pPage, QPoint(0, 0)), pControl->size());
-        for (const auto& [rcOther, strOther] : vecPlaced)
-            EXPECT_FALSE(rcPlace.intersects(rcOther)) << strName.toStdString() << " over " << strOther.toStdString();
-        vecPlaced.emplace_back(rcPlace, strName);
+        if (qobject_cast<QAbstractSlider*>(pControl) == nullptr)
+        {
+            EXPECT_GE(pControl->width(), nNeeded) << Name(pControl);
+        }
+        EXPECT_EQ(pControl->visibleRegion().boundingRect().width(), pControl->width()) << Name(pControl);
     }
-    EXPECT_GT(nChecked, 10) << "the page's controls were looked at";
+    for (int i = 0; i < m_pPane->m_pStack->count(); ++i)
+    {
+        QWidget* pShown = m_pPane->m_pStack->widget(i);
+        m_pPane->m_pStack->setCurrentIndex(i);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pShown->isVisible(); }, 5000)) << i;
+        EXPECT_GT(ExpectNoOverlap(pShown), 0u) << pShown->objectName().toStdString();
+    }
 }
