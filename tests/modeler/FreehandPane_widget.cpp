@@ -23,10 +23,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QRadioButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
@@ -133,9 +133,9 @@ TEST_F(FreehandPaneTest, MessagesBlockThePageAndSomePagesWorkWithoutANode)
     // Without a node: Hand Draw's buttons are all off, Click Place's list is empty, Trim shows the settings.
     m_pModel->m_pEditNode = nullptr;
     Mode(m_pPane->m_pHandDraw);
-    for (QPushButton* pButton : {m_pPane->m_pwConvertButton, m_pPane->m_pwConvertGeneratorButton,
-                                 m_pPane->m_pwMoreControlPoints, m_pPane->m_pwFewerControlPoints,
-                                 m_pPane->m_pwRedistributeControlPoints})
+    for (QPushButton* pButton :
+         {m_pPane->m_pwConvertButton, m_pPane->m_pwConvertGeneratorButton, m_pPane->m_pwMoreControlPoints,
+          m_pPane->m_pwFewerControlPoints, m_pPane->m_pwRedistributeControlPoints})
         EXPECT_FALSE(pButton->isEnabled()) << pButton->text().toStdString();
     Mode(m_pPane->m_pClickPlacement);
     EXPECT_EQ(m_pPane->m_pwClickList->count(), 0);
@@ -454,8 +454,7 @@ TEST_F(FreehandPaneTest, UpdateLowerLodsCarriesTheRiggingToEveryOtherLevel)
 
     // Every vertex of the level being edited gets the action the slot sets; each other level then holds it on
     // each of its own vertices.
-    const auto RigEveryLevelFrom = [&](int nSource, QPushButton* pAction, float fAction)
-    {
+    const auto RigEveryLevelFrom = [&](int nSource, QPushButton* pAction, float fAction) {
         m_pManipulator->m_nVertexEditLod = nSource;
         m_pPane->UpdateGUI();
         m_pPane->m_pwVertexSelectAll->click();
@@ -499,8 +498,7 @@ TEST_F(FreehandPaneTest, TheVertexEditPageFitsItsTextsInTheDefaultDockWidth)
     EXPECT_LT(pDock->width(), m_pMain->width() / 3) << "the dock at its first-start width";
 
     // The shown controls of a page that carry a text or a value.
-    const auto ShownControls = [](QWidget* pShown)
-    {
+    const auto ShownControls = [](QWidget* pShown) {
         std::vector<QWidget*> vecControls;
         for (QWidget* pControl : pShown->findChildren<QWidget*>())
             if (pControl->isVisible() &&
@@ -510,15 +508,16 @@ TEST_F(FreehandPaneTest, TheVertexEditPageFitsItsTextsInTheDefaultDockWidth)
                 vecControls.push_back(pControl);
         return vecControls;
     };
-    const auto Name = [](const QWidget* pControl)
-    { return (pControl->objectName() + " " + pControl->property("text").toString()).toStdString(); };
-    const auto ExpectNoOverlap = [&](QWidget* pShown)
-    {
+    const auto Name = [](const QWidget* pControl) {
+        return (pControl->objectName() + " " + pControl->property("text").toString()).toStdString();
+    };
+    const auto ExpectNoOverlap = [&](QWidget* pShown) {
         const std::vector<QWidget*> vecControls = ShownControls(pShown);
         for (size_t i = 0; i < vecControls.size(); ++i)
             for (size_t j = 0; j < i; ++j)
-                EXPECT_FALSE(QRect(vecControls[i]->mapTo(pShown, QPoint(0, 0)), vecControls[i]->size())
-                                 .intersects(QRect(vecControls[j]->mapTo(pShown, QPoint(0, 0)), vecControls[j]->size())))
+                EXPECT_FALSE(
+                    QRect(vecControls[i]->mapTo(pShown, QPoint(0, 0)), vecControls[i]->size())
+                        .intersects(QRect(vecControls[j]->mapTo(pShown, QPoint(0, 0)), vecControls[j]->size())))
                     << pShown->objectName().toStdString() << ": " << Name(vecControls[i]) << " over "
                     << Name(vecControls[j]);
         return vecControls.size();
