@@ -5,6 +5,7 @@
 #include "nodes/core/Node.h"
 #include "nodes/core/NodeEditData.h"
 #include "nodes/core/NodeManipulator.h"
+#include "nodes/core/Skin.h"
 #include "nodes/core/VertexEditor.h"
 #include "oxacommon/OxaProperty.h"
 #include "property_pane/FreehandPaintWidget.h"
@@ -15,16 +16,24 @@
 #include "widgets/ColorButton.h"
 #include "widgets/DoubleSpinBox.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QRadioButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
+
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -124,9 +133,9 @@ TEST_F(FreehandPaneTest, MessagesBlockThePageAndSomePagesWorkWithoutANode)
     // Without a node: Hand Draw's buttons are all off, Click Place's list is empty, Trim shows the settings.
     m_pModel->m_pEditNode = nullptr;
     Mode(m_pPane->m_pHandDraw);
-    for (QPushButton* pButton : {m_pPane->m_pwConvertButton, m_pPane->m_pwConvertGeneratorButton,
-                                 m_pPane->m_pwMoreControlPoints, m_pPane->m_pwFewerControlPoints,
-                                 m_pPane->m_pwRedistributeControlPoints})
+    for (QPushButton* pButton :
+         {m_pPane->m_pwConvertButton, m_pPane->m_pwConvertGeneratorButton, m_pPane->m_pwMoreControlPoints,
+          m_pPane->m_pwFewerControlPoints, m_pPane->m_pwRedistributeControlPoints})
         EXPECT_FALSE(pButton->isEnabled()) << pButton->text().toStdString();
     Mode(m_pPane->m_pClickPlacement);
     EXPECT_EQ(m_pPane->m_pwClickList->count(), 0);
@@ -164,8 +173,10 @@ TEST_F(FreehandPaneTest, BendCursorGizmoAndHandDrawnConversion)
     m_pPane->m_pwBendBrushSize->setValue(999);
     EXPECT_EQ(m_pManipulator->m_fRangeWidth, 1.0f);
 
+    m_pManipulator->m_bRefreshHandles = false;
     m_pPane->m_pwBendClear->click();
     EXPECT_EQ(m_pTrunk->GetBendCount(), 0);
+    EXPECT_TRUE(m_pManipulator->m_bRefreshHandles) << "the view's bend handles are rebuilt";
 
     // "Convert to hand drawn" is on for the generated trunk; the conversion makes it hand drawn with its undo
     // step, and "More" then grows the curve-fit scalar by half of its effective value.
@@ -417,4 +428,123 @@ TEST_F(FreehandPaneTest, VertexSelectionPickPromptsAndHelp)
     m_pPane->m_pHelp->click();
     ASSERT_FALSE(m_listUrls.isEmpty());
     EXPECT_TRUE(m_listUrls.back().toString().endsWith("freehand.html")) << m_listUrls.back().toString().toStdString();
+}
+
+// "Update lower LODs" on a tree with three levels of detail: the rigging of the level being edited reaches every
+// other level, the levels above it included. (Levels of other vertex counts, which take the records through the
+// source mesh, are tested on the transfer itself.)
+TEST_F(FreehandPaneTest, UpdateLowerLodsCarriesTheRiggingToEveryOtherLevel)
+{
+    ASSERT_TRUE(OpenTree());
+    CGenerator* pRoot = m_pModel->FindRootGenerator();
+    ASSERT_NE(pRoot, nullptr);
+    pRoot->FindProperty("Dynamic LOD:Enabled")->SetClampedInt(1);
+    pRoot->FindProperty("Dynamic LOD:Number")->SetClampedInt(3);
+    pRoot->RunChangePass();
+    m_pModel->UpdateLodSettings();
+    ASSERT_EQ(m_pModel->m_nLodCount, 3);
+    // Every branch is kept at every level (the tree has but its trunk), so each level has geometry to rig.
+    OxaBezierSpline& curve = m_pModel->m_sLodSettings.m_cBranchCurve;
+    curve.Reset();
+    curve.AddControlPoint(OxaVec2(0.0f, 1.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+    curve.AddControlPoint(OxaVec2(1.0f, 1.0f), OxaVec2(1.0f, 0.0f), 0.0f);
+    m_pModel->m_pEditNode = m_pTrunk;
+    m_pTrunk->EnsureEditData();
+    Mode(m_pPane->m_pVertexEdit);
+
+    // Every vertex of the level being edited gets the action the slot sets; each other level then holds it on
+    // each of its own vertices.
+    const auto RigEveryLevelFrom = [&](int nSource, QPushButton* pAction, float fAction) {
+        m_pManipulator->m_nVertexEditLod = nSource;
+        m_pPane->UpdateGUI();
+        m_pPane->m_pwVertexSelectAll->click();
+        m_pPane->UpdateGUI();
+        ASSERT_TRUE(pAction->isEnabled());
+        pAction->click();
+        m_pPane->m_pwVertexTransferRigging->click();
+        for (int l = 0; l < 3; ++l)
+        {
+            const CSkin* pGeometry = m_pTrunk->GetLodGeometry(0, l);
+            CVertexEditor* pEditor = m_pTrunk->GetVertexEditor(0, l, false);
+            ASSERT_NE(pGeometry, nullptr) << "level " << l;
+            ASSERT_NE(pEditor, nullptr) << "level " << l;
+            ASSERT_EQ(pEditor->m_vecRigRecords.size(), pGeometry->m_uiNumVertices) << "level " << l;
+            ASSERT_GT(pGeometry->m_uiNumVertices, 0u) << "level " << l;
+            for (const SVertexRigRecord& record : pEditor->m_vecRigRecords)
+                ASSERT_EQ(record.fAction, fAction) << "level " << l << " from level " << nSource;
+        }
+    };
+    RigEveryLevelFrom(0, m_pPane->m_pwVertexMakeStationary, 1.0f);
+    RigEveryLevelFrom(1, m_pPane->m_pwVertexForgetSpine, 0.0f);
+    RigEveryLevelFrom(2, m_pPane->m_pwVertexMakeStationary, 1.0f);
+}
+
+// At the width the program gives the properties dock on a first start, every text of the Vertex Edit page is
+// shown whole: no button, label or list is narrower than its text needs, nor cut off by the dock's edge; and on
+// no page of the pane does a control lie over another one.
+TEST_F(FreehandPaneTest, TheVertexEditPageFitsItsTextsInTheDefaultDockWidth)
+{
+    ASSERT_TRUE(OpenTree());
+    m_pModel->m_pEditNode = m_pTrunk;
+    m_pTrunk->EnsureEditData();
+    // The pane shows in the dock in freehand mode, which the tree window's ribbon button starts.
+    m_pTree->m_pFreehandButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pPane->isVisible(); }, 5000));
+    Mode(m_pPane->m_pVertexEdit);
+    QWidget* pPage = m_pPane->m_pStack->currentWidget();
+    ASSERT_EQ(pPage->objectName(), "VertexEdit");
+    QWidget* pDock = m_pMain->GetPropertyBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pPage->isVisible(); }, 5000));
+    EXPECT_LT(pDock->width(), m_pMain->width() / 3) << "the dock at its first-start width";
+
+    // The shown controls of a page that carry a text or a value.
+    const auto ShownControls = [](QWidget* pShown) {
+        std::vector<QWidget*> vecControls;
+        for (QWidget* pControl : pShown->findChildren<QWidget*>())
+            if (pControl->isVisible() &&
+                (qobject_cast<QAbstractButton*>(pControl) || qobject_cast<QLabel*>(pControl) ||
+                 qobject_cast<QComboBox*>(pControl) || qobject_cast<QAbstractSpinBox*>(pControl) ||
+                 qobject_cast<QAbstractSlider*>(pControl)))
+                vecControls.push_back(pControl);
+        return vecControls;
+    };
+    const auto Name = [](const QWidget* pControl) {
+        return (pControl->objectName() + " " + pControl->property("text").toString()).toStdString();
+    };
+    const auto ExpectNoOverlap = [&](QWidget* pShown) {
+        const std::vector<QWidget*> vecControls = ShownControls(pShown);
+        for (size_t i = 0; i < vecControls.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(
+                    QRect(vecControls[i]->mapTo(pShown, QPoint(0, 0)), vecControls[i]->size())
+                        .intersects(QRect(vecControls[j]->mapTo(pShown, QPoint(0, 0)), vecControls[j]->size())))
+                    << pShown->objectName().toStdString() << ": " << Name(vecControls[i]) << " over "
+                    << Name(vecControls[j]);
+        return vecControls.size();
+    };
+
+    const std::vector<QWidget*> vecControls = ShownControls(pPage);
+    EXPECT_GT(vecControls.size(), 10u) << "the page's controls were looked at";
+    for (QWidget* pControl : vecControls)
+    {
+        // A push button's text needs its own width and the style's margins and frame (the style's wider
+        // least width of a button is no part of the text); every other control its size hint.
+        int nNeeded = pControl->sizeHint().width();
+        if (auto* pButton = qobject_cast<QPushButton*>(pControl))
+            nNeeded = pButton->fontMetrics().horizontalAdvance(pButton->text()) +
+                      2 * pButton->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, pButton) +
+                      2 * pButton->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, pButton);
+        if (qobject_cast<QAbstractSlider*>(pControl) == nullptr)
+        {
+            EXPECT_GE(pControl->width(), nNeeded) << Name(pControl);
+        }
+        EXPECT_EQ(pControl->visibleRegion().boundingRect().width(), pControl->width()) << Name(pControl);
+    }
+    for (int i = 0; i < m_pPane->m_pStack->count(); ++i)
+    {
+        QWidget* pShown = m_pPane->m_pStack->widget(i);
+        m_pPane->m_pStack->setCurrentIndex(i);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pShown->isVisible(); }, 5000)) << i;
+        EXPECT_GT(ExpectNoOverlap(pShown), 0u) << pShown->objectName().toStdString();
+    }
 }

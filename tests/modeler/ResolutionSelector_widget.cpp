@@ -173,6 +173,9 @@ TEST_F(ResolutionSelectorTest, OutsideManualTheSliderFollowsTheModelsLevelAndCan
     QTest::mousePress(pLod, Qt::LeftButton, Qt::NoModifier, ptStart);
     EXPECT_EQ(pLod->value(), 10000);
     QTest::mouseRelease(pLod, Qt::LeftButton, Qt::NoModifier, ptStart);
+    // Nor does a double click, which the slider would take as a press.
+    QTest::mouseDClick(pLod, Qt::LeftButton, Qt::NoModifier, ptStart);
+    EXPECT_EQ(pLod->value(), 10000);
     // Manual stops the polling and frees the slider.
     form.m_pLodStyle->setCurrentIndex(0);
     EXPECT_EQ(Model().m_eLodPreviewMode, 0);

@@ -166,6 +166,9 @@ TEST_F(SeasonSelectorTest, AnAddedLabelIsStoredInPositionOrderWhenTheDialogClose
         EXPECT_EQ(sRow.m_pDelete->x(), 0);
         EXPECT_EQ(std::min({sRow.m_pDelete->y(), sRow.m_pName->y(), sRow.m_pPosition->y()}), 0);
         EXPECT_EQ(sRow.m_pPosition->geometry().right(), sRow.m_pPosition->parentWidget()->width() - 1);
+        EXPECT_EQ(std::max({sRow.m_pDelete->geometry().bottom(), sRow.m_pName->geometry().bottom(),
+                            sRow.m_pPosition->geometry().bottom()}),
+                  sRow.m_pPosition->parentWidget()->height() - 1);
     }
 
     // Deleting a row applies at once and the selector repaints its labels.

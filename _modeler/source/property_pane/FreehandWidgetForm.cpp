@@ -234,13 +234,16 @@ QWidget* CFreehandWidget::BuildVertexEditPage()
     m_pwVertexSelectByColor =
         MakeButton(m_pwVertexSelectionBrushGroup, "m_pwVertexSelectByColor", QStringLiteral("Matching color"));
     m_pwVertexClearSelection = MakeButton(m_pwVertexSelectionBrushGroup, "m_pwVertexClearSelection", QStringLiteral("Clear"));
-    pSelectRow->addWidget(m_pwVertexSelectAll, 2);
-    pSelectRow->addWidget(m_pwVertexSelectByColor, 2);
-    pSelectRow->addWidget(m_pwVertexClearSelection, 1);
+    // The pane's dock is narrow by default: the longer button texts take a row of their own, so that every
+    // text fits without the buttons being squeezed.
+    pSelectRow->addWidget(m_pwVertexSelectAll);
+    pSelectRow->addWidget(m_pwVertexClearSelection);
     pEditGrid->addLayout(pSelectRow, 1, 1);
+    pEditGrid->addWidget(m_pwVertexSelectByColor, 2, 1);
     m_pwVertexRemoveEdits =
         MakeButton(m_pwVertexSelectionBrushGroup, "m_pwVertexRemoveEdits", QStringLiteral("Clear edits on selection"));
-    pEditGrid->addWidget(m_pwVertexRemoveEdits, 2, 1);
+    pEditGrid->addWidget(m_pwVertexRemoveEdits, 3, 0, 1, 2);
+    pEditGrid->setColumnStretch(1, 1);
 
     m_pwVertexActionGroup = NamedFreehandControl(new QGroupBox(QStringLiteral("Brush"), pPage), "m_pwVertexActionGroup");
     auto* pBrushGrid = new QGridLayout(m_pwVertexActionGroup);
@@ -262,22 +265,22 @@ QWidget* CFreehandWidget::BuildVertexEditPage()
     m_pwVertexFalloffCurve = NamedFreehandControl(new QComboBox(m_pwVertexActionGroup), "m_pwVertexFalloffCurve");
     m_pwVertexFalloffCurve->addItems({QStringLiteral("S-Curve"), QStringLiteral("Linear"), QStringLiteral("Sharp"),
                                       QStringLiteral("Round"), QStringLiteral("Constant")});
-    auto* pSoftRow = new QHBoxLayout();
-    pSoftRow->addWidget(m_pwVertexSoftSelection);
-    pSoftRow->addWidget(m_pwVertexFalloffDistance, 1);
-    pSoftRow->addWidget(m_pwVertexFalloffCurve, 2);
+    // The falloff distance and curve sit below the switch, each across the whole group, where it has room.
     pBrushGrid->addWidget(new QLabel(QStringLiteral("Soft-selection"), m_pwVertexActionGroup), 1, 0);
-    pBrushGrid->addLayout(pSoftRow, 1, 1);
+    pBrushGrid->addWidget(m_pwVertexSoftSelection, 1, 1);
+    pBrushGrid->addWidget(m_pwVertexFalloffDistance, 2, 0, 1, 2);
+    pBrushGrid->addWidget(m_pwVertexFalloffCurve, 3, 0, 1, 2);
     m_pwVertexIgnoreBackfaces = NamedFreehandControl(new QCheckBox(m_pwVertexActionGroup), "m_pwVertexIgnoreBackfaces");
     m_pwVertexIgnoreBackfaces->setToolTip(QStringLiteral(
         "<html><head/><body><p>Do not select vertices with normals pointing away from the camera</p></body></html>"));
-    pBrushGrid->addWidget(new QLabel(QStringLiteral("Ignore backfaces"), m_pwVertexActionGroup), 2, 0);
-    pBrushGrid->addWidget(m_pwVertexIgnoreBackfaces, 2, 1);
+    pBrushGrid->addWidget(new QLabel(QStringLiteral("Ignore backfaces"), m_pwVertexActionGroup), 4, 0);
+    pBrushGrid->addWidget(m_pwVertexIgnoreBackfaces, 4, 1);
     m_pwVertexFlow = NamedFreehandControl(new QCheckBox(m_pwVertexActionGroup), "m_pwVertexFlow");
     m_pwVertexFlow->setToolTip(QStringLiteral("<html><head/><body><p>Only select vertices near the previous selection "
                                               "(resets on next swipe)</p></body></html>"));
-    pBrushGrid->addWidget(new QLabel(QStringLiteral("Flow"), m_pwVertexActionGroup), 3, 0);
-    pBrushGrid->addWidget(m_pwVertexFlow, 3, 1);
+    pBrushGrid->addWidget(new QLabel(QStringLiteral("Flow"), m_pwVertexActionGroup), 5, 0);
+    pBrushGrid->addWidget(m_pwVertexFlow, 5, 1);
+    pBrushGrid->setColumnStretch(1, 1);
 
     m_pwVertexWindRiggingGroup =
         NamedFreehandControl(new QGroupBox(QStringLiteral("Wind Rigging"), pPage), "m_pwVertexWindRiggingGroup");
@@ -287,17 +290,18 @@ QWidget* CFreehandWidget::BuildVertexEditPage()
     m_pwVertexForgetSpine = MakeButton(m_pwVertexWindRiggingGroup, "m_pwVertexForgetSpine", QStringLiteral("Forget"));
     m_pwVertexSelectForSpine =
         MakeButton(m_pwVertexWindRiggingGroup, "m_pwVertexSelectForSpine", QStringLiteral("Select verts"));
-    pSpineRow->addWidget(m_pwVertexPickSpine, 2);
-    pSpineRow->addWidget(m_pwVertexForgetSpine, 1);
-    pSpineRow->addWidget(m_pwVertexSelectForSpine, 1);
+    pSpineRow->addWidget(m_pwVertexPickSpine);
+    pSpineRow->addWidget(m_pwVertexForgetSpine);
     pRigGrid->addWidget(new QLabel(QStringLiteral("Spine"), m_pwVertexWindRiggingGroup), 0, 0);
     pRigGrid->addLayout(pSpineRow, 0, 1);
+    pRigGrid->addWidget(m_pwVertexSelectForSpine, 1, 1);
     m_pwVertexMakeStationary =
         MakeButton(m_pwVertexWindRiggingGroup, "m_pwVertexMakeStationary", QStringLiteral("Make stationary"));
     m_pwVertexTransferRigging =
         MakeButton(m_pwVertexWindRiggingGroup, "m_pwVertexTransferRigging", QStringLiteral("Update lower LODs"));
-    pRigGrid->addWidget(m_pwVertexMakeStationary, 1, 1);
-    pRigGrid->addWidget(m_pwVertexTransferRigging, 2, 1);
+    pRigGrid->addWidget(m_pwVertexMakeStationary, 2, 1);
+    pRigGrid->addWidget(m_pwVertexTransferRigging, 3, 1);
+    pRigGrid->setColumnStretch(1, 1);
 
     m_pwVertexSelectedGroup = NamedFreehandControl(new QGroupBox(QStringLiteral("Debug"), pPage), "m_pwVertexSelectedGroup");
     auto* pDebugLayout = new QVBoxLayout(m_pwVertexSelectedGroup);
