@@ -12,6 +12,7 @@
 #include "model/GeneratorConversion.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
+#include "nodes/StartNode/StartNode.h"
 #include "nodes/core/Node.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/SplineProperty.h"
