@@ -2,6 +2,7 @@
 // per-node values and seeds, the evaluation of curve properties for nodes and the recompute marks.
 #include "generators/Generator.h"
 
+#include "assets/Assets.h"
 #include "generators/GenerationAlgorithm.h"
 #include "generators/Link.h"
 #include "model/TreeModel.h"
@@ -455,6 +456,13 @@ void CGenerator::PropertiesChanged()
     bool bParentsRecompute = false;
     const bool bRoot = m_pTemplateNode != nullptr && m_pTemplateNode->IsRootType();
 
+    // A new mask entry (a drop, the pane's add button) offers the library's masks by name like the others.
+    if (HasChanged(m_pMasks) && m_pTreeModel != nullptr)
+    {
+        std::vector<SAssetEntry> vecMasks;
+        m_pTreeModel->GetAssets().GetMaskNames(vecMasks);
+        UpdateMaskProperties(vecMasks);
+    }
     if (HasChanged(m_pModeProperty))
     {
         UpdateCurrentMode();
