@@ -282,5 +282,12 @@ TEST_F(MapDialogWidget, ReloadAsksForTheFileAtOnceWithoutAnUndoStep)
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 2; }, 2000));
     EXPECT_TRUE(spy.at(1).at(0).toBool());
     EXPECT_TRUE(spy.at(1).at(1).toBool());
+    // A typed file name is a step and a reload too; the Return that finished it closes nothing.
+    d.m_pFilename->setText("moss.png");
+    d.FilenameEdited();
+    EXPECT_EQ(d.m_nSwallowKeys, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 3; }, 2000));
+    EXPECT_TRUE(spy.at(2).at(0).toBool());
+    EXPECT_TRUE(spy.at(2).at(1).toBool());
 }
 } // namespace
