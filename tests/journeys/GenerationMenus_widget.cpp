@@ -2,7 +2,8 @@
 // box opens the selection menu; "Variance" > "Clear" clears the variances of that generator's curves (the seeds
 // aside) and the tree computes again, Edit > Undo gives them back; "Icon colors" > "Background..." and a colour
 // of the pop-up colour the box's plate; the dock's gear button opens the background menu without "Add geometry";
-// a mask dropped on the box joins the generator's masks as one undo step.
+// a mask dropped on the box joins the generator's masks as one undo step, and the Properties dock names it in the
+// generator's mask row.
 #include "JourneyFixture.h"
 #include "asset_panes/AssetDragPayload.h"
 #include "assets/Assets.h"
@@ -14,12 +15,15 @@
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/SplineProperty.h"
 #include "property_pane/MiniColorDialog.h"
+#include "property_pane/PropertyBar.h"
+#include "property_pane/StiNumber.h"
 #include "shell/mainwindow.h"
 #include "widgets/DisplaySystemWidget.h"
 #include "widgets/MenuButton.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMenu>
@@ -227,6 +231,21 @@ TEST_F(GenerationMenusJourney, SelectionMenuVarianceIconColourGearMenuAndMaskDro
     ASSERT_TRUE(WaitUntilSettled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Main().actionUndo->text().startsWith("Undo dropped mask"); }, 10000))
         << Main().actionUndo->text().toStdString();
+    // The Properties dock shows the new entry as a mask choice naming the dropped mask.
+    ASSERT_TRUE(SelectGeneratorInEditor(pBranches));
+    const std::string strMaskRow = pBranches->m_pMasks->GetEntryProperties(nMasksBefore).front()->GetDisplayName();
+    auto* pMaskRow = qobject_cast<CStiNumber*>(
+        PropertyPane()->m_mapRows.count(strMaskRow) != 0 ? PropertyPane()->m_mapRows.at(strMaskRow) : nullptr);
+    ASSERT_NE(pMaskRow, nullptr) << strMaskRow;
+    QWidget* pMaskControl = nullptr;
+    ASSERT_TRUE(ScrollToControl(*PropertyPane(), pMaskControl, [pMaskRow] { return pMaskRow->m_pWidget; }))
+        << "the mask row never showed its control";
+    auto* pMaskChoice = qobject_cast<QComboBox*>(pMaskControl);
+    ASSERT_NE(pMaskChoice, nullptr) << pMaskControl->metaObject()->className();
+    EXPECT_EQ(pMaskChoice->currentText().toStdString(), model.GetAssets().m_asMasks.front().Name);
+    EXPECT_EQ(pMaskChoice->findText("None"), 0);
+    ASSERT_NE(pMaskRow->m_pMaskLabel, nullptr);
+    EXPECT_TRUE(pMaskRow->m_pMaskLabel->isVisible());
     SaveStep("7-mask-dropped", GrabWindow());
 
     Main().actionUndo->trigger();

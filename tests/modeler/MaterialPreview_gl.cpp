@@ -1,6 +1,7 @@
 // The material pane's pictures from the GL preview: the preview's framebuffer holds the current material's colour,
 // the thumbnail it renders is a PNG of 50 x the display scale whose pixels are not all background, a material
-// without GL textures keeps the thumbnail it had, and the set pane's member button shows the thumbnail.
+// without GL textures keeps the thumbnail it had, and the set pane's member button shows the thumbnail. The map
+// editor's preview shows a map through its adjustments: inverting a map inverts its picture.
 #include <GL/glew.h>
 
 #include "RecordingSysApp.h"
@@ -21,6 +22,15 @@ class CTwiceScaledSysApp : public CRecordingSysApp
 {
     public:
         float GetDevicePixelRatio(bool bScreen) override { return bScreen ? 2.0f : 1.0f; }
+};
+
+// A sys app whose active tree is the test's model (the map preview draws only inside a tree window).
+class CActiveModelSysApp : public CRecordingSysApp
+{
+    public:
+        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
+
+        CTreeModel* m_pModel = nullptr;
 };
 
 int CountNearColour(const QImage& image, const QColor& color, int nTolerance)
@@ -97,5 +107,70 @@ TEST(MaterialPreviewGl, PreviewThumbnailAndMemberButton)
     pane.m_pwPreview->makeCurrent();
     glDeleteTextures(1, &uiTexture);
     pane.m_pwPreview->doneCurrent();
+}
+
+TEST(MaterialPreviewGl, MapPreviewShowsTheMapThroughItsAdjustments)
+{
+    CActiveModelSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    CTreeModel model;
+    sysApp.m_pModel = &model;
+    CAssets& assets = model.GetAssets();
+    assets.m_asMaterials.clear();
+    std::string strName = "Bark";
+    CAssets::SMaterial& sBark = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+
+    COpenGLPreview preview;
+    preview.resize(64, 64);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isValid(); }, 10000));
+    // Packed texture 0 holds the Color map in its colour and the Opacity map in its alpha.
+    preview.makeCurrent();
+    GLuint uiTexture = 0;
+    glGenTextures(1, &uiTexture);
+    glBindTexture(GL_TEXTURE_2D, uiTexture);
+    const uint8_t aTexel[16] = {100, 60, 200, 64, 100, 60, 200, 64, 100, 60, 200, 64, 100, 60, 200, 64}; // BGRA
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_BGRA, GL_UNSIGNED_BYTE, aTexel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    preview.doneCurrent();
+    sBark.PackedTextures[0] = uiTexture;
+    for (int nMap : {0, 1})
+    {
+        SMaterialMap& sMap = sBark.Maps[static_cast<size_t>(nMap)];
+        sMap.TexFilename = "bark.png";
+        sMap.TexEnabled = true;
+        sMap.TextureDirty = false;
+        sMap.TexSizeX = 2.0f;
+        sMap.TexSizeY = 2.0f;
+    }
+
+    struct SCase
+    {
+            int nMap;
+            bool bInvert;
+            QColor cExpected;
+    };
+    const SCase asCases[] = {{0, false, QColor(200, 60, 100)},
+                             {0, true, QColor(55, 195, 155)},
+                             {1, false, QColor(64, 64, 64)},
+                             {1, true, QColor(191, 191, 191)}};
+    for (const SCase& sCase : asCases)
+    {
+        sBark.Maps[static_cast<size_t>(sCase.nMap)].TexInvert = sCase.bInvert;
+        preview.SetMaterialMap(&sBark, sCase.nMap, false, false);
+        const QImage picture = preview.grabFramebuffer();
+        SaveTestArtifact(picture, QString("map-preview-%1%2").arg(sCase.nMap).arg(sCase.bInvert ? "-inverted" : ""));
+        EXPECT_GT(CountNearColour(picture, sCase.cExpected, 3), picture.width() * picture.height() * 9 / 10)
+            << "map " << sCase.nMap << (sCase.bInvert ? " inverted" : "") << ": "
+            << picture.pixelColor(picture.width() / 2, picture.height() / 2).name().toStdString();
+    }
+
+    sBark.PackedTextures[0] = 0;
+    preview.makeCurrent();
+    glDeleteTextures(1, &uiTexture);
+    preview.doneCurrent();
 }
 } // namespace

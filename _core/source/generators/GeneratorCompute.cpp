@@ -2,6 +2,7 @@
 // per-node values and seeds, the evaluation of curve properties for nodes and the recompute marks.
 #include "generators/Generator.h"
 
+#include "assets/Assets.h"
 #include "generators/GenerationAlgorithm.h"
 #include "generators/Link.h"
 #include "model/TreeModel.h"
@@ -455,6 +456,26 @@ void CGenerator::PropertiesChanged()
     bool bParentsRecompute = false;
     const bool bRoot = m_pTemplateNode != nullptr && m_pTemplateNode->IsRootType();
 
+    // A new mask entry (a drop, the pane's add button) has no choices yet: it offers the library's masks by name
+    // like the others. Entries that have their choices keep the list they were given.
+    const auto lacksChoices = [this]() {
+        for (int e = 0; e < m_pMasks->GetEntryCount(); ++e)
+            if (OxaProperty* pMask = m_pMasks->GetChildProperty(e, 0); pMask != nullptr)
+            {
+                std::vector<std::string> vecTexts;
+                std::vector<int> vecValues;
+                pMask->GetComboLists(vecTexts, vecValues);
+                if (vecTexts.empty())
+                    return true;
+            }
+        return false;
+    };
+    if (HasChanged(m_pMasks) && m_pTreeModel != nullptr && m_pMasks->IsValid() && lacksChoices())
+    {
+        std::vector<SAssetEntry> vecMasks;
+        m_pTreeModel->GetAssets().GetMaskNames(vecMasks);
+        UpdateMaskProperties(vecMasks);
+    }
     if (HasChanged(m_pModeProperty))
     {
         UpdateCurrentMode();

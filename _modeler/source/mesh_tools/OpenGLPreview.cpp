@@ -1,6 +1,7 @@
 #include "mesh_tools/OpenGLPreview.h"
 
 #include "assets/Assets.h"
+#include "geometry/TexturePackingGl.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaSysApp.h"
 #include "tree_window/TreeViewStatics.h"
@@ -22,6 +23,34 @@ struct SImageFrame
         float ey;
         float z;
 };
+
+// MaterialMap mode's program: the map's part of its packed texture through the map's adjustments (the shared
+// material sampling of the views: normalisation, contrast, brightness, saturation, tint, inversion, output range),
+// kept in sRGB since the picture is looked at, times the tint.
+const char* const c_szMapVertexSource = R"(#version 120
+varying vec2 v_vTexCoords;
+void main()
+{
+    v_vTexCoords = gl_MultiTexCoord0.xy;
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+}
+)";
+
+const char* const c_szMapFragmentSource = R"(#version 120
+[[MATERIAL_SAMPLING]]
+uniform sampler2D g_samMap;
+uniform float g_fMap;
+uniform float g_fSecondPart;
+uniform vec3 g_vTint;
+varying vec2 v_vTexCoords;
+void main()
+{
+    vec4 vTexel = texture2D(g_samMap, v_vTexCoords);
+    int nMap = int(g_fMap + 0.5);
+    vec3 vValue = g_fSecondPart > 0.5 ? vec3(AdjustMap(nMap, vec3(vTexel.a)).r) : AdjustMap(nMap, vTexel.rgb);
+    gl_FragColor = vec4(vValue * g_vTint, 1.0);
+}
+)";
 
 SImageFrame SetImageProjection(float afView[], float sx, float sy)
 {
@@ -48,7 +77,7 @@ COpenGLPreview::COpenGLPreview(QWidget* pParent) : QOpenGLWidget(pParent)
 
 COpenGLPreview::~COpenGLPreview()
 {
-    if ((m_uiGLName != 0 || m_uiMeshList != 0 || m_pOverlay != nullptr) && context() != nullptr)
+    if ((m_uiGLName != 0 || m_uiMeshList != 0 || m_uiMapProgram != 0 || m_pOverlay != nullptr) && context() != nullptr)
     {
         makeCurrent();
         if (m_uiGLName != 0)
@@ -57,6 +86,8 @@ COpenGLPreview::~COpenGLPreview()
         m_pOverlay = nullptr;
         if (m_uiMeshList != 0)
             glDeleteLists(m_uiMeshList, 1);
+        if (m_uiMapProgram != 0)
+            glDeleteProgram(m_uiMapProgram);
         doneCurrent();
     }
     delete m_pOverlay;
@@ -322,12 +353,36 @@ void COpenGLPreview::DrawMaterialMap()
     glTranslatef(m_afView[1] * ex, m_afView[2] * ey, 0.0f);
 
     glEnable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, uiTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // The second map of a pair lives in the alpha: shown as grey, its colour the map's one value.
     const bool bSecond = IsSecondPartMap(m_nMapIndex);
-    if (bSecond)
+    float afTint[3] = {1.0f, 1.0f, 1.0f};
+    if (m_bUseMapColor)
+    {
+        afTint[0] = sMap.ColorX;
+        afTint[1] = bSecond ? sMap.ColorX : sMap.ColorY;
+        afTint[2] = bSecond ? sMap.ColorX : sMap.ColorZ;
+    }
+    // The map is shown as the views use it: through its adjustments. Without the program (no GLSL) the plain
+    // texture is the best picture there is.
+    if (m_uiMapProgram == 0 && !m_bMapProgramFailed && glCreateProgram != nullptr)
+    {
+        m_uiMapProgram = TexturePackingGl::LinkProgram(c_szMapVertexSource, c_szMapFragmentSource);
+        m_bMapProgramFailed = m_uiMapProgram == 0;
+    }
+    if (m_uiMapProgram != 0)
+    {
+        glUseProgram(m_uiMapProgram);
+        TexturePackingGl::SetMaterialUniforms(m_uiMapProgram, *pMaterial, true);
+        glUniform1i(glGetUniformLocation(m_uiMapProgram, "g_samMap"), 0);
+        glUniform1f(glGetUniformLocation(m_uiMapProgram, "g_fMap"), static_cast<float>(m_nMapIndex));
+        glUniform1f(glGetUniformLocation(m_uiMapProgram, "g_fSecondPart"), bSecond ? 1.0f : 0.0f);
+        glUniform3fv(glGetUniformLocation(m_uiMapProgram, "g_vTint"), 1, afTint);
+    }
+    else if (bSecond)
     {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
@@ -340,12 +395,7 @@ void COpenGLPreview::DrawMaterialMap()
     }
     else
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    if (!m_bUseMapColor)
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    else if (bSecond)
-        glColor4f(sMap.ColorX, sMap.ColorX, sMap.ColorX, 1.0f);
-    else
-        glColor4f(sMap.ColorX, sMap.ColorY, sMap.ColorZ, 1.0f);
+    glColor4f(afTint[0], afTint[1], afTint[2], 1.0f);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
     glVertex2f(-1, -1);
@@ -356,6 +406,8 @@ void COpenGLPreview::DrawMaterialMap()
     glTexCoord2f(0, 1);
     glVertex2f(-1, 1);
     glEnd();
+    if (m_uiMapProgram != 0)
+        glUseProgram(0);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

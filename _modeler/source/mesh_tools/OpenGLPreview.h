@@ -81,6 +81,10 @@ class COpenGLPreview : public QOpenGLWidget
         bool m_bShowUniqueUvs = false;
         bool m_bShowVertexColors = false;
         OxaTexture* m_pOverlay = nullptr; // the alignment-aid picture, owned
+        // MaterialMap mode's program that applies the map's adjustments, linked at the first map paint; a failed
+        // link is not tried again.
+        uint32_t m_uiMapProgram = 0;
+        bool m_bMapProgramFailed = false;
 
     protected:
         void initializeGL() override;
