@@ -351,6 +351,30 @@ TEST_F(LeafOverlayGl, ASelectedCardDrawsItsFramesOnTheCornersTheViewShows)
     }
 }
 
+TEST_F(LeafOverlayGl, ASelectedMeshLeafDrawsItsFramesOnItsOwnVertices)
+{
+    // A mesh leaf does not face the camera: its frames stay where its vertices are, however the view's facing
+    // rotation would have stood a card up.
+    m_leaf.SetAuxPrimary(CLeafNode::c_nLeafGeometrySlot, CLeafNode::c_nGeometryBuiltIn);
+    m_rig.SetInt(eLeafRecordMeshesOrientation, eLeafOrientationDefault);
+    Compute();
+    const CSkin* pSkin = m_leaf.m_vecLods.at(0).m_pSkin;
+    ASSERT_NE(pSkin, nullptr);
+    ASSERT_GT(pSkin->m_uiNumVertices, 2u);
+    ASSERT_EQ(m_leaf.m_uiLeafFlags & CLeafNode::c_uiLeafFacing, 0);
+    ASSERT_TRUE(BeginFramebufferDrawing(*m_pFbo));
+    const SLeafView view(m_leaf.m_vecPosition, OxaVec3(0.3f, 1.0f, -0.6f), 8.0f);
+    m_model.ComputeFacingMatrix(view.m_sCamera);
+    m_rig.m_pGenerator->SetSelected(true);
+    const std::vector<Pixel> vecPixels = DrawOverlay(0x100u, nullptr);
+    SaveFrame(".MeshFrames");
+    m_pFbo->release();
+    m_rig.m_pGenerator->SetSelected(false);
+    for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+        EXPECT_TRUE(NearPixel(vecPixels, view.ToPixel(pSkin->m_pVertices[i].in_vPosition.GetXYZ()), &IsFrameColour))
+            << "vertex " << i;
+}
+
 TEST_F(LeafOverlayGl, ASelectedSkySensitiveMeshLeafMarksBothAnchorsOverEverything)
 {
     m_leaf.SetAuxPrimary(CLeafNode::c_nLeafGeometrySlot, CLeafNode::c_nGeometryBuiltIn);

@@ -6,6 +6,7 @@
 #include "RecordingSysApp.h"
 #include "ScriptedNode.h"
 #include "assets/MeshRecords.h"
+#include "forces/ForceObject.h"
 #include "generators/Generator.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeBuffer.h"
@@ -653,4 +654,122 @@ TEST_F(LeafGeometryTest, BuffersListsInstancesAndExport)
     CTreeGeometry dropped(&m_model, SExportSettings());
     m_leaf.AddToGeometry(&dropped);
     EXPECT_TRUE(dropped.Items.empty());
+}
+
+TEST_F(LeafGeometryTest, MeshFrameFollowsTheScenesForcesAndStaysARotation)
+{
+    const OxaVec3 X(1.0f, 0.0f, 0.0f), Y(0.0f, 1.0f, 0.0f), Z(0.0f, 0.0f, 1.0f);
+    m_rig.SetFloat(eLeafRecordMeshesAlignment, 0.0f);
+    m_rig.SetFloat(eLeafRecordMeshesHang, 0.0f);
+    m_rig.SetFloat(eLeafRecordMeshesSensitivityAngle, 0.0f);
+    m_rig.SetFloat(eLeafRecordMeshesSensitivityParentAmount, 0.0f);
+    m_rig.SetFloat(eLeafRecordMeshesSensitivitySky, 0.0f);
+    // A Direction force pulling along +X, after an entry whose force is gone.
+    CForceObject force(&m_model);
+    force.m_pType->SetClampedInt(CForceObject::eForceDirection);
+    force.m_vecDirection = X;
+    m_leaf.m_aForces.push_back(SNodeForce());
+    SNodeForce sEntry;
+    sEntry.pForce = &force;
+    sEntry.fStrength = 1.0f;
+    sEntry.bAllowed = true;
+    m_leaf.m_aForces.push_back(sEntry);
+    m_leaf.SetState(CNode::c_uiStateAllowForces, true);
+
+    const auto expectRotation = [](const OxaMatrix3& F) {
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(F.GetColumn(i).Length(), 1.0f, 1e-5f) << i;
+            EXPECT_NEAR(Dot(F.GetColumn(i), F.GetColumn((i + 1) % 3)), 0.0f, 1e-5f) << i;
+        }
+        EXPECT_NEAR(LeafFrameDeterminant(F), 1.0f, 1e-5f);
+    };
+    bool bUnify = false;
+    // Default orientation: the face normal leans from +Z toward the pull, turning about Y, which stays.
+    m_rig.SetInt(eLeafRecordMeshesOrientation, eLeafOrientationDefault);
+    m_leaf.m_matFrame = OxaMatrix3();
+    OxaMatrix3 F = m_leaf.OrientLeafMesh(bUnify, 2);
+    expectRotation(F);
+    ExpectLeafNear(F.GetColumn(1), Y);
+    EXPECT_GT(F.GetColumn(2).x, 0.05f);
+    EXPECT_GT(F.GetColumn(2).z, 0.05f);
+    EXPECT_NEAR(F.GetColumn(2).y, 0.0f, 1e-5f);
+    // A placement frame off its right angles comes out a rotation: each axis freed of those before it.
+    m_leaf.m_matFrame = OxaMatrix3::FromColumns(X, Y, OxaVec3(0.6f, 0.0f, 0.8f));
+    F = m_leaf.OrientLeafMesh(bUnify, 2);
+    expectRotation(F);
+    EXPECT_GT(Dot(F.GetColumn(0), X), 0.9f);
+    // Camera facing: the identity turned by the pull just the same.
+    m_rig.SetInt(eLeafRecordMeshesOrientation, eLeafOrientationCameraFacing);
+    F = m_leaf.OrientLeafMesh(bUnify, 2);
+    expectRotation(F);
+    EXPECT_GT(F.GetColumn(2).x, 0.05f);
+    // Sky sensitive: the length axis turns to the pull's side.
+    m_rig.SetInt(eLeafRecordMeshesOrientation, eLeafOrientationSkySensitive);
+    m_leaf.m_matFrame = OxaMatrix3();
+    F = m_leaf.OrientLeafMesh(bUnify, 2);
+    expectRotation(F);
+    // Without the force entries nothing turns the frame.
+    m_leaf.m_aForces.clear();
+    m_rig.SetInt(eLeafRecordMeshesOrientation, eLeafOrientationDefault);
+    F = m_leaf.OrientLeafMesh(bUnify, 2);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(F.m[i], OxaMatrix3().m[i]);
+}
+
+TEST_F(LeafGeometryTest, GlobalSmoothingTurnsNormalsOnlyWhenItsWeightIsSet)
+{
+    // One vertex with a sideways normal on a leaf above the parent's point, the anchor of global lighting.
+    CSkin skin;
+    skin.SetVertexCount(1);
+    m_leaf.m_vecPosition = OxaVec3(0.0f, 0.0f, 3.0f);
+    m_leaf.m_vecPos = m_leaf.m_vecPosition;
+    m_rig.SetInt(eLeafRecordLightingGlobalStyle, 0);
+    OxaVec3 vecAnchor;
+    ASSERT_TRUE(m_leaf.FindGlobalLightingAnchor(vecAnchor));
+    ASSERT_EQ(vecAnchor, m_rig.m_vecParentPoint);
+    const auto smoothed = [&](float fGlobal) {
+        skin.m_pVertices[0].in_vNormal.SetXYZ(OxaVec3(0.0f, 1.0f, 0.0f));
+        m_rig.SetFloat(eLeafRecordLightingGlobalSmoothing, fGlobal);
+        m_leaf.SmoothLeafMeshNormals(skin, OxaVec3(0.0f, 0.0f, 0.0f));
+        return skin.m_pVertices[0].in_vNormal.GetXYZ();
+    };
+    // The rising range leaves a normal as it is: a full global pass points it away from the anchor.
+    m_rig.Curve(eLeafRecordLightingRange).SetPreset(c_nCurveRising);
+    ExpectLeafNear(smoothed(1.0f), OxaVec3(0.0f, 0.0f, 1.0f));
+    // With no weight no pass runs, so not even the range (here lifting every normal) touches it.
+    m_rig.Curve(eLeafRecordLightingRange).SetPreset(c_nCurveOne);
+    EXPECT_EQ(smoothed(0.0f), OxaVec3(0.0f, 1.0f, 0.0f));
+}
+
+TEST_F(LeafGeometryTest, LeafRandomValueWrapsOverTheTableButItsFirstEntry)
+{
+    // The offset's 31-bit fixed-point value picks an entry past the first, wrapping over the other entries.
+    struct SCase
+    {
+            uint32_t uiFixed;
+            uint32_t uiEntry;
+    };
+    for (const SCase& c : {SCase{0u, 1u}, SCase{RandomTableSize - 2u, RandomTableSize - 1u},
+                           SCase{RandomTableSize - 1u, 1u}, SCase{RandomTableSize, 2u}})
+    {
+        m_rig.SetFloat(eLeafRecordCardsLeafCardOffsetB, static_cast<float>(c.uiFixed) / 2147483648.0f);
+        EXPECT_EQ(m_leaf.GetLeafRandomValue(), RandomTable[c.uiEntry]) << c.uiFixed;
+    }
+}
+
+TEST_F(LeafGeometryTest, InstancesOfALeafWithAMaterialAreListedUnderTheMaterialsName)
+{
+    m_rig.m_pGenerator->SetName("Leaves");
+    std::string strName = "Maple front";
+    const int32_t nMaterial =
+        m_model.GetAssets().m_asMaterials[static_cast<size_t>(m_model.GetAssets().AddMaterial(strName, -1))].ID;
+    m_rig.SetInt(eLeafRecordLeavesType, nMaterial);
+    UseBuiltInMesh();
+    m_rig.Compute();
+    InstanceListMap mapInstances;
+    m_leaf.ApplyCollisionResult(mapInstances);
+    EXPECT_EQ(mapInstances.count("Leaves"), 0u);
+    ASSERT_EQ(mapInstances.count("Maple front"), 1u);
+    EXPECT_EQ(mapInstances["Maple front"].size(), 1u);
 }

@@ -5,6 +5,7 @@
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/BatchedLeafNode/BatchedLeafNode.h"
+#include "nodes/BranchNode/BranchNode.h"
 #include "nodes/LeafMeshNode/LeafMeshNode.h"
 #include "nodes/LeafNode/LeafNode.h"
 #include "nodes/core/ManipulatorHandle.h"

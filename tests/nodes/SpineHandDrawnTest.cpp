@@ -154,6 +154,7 @@ TEST_F(SpineHandDrawnTest, PathFromTheDrawnCurve)
         {"accuracy 0", vecLine, {}, 0, 0, 0.0f},
         {"accuracy -3", vecLine, {}, -3, 0, 0.0f},
         {"a curve without length", std::vector<OxaVec3>(4, OxaVec3(0, 0, 0)), {}, 10, 0, 0.0f},
+        {"a curve too long to measure", Line(OxaVec3(0, 0, -3e38f), OxaVec3(0, 0, 3e38f), 4), {}, 10, 0, 0.0f},
     };
     for (const SCase& c : aCases)
     {

@@ -501,3 +501,51 @@ TEST_F(SpineSettingsTest, WindLevelStatisticsCountPlacedTrunksAndBranches)
     m_node.AddOwnWindExtents(vecSum, nCount, afScales, fLeaf);
     EXPECT_EQ(afScales[1], 9.0f);
 }
+
+TEST_F(SpineSettingsTest, ACountRowIsSetRightWhicheverPartOfItWasOff)
+{
+    // Style 0: "Segments:Length" shows reals from 0 up, whatever one part of it said before.
+    m_vecList[eSpineRecordSegmentsStyle]->SetClampedInt(0);
+    struct SCase
+    {
+            const char* szWhat;
+            bool bWhole;
+            float fMinimum;
+            float fMaximum;
+    };
+    for (const SCase& c : {SCase{"whole numbers only", true, 0.0f, FLT_MAX}, SCase{"the minimum only", false, 0.5f, FLT_MAX},
+                           SCase{"the maximum only", false, 0.0f, 100.0f}})
+    {
+        SCOPED_TRACE(c.szWhat);
+        CSplineProperty* pCurve = Curve(eSpineRecordSegmentsLength);
+        ASSERT_NE(pCurve, nullptr);
+        pCurve->SetOption(CSplineProperty::eOptionWholeNumber, c.bWhole);
+        pCurve->m_fValueMin = c.fMinimum;
+        pCurve->m_fValueMax = c.fMaximum;
+        m_template.ConfigureGeneratorProperties(m_vecList);
+        EXPECT_FALSE(pCurve->HasOption(CSplineProperty::eOptionWholeNumber));
+        EXPECT_EQ(pCurve->m_fValueMin, 0.0f);
+        EXPECT_EQ(pCurve->m_fValueMax, FLT_MAX);
+    }
+}
+
+TEST_F(SpineSettingsTest, TheRollHandleTurnsTowardThePlacementFramesZ)
+{
+    // The spine runs along +z; the roll ring's Y axis is the reference Y turned about the spine toward the
+    // placement frame's Z, whatever the frame as the parent handed it over says.
+    LayMainPart();
+    m_node.m_matAttachFrame = OxaMatrix3::FromColumns(OxaVec3(0, 0, 1), OxaVec3(1, 0, 0), OxaVec3(0, 1, 0));
+    for (const OxaVec3& vecZ : {OxaVec3(0, 1, 0), OxaVec3(-1, 0, 0), OxaVec3(0, -0.6f, 0.8f)})
+    {
+        const OxaVec3 vecX = Cross(vecZ, OxaVec3(0, 0, 1)).Length() > 0.0f ? Cross(OxaVec3(0, 0, 1), vecZ).Normalized()
+                                                                           : OxaVec3(1, 0, 0);
+        m_node.m_matFrame = OxaMatrix3::FromColumns(vecX, Cross(vecZ, vecX), vecZ);
+        std::vector<SManipulatorHandle> vecHandles;
+        m_node.CreateManipulators(vecHandles);
+        ASSERT_GE(vecHandles.size(), 3u);
+        ASSERT_EQ(vecHandles[2].m_strLabel, "Roll");
+        const OxaVec3 vecWanted = OxaVec3(vecZ.x, vecZ.y, 0.0f).Normalized();
+        const OxaVec3 vecY = vecHandles[2].m_matFrame.GetColumn(1);
+        EXPECT_GT(Dot(vecY, vecWanted), 0.999f) << vecZ.x << " " << vecZ.y << " " << vecZ.z;
+    }
+}
