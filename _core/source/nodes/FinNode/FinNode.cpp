@@ -270,12 +270,7 @@ void CFinNode::ResetLightmapScalars()
 
 void CFinNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties)
 {
-    CSplineProperty* pWeight = PresetCurveAt(vecProperties, eFinRecordLightmapWeight);
-    if (pWeight == nullptr)
-        return;
-    const float fOne = 1.0f;
-    WritePresetValues(pWeight, &fOne, nullptr);
-    ResetPresetParentCurveFlatOne(*pWeight);
+    ResetPresetWeightFlat(PresetCurveAt(vecProperties, eFinRecordLightmapWeight), 1.0f);
 }
 
 void CFinNode::SetDefaultGrowthCurves(const std::vector<OxaProperty*>& vecProperties, bool bInPlace, int /*nLevel*/)

@@ -158,12 +158,7 @@ void CFrondNode::ResetLightmapScalars()
 
 void CFrondNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties)
 {
-    CSplineProperty* pWeight = PresetCurveAt(vecProperties, eFrondRecordLightmapWeight);
-    if (pWeight == nullptr)
-        return;
-    const float fOne = 1.0f;
-    WritePresetValues(pWeight, &fOne, nullptr);
-    ResetPresetParentCurveFlatOne(*pWeight);
+    ResetPresetWeightFlat(PresetCurveAt(vecProperties, eFrondRecordLightmapWeight), 1.0f);
 }
 
 void CFrondNode::ApplyWindType(int /*nWindType*/)

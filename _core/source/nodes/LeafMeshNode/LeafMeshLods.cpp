@@ -255,10 +255,5 @@ void CLeafMeshNode::ResetLightmapScalars()
 
 void CLeafMeshNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties)
 {
-    CSplineProperty* pWeight = FindPresetCurve(vecProperties, "Lightmap:Weight");
-    if (pWeight == nullptr)
-        return;
-    const float fZero = 0.0f;
-    WritePresetValues(pWeight, &fZero, nullptr);
-    ResetPresetParentCurveFlatOne(*pWeight);
+    ResetPresetWeightFlat(FindPresetCurve(vecProperties, "Lightmap:Weight"), 0.0f);
 }

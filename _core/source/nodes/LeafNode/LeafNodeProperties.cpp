@@ -260,10 +260,5 @@ void CLeafNode::ResetLightmapScalars()
 
 void CLeafNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties)
 {
-    CSplineProperty* pWeight = LeafGeneratorCurve(vecProperties, eLeafRecordLightmapWeight);
-    if (pWeight == nullptr)
-        return;
-    const float fZero = 0.0f;
-    WritePresetValues(pWeight, &fZero, nullptr);
-    ResetPresetParentCurveFlatOne(*pWeight);
+    ResetPresetWeightFlat(LeafGeneratorCurve(vecProperties, eLeafRecordLightmapWeight), 0.0f);
 }

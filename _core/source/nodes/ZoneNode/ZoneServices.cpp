@@ -355,10 +355,5 @@ void CZoneNode::ResetLightmapScalars()
 
 void CZoneNode::ResetLightmapWeightProperty(const std::vector<OxaProperty*>& vecProperties)
 {
-    CSplineProperty* pWeight = FindPresetCurve(vecProperties, "Lightmap:Weight");
-    if (pWeight == nullptr)
-        return;
-    const float fOne = 1.0f;
-    WritePresetValues(pWeight, &fOne, nullptr);
-    ResetPresetParentCurveFlatOne(*pWeight);
+    ResetPresetWeightFlat(FindPresetCurve(vecProperties, "Lightmap:Weight"), 1.0f);
 }

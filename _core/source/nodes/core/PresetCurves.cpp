@@ -69,6 +69,14 @@ void SetPresetClampedInt(OxaProperty* pProperty, int nValue)
         pProperty->SetClampedInt(nValue);
 }
 
+void ResetPresetWeightFlat(CSplineProperty* pWeight, float fValue)
+{
+    if (pWeight == nullptr)
+        return;
+    WritePresetValues(pWeight, &fValue, nullptr);
+    ResetPresetParentCurveFlatOne(*pWeight);
+}
+
 void ResetPresetParentCurveFlatOne(CSplineProperty& curve)
 {
     curve.EnsureParentSpline();

@@ -36,6 +36,9 @@ void WritePresetValues(CSplineProperty* pCurve, const float* pValue, const float
 void SetPresetClampedInt(OxaProperty* pProperty, int nValue);
 // The curve's first parent curve (made when it has none) rebuilt flat at 1.
 void ResetPresetParentCurveFlatOne(CSplineProperty& curve);
+// The weight curve's value set (its variance kept) and its first parent curve rebuilt flat at 1; nothing for a
+// missing curve. The lightmap-weight resets of the node types differ only in that value.
+void ResetPresetWeightFlat(CSplineProperty* pWeight, float fValue);
 // Every parent curve dropped but one, flat at 1.
 void SetPresetSingleParentCurveFlatOne(CSplineProperty& curve);
 // The default of a "Lightmap:Weight" row in the list: value 1, its parent curve flat at 1 and its profile falling
