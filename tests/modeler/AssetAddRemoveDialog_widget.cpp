@@ -26,6 +26,10 @@ class AssetAddRemoveDialogWidget : public ::testing::Test
             };
             m_dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog, 30000));
+            // The focus checks need the dialog to be the active window: a window an earlier test of the same
+            // program showed can still hold the activation when the dialog is first exposed.
+            m_dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog, 30000));
             m_vecShown.clear();
         }
         void SelectRows(std::initializer_list<int> rows)
