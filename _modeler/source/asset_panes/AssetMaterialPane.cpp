@@ -11,11 +11,9 @@
 #include "property_pane/SplineButton.h"
 #include "property_pane/SplineEditorDialog.h"
 #include "shell/mainwindow.h"
-#include "tool_dialogs/MessageBox.h"
 #include "widgets/ColorButton.h"
 #include "widgets/DoubleSpinBox.h"
 #include "widgets/MenuButton.h"
-#include "widgets/MessageBoxFlags.h"
 #include "widgets/SvgIconEngine.h"
 
 #include <QAbstractItemView>
@@ -1600,17 +1598,8 @@ void CAssetMaterialPane::OfferOtherMaps(CAssets::SMaterial& sMaterial)
         DetectOtherMaps(sMaterial, true);
     else if (nPreference == 0 && DetectOtherMaps(sMaterial, false))
     {
-        const QString strText = "Files for other maps were detected.\n\nLoad those as well?";
-        const int nButtons = MessageBoxFlags::c_nYes | MessageBoxFlags::c_nNo;
-        // The application's question box (the main window's, which tests can answer); a bare box without one.
-        int nAnswer = 0;
-        if (OtherMapsQuestionHook())
-            nAnswer = OtherMapsQuestionHook()() ? MessageBoxFlags::c_nYes : MessageBoxFlags::c_nNo;
-        else if (g_pSysApp != nullptr)
-            nAnswer = g_pSysApp->MessageBoxQuestion(strText, nButtons, MessageBoxFlags::c_nYes);
-        else
-            nAnswer = CMessageBox::Question(nullptr, strText, nButtons, MessageBoxFlags::c_nYes);
-        const bool bYes = nAnswer == MessageBoxFlags::c_nYes;
+        const bool bYes = OtherMapsQuestionHook() ? OtherMapsQuestionHook()()
+                                                   : AskYes("Files for other maps were detected.\n\nLoad those as well?");
         if (bYes)
             DetectOtherMaps(sMaterial, true);
     }

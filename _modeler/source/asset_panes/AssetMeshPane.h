@@ -133,8 +133,6 @@ class CAssetMeshPane : public CAssetPane, public CCMyLineEditBuddy
         // With bLoad false whether another level file lies beside the High file; with bLoad true the first two
         // become the Med and Low file names (and the answer is false).
         bool FindOtherLodFiles(CAssets::SMesh& sMesh, bool bLoad);
-        // The application's Yes/No question, Yes the default; true for Yes.
-        bool AskYes(const char* szText);
         // The preview on level nLevel (rebuilt when that is another level), repainted.
         void ShowPreviewLevel(int nLevel);
         // The undo step and the field change of a setting slot, then its follow-up.

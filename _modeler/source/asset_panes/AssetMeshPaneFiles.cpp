@@ -6,9 +6,7 @@
 #include "mesh_tools/OpenGLPreview.h"
 #include "oxacommon/OxaSysApp.h"
 #include "shell/mainwindow.h"
-#include "tool_dialogs/MessageBox.h"
 #include "widgets/InterfaceTexts.h"
-#include "widgets/MessageBoxFlags.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -21,16 +19,6 @@ namespace
 const char* const c_szOpenMesh = "Open Mesh";
 
 } // namespace
-
-// The application's question box (the main window's, which tests can answer); a bare box without one.
-bool CAssetMeshPane::AskYes(const char* szText)
-{
-    using namespace MessageBoxFlags;
-    const QString strText = QString::fromUtf8(szText);
-    const int nAnswer = g_pSysApp != nullptr ? g_pSysApp->MessageBoxQuestion(strText, c_nYes | c_nNo, c_nYes)
-                                             : CMessageBox::Question(this, strText, c_nYes | c_nNo, c_nYes);
-    return nAnswer == c_nYes;
-}
 
 namespace
 {

@@ -6,7 +6,9 @@
 #include "oxacommon/OxaSysApp.h"
 #include "property_pane/SmallInputWidgets.h"
 #include "shell/mainwindow.h"
+#include "tool_dialogs/MessageBox.h"
 #include "widgets/MenuButton.h"
+#include "widgets/MessageBoxFlags.h"
 #include "widgets/SvgIconEngine.h"
 
 #include <QAction>
@@ -154,6 +156,14 @@ void CAssetPane::SaveUndo(const char* szLabel)
 {
     if (g_pSysApp != nullptr)
         g_pSysApp->SaveUndoState(m_pAssets, szLabel, false);
+}
+
+bool CAssetPane::AskYes(const QString& strText)
+{
+    using namespace MessageBoxFlags;
+    const int nAnswer = g_pSysApp != nullptr ? g_pSysApp->MessageBoxQuestion(strText, c_nYes | c_nNo, c_nYes)
+                                             : CMessageBox::Question(this, strText, c_nYes | c_nNo, c_nYes);
+    return nAnswer == c_nYes;
 }
 
 void CAssetPane::UpdateAssetPanes()

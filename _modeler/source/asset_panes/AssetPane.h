@@ -133,6 +133,9 @@ class CAssetPane : public QWidget
 
         // The undo step of a library change, before it.
         void SaveUndo(const char* szLabel);
+        // The application's Yes/No question (the main window's, which tests can answer; a bare box without one),
+        // Yes the default; true for Yes.
+        bool AskYes(const QString& strText);
         // The new-asset ending: ID maps, refresh, the last entry selected, pending events (no user input), the
         // refresh again, the references, the panes.
         void FinishNewAsset();
