@@ -1,5 +1,6 @@
 // Requesting, streaming and taking in the packed textures of materials, without a display: what goes into the
 // requests, which load at once, what a finished request changes in the material, and the per-frame texture step.
+#include "RecordingSysApp.h"
 #include "TextureTestKit.h"
 #include "assets/Assets.h"
 #include "model/TreeModel.h"
@@ -236,6 +237,34 @@ TEST_F(MaterialTextures, FailedPartKeepsTheTexture)
     request.AlphaPart.Failed = false;
     CAssets::UploadPackedTexture(sMaterial, request);
     EXPECT_FALSE(sMaterial.Maps[eChannelOpacity].LoadFailed) << "a later load that succeeds clears it";
+}
+
+TEST_F(MaterialTextures, UnreadableFileIsToldOnceUntilItLoads)
+{
+    CRecordingSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    CAssets::SMaterial& sMaterial = AddTexturesMaterial("Bark");
+    STextureRequest request = MakeFinishedTextureRequest(sMaterial.ID, 0, 64, 64, 0xffffffff);
+    request.ColorPart.TexFilename = "textures/gone.png";
+    request.ColorPart.Failed = true;
+    CAssets::UploadPackedTexture(sMaterial, request);
+    CAssets::UploadPackedTexture(sMaterial, request);
+    EXPECT_EQ(sysApp.GetPrintedText(), "<warning> Texture [textures/gone.png] failed to load\n")
+        << "one report, not one per request";
+
+    request.ColorPart.Failed = false;
+    CAssets::UploadPackedTexture(sMaterial, request);
+    request.ColorPart.Failed = true;
+    CAssets::UploadPackedTexture(sMaterial, request);
+    EXPECT_EQ(sysApp.GetPrintedText(), "<warning> Texture [textures/gone.png] failed to load\n"
+                                       "<warning> Texture [textures/gone.png] failed to load\n")
+        << "failing again after a good load is told again";
+
+    STextureRequest unnamed = MakeFinishedTextureRequest(sMaterial.ID, 0, 64, 64, 0xffffffff);
+    unnamed.AlphaPart.Failed = true;
+    const std::string strBefore = sysApp.GetPrintedText();
+    CAssets::UploadPackedTexture(sMaterial, unnamed);
+    EXPECT_EQ(sysApp.GetPrintedText(), strBefore) << "a part without a file has nothing to tell";
 }
 
 TEST_F(MaterialTextures, TextureStepTakesStreamedResults)

@@ -128,6 +128,17 @@ SMaterialMap* PackedTextureMap(CAssets::SMaterial& sMaterial, int32_t nMapIndex)
 
 // After a height texture of a library material was uploaded its displacement grid is rebuilt, and the
 // generators' roughness choices follow.
+// Records a map's load result. A file that cannot be read is told once, when the map first fails, so that the
+// artist learns why the material shows the error colour; a map that loads again clears the flag for a later report.
+void MarkPackedMapFailure(SMaterialMap* pMap, bool bFailed, const std::string& strFile)
+{
+    if (pMap == nullptr)
+        return;
+    if (bFailed && !pMap->LoadFailed && !strFile.empty() && g_pSysApp != nullptr)
+        g_pSysApp->Print("<warning> Texture [%s] failed to load\n", strFile.c_str());
+    pMap->LoadFailed = bFailed;
+}
+
 void PackedTextureUploaded(CAssets& cAssets, CAssets::SMaterial& sMaterial, const STextureRequest& request)
 {
     if (request.MaterialID == cAssets.m_sDefaultMaterial.ID || request.AlphaPart.MapIndex != eChannelHeight)
@@ -272,10 +283,8 @@ void CAssets::UploadPackedTexture(SMaterial& sMaterial, const STextureRequest& r
         return;
     SMaterialMap* pColor = PackedTextureMap(sMaterial, request.ColorPart.MapIndex);
     SMaterialMap* pAlpha = PackedTextureMap(sMaterial, request.AlphaPart.MapIndex);
-    if (pColor != nullptr)
-        pColor->LoadFailed = request.ColorPart.Failed;
-    if (pAlpha != nullptr)
-        pAlpha->LoadFailed = request.AlphaPart.Failed;
+    MarkPackedMapFailure(pColor, request.ColorPart.Failed, request.ColorPart.TexFilename);
+    MarkPackedMapFailure(pAlpha, request.AlphaPart.Failed, request.AlphaPart.TexFilename);
     if (request.Loaded)
     {
         if (pColor != nullptr)
