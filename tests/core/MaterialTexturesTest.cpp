@@ -265,6 +265,15 @@ TEST_F(MaterialTextures, UnreadableFileIsToldOnceUntilItLoads)
     const std::string strBefore = sysApp.GetPrintedText();
     CAssets::UploadPackedTexture(sMaterial, unnamed);
     EXPECT_EQ(sysApp.GetPrintedText(), strBefore) << "a part without a file has nothing to tell";
+
+    CAssets::SMaterial& sLeaf = AddTexturesMaterial("Leaf");
+    STextureRequest both = MakeFinishedTextureRequest(sLeaf.ID, 0, 64, 64, 0xffffffff);
+    both.ColorPart.TexFilename = both.AlphaPart.TexFilename = "textures/leaf.png";
+    both.ColorPart.Failed = both.AlphaPart.Failed = true;
+    CAssets::UploadPackedTexture(sLeaf, both);
+    EXPECT_EQ(sysApp.GetPrintedText(), strBefore + "<warning> Texture [textures/leaf.png] failed to load\n")
+        << "one picture giving colour and opacity is told once";
+    EXPECT_TRUE(sLeaf.Maps[eChannelColor].LoadFailed && sLeaf.Maps[eChannelOpacity].LoadFailed);
 }
 
 TEST_F(MaterialTextures, TextureStepTakesStreamedResults)

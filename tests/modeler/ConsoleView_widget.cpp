@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSet>
@@ -135,6 +136,27 @@ TEST_F(ConsoleViewWidget, UpdateShowsTheHtmlBufferWithTheCursorAtTheEnd)
     EXPECT_FALSE(SaveTestArtifact(image).isEmpty());
     EXPECT_GT(CountConsoleColours(image), 1) << "the text is drawn";
     EXPECT_TRUE(m_sysApp.GetMessageBoxes().empty());
+}
+
+TEST_F(ConsoleViewWidget, LongLastLineKeepsTheLinesStartingAtTheLeftWithTheNewestInView)
+{
+    CConsoleView view;
+    view.resize(300, 120);
+    view.show();
+    std::string strHtml;
+    for (int i = 0; i < 20; ++i)
+        strHtml += "line " + std::to_string(i) + "<br/>";
+    strHtml += "[WARNING] Texture [/a/very/long/folder/name/that/does/not/fit/into/the/pane/leaf.png] failed to load";
+    view.GetPrintState().m_strHtml = strHtml;
+    view.UpdateConsole();
+
+    ASSERT_GT(view.horizontalScrollBar()->maximum(), 0) << "the last line is wider than the view";
+    EXPECT_EQ(view.horizontalScrollBar()->value(), view.horizontalScrollBar()->minimum());
+    const QRect cursorRect = view.cursorRect();
+    EXPECT_GT(view.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(cursorRect.top() >= 0 && cursorRect.bottom() <= view.viewport()->height())
+        << "the newest line is in view";
+    EXPECT_TRUE(view.textCursor().atEnd());
 }
 
 TEST_F(ConsoleViewWidget, ClearEmptiesTheBufferAndTheView)

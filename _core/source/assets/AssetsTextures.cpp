@@ -283,8 +283,12 @@ void CAssets::UploadPackedTexture(SMaterial& sMaterial, const STextureRequest& r
         return;
     SMaterialMap* pColor = PackedTextureMap(sMaterial, request.ColorPart.MapIndex);
     SMaterialMap* pAlpha = PackedTextureMap(sMaterial, request.AlphaPart.MapIndex);
+    // One picture often gives both parts (a leaf's colour and its opacity): it is told once.
+    const bool bToldWithColor =
+        request.ColorPart.Failed && request.AlphaPart.TexFilename == request.ColorPart.TexFilename;
     MarkPackedMapFailure(pColor, request.ColorPart.Failed, request.ColorPart.TexFilename);
-    MarkPackedMapFailure(pAlpha, request.AlphaPart.Failed, request.AlphaPart.TexFilename);
+    MarkPackedMapFailure(pAlpha, request.AlphaPart.Failed,
+                         bToldWithColor ? std::string() : request.AlphaPart.TexFilename);
     if (request.Loaded)
     {
         if (pColor != nullptr)

@@ -69,6 +69,9 @@ void CConsoleView::UpdateConsole()
     setHtml(strHtml);
     moveCursor(QTextCursor::End);
     ensureCursorVisible();
+    // The last line has no break after it yet, so making its end visible scrolls a long line sideways and cuts
+    // the start of every line off; the newest text stays in view vertically, the lines start at the left edge.
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     if (bFatal)
     {
         if (g_pSysApp != nullptr)
