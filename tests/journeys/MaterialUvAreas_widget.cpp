@@ -1,7 +1,9 @@
 // A user keeps the UV areas of a material of the bundled sample tree in a file: in the Materials dock's "UV Areas"
-// tab "Add" makes the area "Area" and opens the "Edit UV Area" editor on it (its view outlines the whole map);
-// the name typed there reaches the area's row; "Export..." writes the areas to an XML file, "Import..." of that
-// file appends them again, and Edit > Undo takes the import back.
+// tab "Add" makes the area "Area" and opens the "Edit UV Area" editor on it (its view shows a handle at each of
+// the map's corners); the name typed there reaches the area's row; "Export..." writes the areas to an XML file,
+// "Import..." of that file appends them again, and Edit > Undo takes the import back.
+#include <GL/glew.h>
+
 #include "JourneyFixture.h"
 #include "asset_panes/AssetMaterialPane.h"
 #include "asset_panes/AssetMeshPane.h"
@@ -42,10 +44,10 @@ QString RowText(const CAssetMaterialPane& pane, size_t nRow)
     return pEdit != nullptr ? pEdit->text() : QString();
 }
 
-// The outline colour of the edited area in the editor's view.
+// The red of the edited area's corner handles in the editor's view.
 bool IsOutlinePixel(QRgb rgb)
 {
-    return qRed(rgb) > 220 && qGreen(rgb) > 170 && qGreen(rgb) < 230 && qBlue(rgb) < 80;
+    return qRed(rgb) > 170 && qGreen(rgb) < 90 && qBlue(rgb) < 90;
 }
 } // namespace
 
