@@ -57,23 +57,24 @@ class UVMeshDialogTest : public ::testing::Test
 
 TEST_F(UVMeshDialogTest, TypingWritesAtOnceAndThePaneHearsOnceASecondLater)
 {
+    QElapsedTimer clock;
+    clock.start();
     Open(0);
     EXPECT_TRUE(m_dialog.isVisible());
     EXPECT_EQ(m_dialog.windowTitle(), "Edit UV Area");
     EXPECT_EQ(m_dialog.m_pName->text(), "Tip");
-    QElapsedTimer clock;
-    clock.start();
     for (double d : {0.3, 0.4, 0.5})
     {
+        QTest::qWait(200);
         m_dialog.m_pX1->setValue(d);
         EXPECT_FLOAT_EQ(m_sMaterial.UVAreas[0].Corner1X, static_cast<float>(d));
-        QTest::qWait(100);
     }
+    const qint64 nLastEntry = clock.elapsed();
     EXPECT_TRUE(m_vecNotices.empty());
     ASSERT_TRUE(WaitForNotice());
     // One second after the opening, not after the last entry: the timer is never restarted.
-    EXPECT_GE(clock.elapsed(), 900);
-    EXPECT_LT(clock.elapsed(), 1900);
+    EXPECT_GE(clock.elapsed(), 950);
+    EXPECT_LT(clock.elapsed() - nLastEntry, 800) << nLastEntry << " ms to the last entry";
     EXPECT_EQ(m_vecNotices, std::vector<bool>({true}));
     // The view holds the same corners, and the later notices do not ask for an undo step.
     EXPECT_FLOAT_EQ(m_dialog.m_pwPreview->m_aCorners[1].x, 0.5f);
