@@ -87,9 +87,9 @@ TEST_F(MaterialUvAreasJourney, AddExportAndImportUvAreasOfTheSampleTree)
     const SUVArea& sNew = material().UVAreas.back();
     EXPECT_FLOAT_EQ(sNew.Corner2X, 1.0f);
     EXPECT_FLOAT_EQ(sNew.Corner2Y, 1.0f);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pPane->GetUVDialog() != nullptr && pPane->GetUVDialog()->isVisible(); }, 5000));
     CUVMeshDialog* pEditor = pPane->GetUVDialog();
-    ASSERT_NE(pEditor, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->isVisible(); }, 5000));
     EXPECT_EQ(pEditor->windowTitle(), "Edit UV Area");
     EXPECT_EQ(pEditor->m_pName->text().toStdString(), sNew.Name);
     QImage editor;
@@ -123,9 +123,11 @@ TEST_F(MaterialUvAreasJourney, AddExportAndImportUvAreasOfTheSampleTree)
     QFile file(strFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Grovanith UV Areas -->\n"));
-    EXPECT_TRUE(bytes.contains("\t<UVArea Name=\"Petal\" X0=\"0\" Y0=\"0\" X1=\"1\" Y1=\"0\" X2=\"1\" Y2=\"1\" X3=\"0\" "
-                               "Y3=\"1\" />\n"))
+    EXPECT_TRUE(
+        bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Grovanith UV Areas -->\n"));
+    EXPECT_TRUE(
+        bytes.contains("\t<UVArea Name=\"Petal\" X0=\"0\" Y0=\"0\" X1=\"1\" Y1=\"0\" X2=\"1\" Y2=\"1\" X3=\"0\" "
+                       "Y3=\"1\" />\n"))
         << bytes.toStdString();
     EXPECT_EQ(material().UVAreas.size(), nBefore + 1);
 
@@ -150,9 +152,11 @@ TEST_F(MaterialUvAreasJourney, AddExportAndImportUvAreasOfTheSampleTree)
     for (int i = 0; i < pPane->m_pSettingsTabs->count(); ++i)
         if (pPane->m_pSettingsTabs->tabText(i) == "Cutouts/Meshes")
             pPane->m_pSettingsTabs->setCurrentIndex(i);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pPane->m_vecMeshRows.empty() && pPane->m_vecMeshRows.front()->isVisible(); }, 5000));
-    auto* pEditMesh = pPane->m_vecMeshRows.empty() ? nullptr
-                                                   : pPane->m_vecMeshRows.front()->findChild<QPushButton*>("m_pEditMeshButton");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !pPane->m_vecMeshRows.empty() && pPane->m_vecMeshRows.front()->isVisible(); }, 5000));
+    auto* pEditMesh = pPane->m_vecMeshRows.empty()
+                          ? nullptr
+                          : pPane->m_vecMeshRows.front()->findChild<QPushButton*>("m_pEditMeshButton");
     ASSERT_NE(pEditMesh, nullptr);
     // The editor runs modal: a timer polls for it from inside its event loop and closes it.
     QString strTitle;

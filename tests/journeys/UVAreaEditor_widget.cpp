@@ -9,8 +9,9 @@
 #include "mesh_tools/UVMeshDialog.h"
 #include "mesh_tools/UVMeshWidget.h"
 #include "model/TreeModel.h"
+#include "property_pane/SmallInputWidgets.h"
 #include "shell/mainwindow.h"
-#include "tree_window/DisplaySystemWidget.h"
+#include "widgets/DisplaySystemWidget.h"
 #include "widgets/DoubleSpinBox.h"
 
 #include <QAction>
@@ -85,9 +86,10 @@ TEST_F(UVAreaEditorJourney, AddTypeDragCloseAndUndoAnAreaOnTheLeafMap)
     const size_t nAreas = leaf().UVAreas.size();
     QTest::mouseClick(pPane->m_pAddUVButton, Qt::LeftButton);
     ASSERT_EQ(leaf().UVAreas.size(), nAreas + 1);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pPane->GetUVDialog() != nullptr && pPane->GetUVDialog()->isVisible(); }, 5000));
     CUVMeshDialog* pEditor = pPane->GetUVDialog();
-    ASSERT_NE(pEditor, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->isVisible() && pEditor->m_pwPreview->isValid(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->m_pwPreview->isValid(); }, 5000));
     CUVMeshWidget& view = *pEditor->m_pwPreview;
     QImage picture;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -100,12 +102,13 @@ TEST_F(UVAreaEditorJourney, AddTypeDragCloseAndUndoAnAreaOnTheLeafMap)
         << CountPixelsWhere(picture, IsLeafPixel) << " leaf pixels, " << CountPixelsWhere(picture, IsHandlePixel)
         << " handle pixels";
     SaveStep("2-editor-on-new-area", picture);
+    // A handle's disc around each corner (the corner's label lies on its middle).
     for (const auto& [u, v] :
          {std::pair{0.0f, 0.0f}, std::pair{1.0f, 0.0f}, std::pair{1.0f, 1.0f}, std::pair{0.0f, 1.0f}})
     {
         const QPoint pt = WidgetPoint(view, u, v) * view.devicePixelRatioF();
-        const QPoint inside(std::clamp(pt.x(), 2, picture.width() - 3), std::clamp(pt.y(), 2, picture.height() - 3));
-        EXPECT_TRUE(IsHandlePixel(picture.pixel(inside))) << "corner " << u << ", " << v;
+        EXPECT_GT(CountPixelsWhere(picture, IsHandlePixel, QRect(pt - QPoint(8, 8), QSize(17, 17))), 20)
+            << "corner " << u << ", " << v;
     }
 
     // 0.5 typed into X1: in the area at once, announced a second later with its undo step.
@@ -132,6 +135,8 @@ TEST_F(UVAreaEditorJourney, AddTypeDragCloseAndUndoAnAreaOnTheLeafMap)
 
     // A click into the 3D view: the editor goes away.
     Click(View(), View()->rect().center());
+    // The window system makes the clicked window the active one (the test's X server has no window manager to do it).
+    Main().activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pEditor->isVisible(); }, 5000));
     SaveStep("5-editor-closed", GrabWindow());
 

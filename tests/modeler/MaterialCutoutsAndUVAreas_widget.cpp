@@ -94,8 +94,7 @@ class MaterialCutoutsAndUVAreas : public ::testing::Test
             m_pPane->UpdateGUI();
             return *m_pPane;
         }
-        template <typename T>
-        T* RowWidget(const std::vector<QWidget*>& vecRows, size_t nRow, int nPosition)
+        template <typename T> T* RowWidget(const std::vector<QWidget*>& vecRows, size_t nRow, int nPosition)
         {
             EXPECT_LT(nRow, vecRows.size());
             if (nRow >= vecRows.size())
@@ -104,18 +103,19 @@ class MaterialCutoutsAndUVAreas : public ::testing::Test
         }
         void AnswerOpen(const QString& strFile)
         {
-            CAssetPane::SetFileChooser([this, strFile](const QString& strCaption, const QString& strFilter,
-                                                       const QString&, bool) {
-                m_vecAsked.push_back(strCaption + " | " + strFilter);
-                return strFile.isEmpty() ? QStringList() : QStringList{strFile};
-            });
+            CAssetPane::SetFileChooser(
+                [this, strFile](const QString& strCaption, const QString& strFilter, const QString&, bool) {
+                    m_vecAsked.push_back(strCaption + " | " + strFilter);
+                    return strFile.isEmpty() ? QStringList() : QStringList{strFile};
+                });
         }
         void AnswerSave(const QString& strFile)
         {
-            CAssetMaterialPane::SetSaveFileChooser([this, strFile](const QString& strCaption, const QString& strFilter) {
-                m_vecAsked.push_back(strCaption + " | " + strFilter);
-                return strFile;
-            });
+            CAssetMaterialPane::SetSaveFileChooser(
+                [this, strFile](const QString& strCaption, const QString& strFilter) {
+                    m_vecAsked.push_back(strCaption + " | " + strFilter);
+                    return strFile;
+                });
         }
         std::string ReadAll(const QString& strPath)
         {
@@ -224,7 +224,11 @@ TEST_F(MaterialCutoutsAndUVAreas, AddOpensTheEditorOnTheNewAreaWhichNotifiesOnce
     EXPECT_EQ(Current().UVAreas[2].Name, "Area_3");
     ASSERT_EQ(pane.m_vecUVRows.size(), 3u);
     EXPECT_EQ(RowWidget<QPushButton>(pane.m_vecUVRows, 2, 0)->text(), "Area_3");
-    // The opening records its step at once, before the editor can write an edit into the area.
+    // The editor opens once the addition's event is over; the opening records its step at once, before the
+    // editor can write an edit into the area.
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>({"material change"}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pane.GetUVDialog() != nullptr && pane.GetUVDialog()->isVisible(); }, 3000));
     EXPECT_EQ(UndoLabels(), std::vector<std::string>({"material change", "uv area change"}));
 
     CUVMeshDialog* pDialog = pane.GetUVDialog();
@@ -593,8 +597,8 @@ TEST_F(MaterialCutoutsAndUVAreas, ASenderInNoRowChangesNothing)
     sLeaf.SupplementalCutoutMeshIDs = {-1};
     CAssetMaterialPane& pane = Pane();
     QPushButton foreign;
-    for (const char* szSlot : {SLOT(DeleteUV()), SLOT(EditUV()), SLOT(GenerateMesh()), SLOT(DeleteSupplementalMesh()),
-                               SLOT(GoToMesh())})
+    for (const char* szSlot :
+         {SLOT(DeleteUV()), SLOT(EditUV()), SLOT(GenerateMesh()), SLOT(DeleteSupplementalMesh()), SLOT(GoToMesh())})
         QObject::connect(&foreign, SIGNAL(clicked()), &pane, szSlot);
     foreign.click();
     EXPECT_EQ(Current().UVAreas.size(), 1u);

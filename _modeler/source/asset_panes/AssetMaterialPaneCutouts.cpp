@@ -18,8 +18,10 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <algorithm>
 #include <pugixml.hpp>
 
@@ -211,9 +213,15 @@ void CAssetMaterialPane::AddUV()
     sArea.Name = NewUVAreaName(pMaterial->UVAreas);
     pMaterial->UVAreas.push_back(sArea);
     UpdateGUI();
+    // The editor opens on the new area once control is back in the event loop: the addition's undo step is
+    // closed by then, so the opening's step ("uv area change") is one of its own and Undo takes back the edits
+    // before it takes back the area.
     if (!m_vecUVRows.empty())
         if (auto* pEdit = qobject_cast<QPushButton*>(m_vecUVRows.back()->layout()->itemAt(c_nUVRowEdit)->widget()))
-            pEdit->click();
+            QTimer::singleShot(0, pEdit, [pButton = QPointer<QPushButton>(pEdit)]() {
+                if (pButton != nullptr)
+                    pButton->click();
+            });
     RequestRedraw();
 }
 
