@@ -1,7 +1,9 @@
 // A user keeps the UV areas of a material of the bundled sample tree in a file: in the Materials dock's "UV Areas"
-// tab "Add" makes the area "Area" and opens the "Edit UV Area" editor on it (its view outlines the whole map);
-// the name typed there reaches the area's row; "Export..." writes the areas to an XML file, "Import..." of that
-// file appends them again, and Edit > Undo takes the import back.
+// tab "Add" makes the area "Area" and opens the "Edit UV Area" editor on it (its view shows a handle at each of
+// the map's corners); the name typed there reaches the area's row; "Export..." writes the areas to an XML file,
+// "Import..." of that file appends them again, and Edit > Undo takes the import back.
+#include <GL/glew.h>
+
 #include "JourneyFixture.h"
 #include "asset_panes/AssetMaterialPane.h"
 #include "asset_panes/AssetMeshPane.h"
@@ -42,10 +44,10 @@ QString RowText(const CAssetMaterialPane& pane, size_t nRow)
     return pEdit != nullptr ? pEdit->text() : QString();
 }
 
-// The outline colour of the edited area in the editor's view.
+// The red of the edited area's corner handles in the editor's view.
 bool IsOutlinePixel(QRgb rgb)
 {
-    return qRed(rgb) > 220 && qGreen(rgb) > 170 && qGreen(rgb) < 230 && qBlue(rgb) < 80;
+    return qRed(rgb) > 170 && qGreen(rgb) < 90 && qBlue(rgb) < 90;
 }
 } // namespace
 
@@ -85,9 +87,9 @@ TEST_F(MaterialUvAreasJourney, AddExportAndImportUvAreasOfTheSampleTree)
     const SUVArea& sNew = material().UVAreas.back();
     EXPECT_FLOAT_EQ(sNew.Corner2X, 1.0f);
     EXPECT_FLOAT_EQ(sNew.Corner2Y, 1.0f);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pPane->GetUVDialog() != nullptr && pPane->GetUVDialog()->isVisible(); }, 5000));
     CUVMeshDialog* pEditor = pPane->GetUVDialog();
-    ASSERT_NE(pEditor, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->isVisible(); }, 5000));
     EXPECT_EQ(pEditor->windowTitle(), "Edit UV Area");
     EXPECT_EQ(pEditor->m_pName->text().toStdString(), sNew.Name);
     QImage editor;
@@ -121,9 +123,11 @@ TEST_F(MaterialUvAreasJourney, AddExportAndImportUvAreasOfTheSampleTree)
     QFile file(strFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Grovanith UV Areas -->\n"));
-    EXPECT_TRUE(bytes.contains("\t<UVArea Name=\"Petal\" X0=\"0\" Y0=\"0\" X1=\"1\" Y1=\"0\" X2=\"1\" Y2=\"1\" X3=\"0\" "
-                               "Y3=\"1\" />\n"))
+    EXPECT_TRUE(
+        bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Grovanith UV Areas -->\n"));
+    EXPECT_TRUE(
+        bytes.contains("\t<UVArea Name=\"Petal\" X0=\"0\" Y0=\"0\" X1=\"1\" Y1=\"0\" X2=\"1\" Y2=\"1\" X3=\"0\" "
+                       "Y3=\"1\" />\n"))
         << bytes.toStdString();
     EXPECT_EQ(material().UVAreas.size(), nBefore + 1);
 
@@ -148,9 +152,11 @@ TEST_F(MaterialUvAreasJourney, AddExportAndImportUvAreasOfTheSampleTree)
     for (int i = 0; i < pPane->m_pSettingsTabs->count(); ++i)
         if (pPane->m_pSettingsTabs->tabText(i) == "Cutouts/Meshes")
             pPane->m_pSettingsTabs->setCurrentIndex(i);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pPane->m_vecMeshRows.empty() && pPane->m_vecMeshRows.front()->isVisible(); }, 5000));
-    auto* pEditMesh = pPane->m_vecMeshRows.empty() ? nullptr
-                                                   : pPane->m_vecMeshRows.front()->findChild<QPushButton*>("m_pEditMeshButton");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !pPane->m_vecMeshRows.empty() && pPane->m_vecMeshRows.front()->isVisible(); }, 5000));
+    auto* pEditMesh = pPane->m_vecMeshRows.empty()
+                          ? nullptr
+                          : pPane->m_vecMeshRows.front()->findChild<QPushButton*>("m_pEditMeshButton");
     ASSERT_NE(pEditMesh, nullptr);
     // The editor runs modal: a timer polls for it from inside its event loop and closes it.
     QString strTitle;

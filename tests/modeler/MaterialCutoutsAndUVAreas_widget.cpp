@@ -3,6 +3,8 @@
 // the first row, adding and removing supplemental rows), the UV-area rows (new names, the editor opened on the new
 // area, its edits written at once and announced once a second or at deactivation, clamping, deleting) and the
 // export and import of UV-area files.
+#include <GL/glew.h>
+
 #include "RecordingSysApp.h"
 #include "asset_panes/AssetMaterialPane.h"
 #include "mesh_tools/UVMeshDialog.h"
@@ -92,8 +94,7 @@ class MaterialCutoutsAndUVAreas : public ::testing::Test
             m_pPane->UpdateGUI();
             return *m_pPane;
         }
-        template <typename T>
-        T* RowWidget(const std::vector<QWidget*>& vecRows, size_t nRow, int nPosition)
+        template <typename T> T* RowWidget(const std::vector<QWidget*>& vecRows, size_t nRow, int nPosition)
         {
             EXPECT_LT(nRow, vecRows.size());
             if (nRow >= vecRows.size())
@@ -102,18 +103,19 @@ class MaterialCutoutsAndUVAreas : public ::testing::Test
         }
         void AnswerOpen(const QString& strFile)
         {
-            CAssetPane::SetFileChooser([this, strFile](const QString& strCaption, const QString& strFilter,
-                                                       const QString&, bool) {
-                m_vecAsked.push_back(strCaption + " | " + strFilter);
-                return strFile.isEmpty() ? QStringList() : QStringList{strFile};
-            });
+            CAssetPane::SetFileChooser(
+                [this, strFile](const QString& strCaption, const QString& strFilter, const QString&, bool) {
+                    m_vecAsked.push_back(strCaption + " | " + strFilter);
+                    return strFile.isEmpty() ? QStringList() : QStringList{strFile};
+                });
         }
         void AnswerSave(const QString& strFile)
         {
-            CAssetMaterialPane::SetSaveFileChooser([this, strFile](const QString& strCaption, const QString& strFilter) {
-                m_vecAsked.push_back(strCaption + " | " + strFilter);
-                return strFile;
-            });
+            CAssetMaterialPane::SetSaveFileChooser(
+                [this, strFile](const QString& strCaption, const QString& strFilter) {
+                    m_vecAsked.push_back(strCaption + " | " + strFilter);
+                    return strFile;
+                });
         }
         std::string ReadAll(const QString& strPath)
         {
@@ -222,7 +224,11 @@ TEST_F(MaterialCutoutsAndUVAreas, AddOpensTheEditorOnTheNewAreaWhichNotifiesOnce
     EXPECT_EQ(Current().UVAreas[2].Name, "Area_3");
     ASSERT_EQ(pane.m_vecUVRows.size(), 3u);
     EXPECT_EQ(RowWidget<QPushButton>(pane.m_vecUVRows, 2, 0)->text(), "Area_3");
-    // The opening records its step at once, before the editor can write an edit into the area.
+    // The editor opens once the addition's event is over; the opening records its step at once, before the
+    // editor can write an edit into the area.
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>({"material change"}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pane.GetUVDialog() != nullptr && pane.GetUVDialog()->isVisible(); }, 3000));
     EXPECT_EQ(UndoLabels(), std::vector<std::string>({"material change", "uv area change"}));
 
     CUVMeshDialog* pDialog = pane.GetUVDialog();
@@ -476,22 +482,22 @@ TEST_F(MaterialCutoutsAndUVAreas, EachCoordinateFieldWritesItsOwnCorner)
     // The view shows the same corners, in order.
     for (int nCorner = 0; nCorner < 4; ++nCorner)
     {
-        EXPECT_NEAR(pDialog->m_pwPreview->m_aCorners[static_cast<size_t>(nCorner)].x(), afExpected[nCorner * 2], 1e-6);
-        EXPECT_NEAR(pDialog->m_pwPreview->m_aCorners[static_cast<size_t>(nCorner)].y(), afExpected[nCorner * 2 + 1],
+        EXPECT_NEAR(pDialog->m_pwPreview->m_aCorners[static_cast<size_t>(nCorner)].x, afExpected[nCorner * 2], 1e-6);
+        EXPECT_NEAR(pDialog->m_pwPreview->m_aCorners[static_cast<size_t>(nCorner)].y, afExpected[nCorner * 2 + 1],
                     1e-6);
     }
     // Reopened, the fields show the stored corners and the view takes the editor's mode, zoom and pan afresh.
     pDialog->m_pMode->setCurrentIndex(2);
     pDialog->m_pwPreview->m_nEditMode = 0;
     pDialog->m_pwPreview->m_fZoom = 3.0f;
-    pDialog->m_pwPreview->m_ptPan = QPointF(5.0, 5.0);
+    pDialog->m_pwPreview->m_vecPan = OxaVec2(5.0f, 5.0f);
     pDialog->hide();
     (RowWidget<QPushButton>(pane.m_vecUVRows, 0, 0))->click();
     for (int k = 0; k < 8; ++k)
         EXPECT_NEAR(apFields[k]->value(), afExpected[k], 1e-6) << "field " << k;
     EXPECT_EQ(pDialog->m_pwPreview->m_nEditMode, 2);
     EXPECT_FLOAT_EQ(pDialog->m_pwPreview->m_fZoom, 1.0f);
-    EXPECT_EQ(pDialog->m_pwPreview->m_ptPan, QPointF(0.0, 0.0));
+    EXPECT_EQ(pDialog->m_pwPreview->m_vecPan, OxaVec2(0.0f, 0.0f));
     pDialog->hide();
 }
 
@@ -571,7 +577,7 @@ TEST_F(MaterialCutoutsAndUVAreas, CornersPlacedInTheViewReachTheFieldsAndTheArea
     (RowWidget<QPushButton>(pane.m_vecUVRows, 0, 0))->click();
     CUVMeshDialog* pDialog = pane.GetUVDialog();
     ASSERT_NE(pDialog, nullptr);
-    pDialog->m_pwPreview->m_aCorners[1] = QPointF(0.3, 0.2);
+    pDialog->m_pwPreview->m_aCorners[1] = OxaVec3(0.3f, 0.2f, 0.0f);
     emit pDialog->m_pwPreview->AreaTransformed();
     EXPECT_NEAR(pDialog->m_pX1->value(), 0.3, 1e-9);
     EXPECT_NEAR(pDialog->m_pY1->value(), 0.2, 1e-9);
@@ -591,8 +597,8 @@ TEST_F(MaterialCutoutsAndUVAreas, ASenderInNoRowChangesNothing)
     sLeaf.SupplementalCutoutMeshIDs = {-1};
     CAssetMaterialPane& pane = Pane();
     QPushButton foreign;
-    for (const char* szSlot : {SLOT(DeleteUV()), SLOT(EditUV()), SLOT(GenerateMesh()), SLOT(DeleteSupplementalMesh()),
-                               SLOT(GoToMesh())})
+    for (const char* szSlot :
+         {SLOT(DeleteUV()), SLOT(EditUV()), SLOT(GenerateMesh()), SLOT(DeleteSupplementalMesh()), SLOT(GoToMesh())})
         QObject::connect(&foreign, SIGNAL(clicked()), &pane, szSlot);
     foreign.click();
     EXPECT_EQ(Current().UVAreas.size(), 1u);

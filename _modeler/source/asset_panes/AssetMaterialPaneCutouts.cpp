@@ -1,5 +1,7 @@
 // The material pane's "Cutouts/Meshes" and "UV Areas" tabs: choosing, creating, showing and removing the cut-out
 // meshes of the current material, and adding, editing, removing, exporting and importing its UV areas.
+#include <GL/glew.h>
+
 #include "asset_panes/AssetMaterialPane.h"
 
 #include "asset_panes/AssetMeshPane.h"
@@ -16,8 +18,10 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <algorithm>
 #include <pugixml.hpp>
 
@@ -209,9 +213,15 @@ void CAssetMaterialPane::AddUV()
     sArea.Name = NewUVAreaName(pMaterial->UVAreas);
     pMaterial->UVAreas.push_back(sArea);
     UpdateGUI();
+    // The editor opens on the new area once control is back in the event loop: the addition's undo step is
+    // closed by then, so the opening's step ("uv area change") is one of its own and Undo takes back the edits
+    // before it takes back the area.
     if (!m_vecUVRows.empty())
         if (auto* pEdit = qobject_cast<QPushButton*>(m_vecUVRows.back()->layout()->itemAt(c_nUVRowEdit)->widget()))
-            pEdit->click();
+            QTimer::singleShot(0, pEdit, [pButton = QPointer<QPushButton>(pEdit)]() {
+                if (pButton != nullptr)
+                    pButton->click();
+            });
     RequestRedraw();
 }
 
@@ -238,40 +248,9 @@ void CAssetMaterialPane::EditUV()
         dialog.EmitTimer();
     SaveUndo("uv area change");
     m_bUVOpeningStepRecorded = true;
-    dialog.m_bUpdating = true;
-    dialog.m_pAssets = m_pAssets;
-    dialog.m_pMaterial = pMaterial;
     m_pUVDialogAssets = m_pAssets;
     m_nUVDialogMaterialId = pMaterial->ID;
-    dialog.m_nAreaIndex = nArea;
-    dialog.ChangeView();
-
-    const SUVArea& sArea = pMaterial->UVAreas[static_cast<size_t>(nArea)];
-    CUVMeshWidget& view = *dialog.m_pwPreview;
-    view.m_aCorners = {QPointF(sArea.Corner0X, sArea.Corner0Y), QPointF(sArea.Corner1X, sArea.Corner1Y),
-                       QPointF(sArea.Corner2X, sArea.Corner2Y), QPointF(sArea.Corner3X, sArea.Corner3Y)};
-    dialog.m_pName->setText(QString::fromUtf8(sArea.Name.c_str()));
-    const float afCoordinates[8] = {sArea.Corner0X, sArea.Corner0Y, sArea.Corner1X, sArea.Corner1Y,
-                                    sArea.Corner2X, sArea.Corner2Y, sArea.Corner3X, sArea.Corner3Y};
-    // An area reaching outside the map keeps its corners: clamping would pull them in.
-    if (std::any_of(std::begin(afCoordinates), std::end(afCoordinates), [](float f) { return f < 0.0f || f > 1.0f; }))
-        dialog.m_pClamp->setChecked(false);
-    dialog.ApplyClampRange();
-
-    dialog.UpdateUI();
-    dialog.m_bUpdating = false;
-    dialog.m_bSaveForUndo = true;
-
-    dialog.showNormal();
-    dialog.raise();
-    dialog.activateWindow();
-    dialog.setFocus();
-    view.m_nEditMode = dialog.m_pMode->currentIndex();
-    view.m_bClamp = dialog.IsClampApplied();
-    view.m_fZoom = 1.0f;
-    view.m_fZoomChange = 0.0f;
-    view.m_ptPan = QPointF(0.0, 0.0);
-    view.update();
+    dialog.OpenForArea(m_pAssets, pMaterial, nArea);
 }
 
 void CAssetMaterialPane::RetargetUVDialog()

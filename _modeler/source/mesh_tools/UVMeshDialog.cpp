@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include "mesh_tools/UVMeshDialog.h"
 
 #include "mesh_tools/UVMeshWidget.h"
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -108,8 +111,8 @@ CUVMeshDialog::CUVMeshDialog(QWidget* pParent) : CClickAwayDialog(pParent)
     pRight->addWidget(m_pwPreview, 1);
     pLayout->addLayout(pRight, 1);
 
-    QWidget* aOrder[] = {m_pName, m_pX0, m_pY0, m_pX1, m_pY1, m_pX2, m_pY2, m_pX3, m_pY3, m_pMode, m_pClamp,
-                         m_pShowColor, m_pShowOpacity};
+    QWidget* aOrder[] = {m_pName, m_pX0, m_pY0,   m_pX1,    m_pY1,        m_pX2,         m_pY2,
+                         m_pX3,   m_pY3, m_pMode, m_pClamp, m_pShowColor, m_pShowOpacity};
     for (size_t i = 1; i < std::size(aOrder); ++i)
         setTabOrder(aOrder[i - 1], aOrder[i]);
 
@@ -152,9 +155,9 @@ void CUVMeshDialog::UpdateUI()
 {
     m_bUpdating = true;
     for (int nCorner = 0; nCorner < 4; ++nCorner)
-        Field(nCorner, 0)->setValue(m_pwPreview->m_aCorners[static_cast<size_t>(nCorner)].x());
+        Field(nCorner, 0)->setValue(m_pwPreview->m_aCorners[static_cast<size_t>(nCorner)].x);
     for (int nCorner = 0; nCorner < 4; ++nCorner)
-        Field(nCorner, 1)->setValue(m_pwPreview->m_aCorners[static_cast<size_t>(nCorner)].y());
+        Field(nCorner, 1)->setValue(m_pwPreview->m_aCorners[static_cast<size_t>(nCorner)].y);
     m_bUpdating = false;
     Save();
 }
@@ -171,8 +174,8 @@ void CUVMeshDialog::ComputeFromUI()
     ApplyClampRange();
     m_bUpdating = false;
     for (int nCorner = 0; nCorner < 4; ++nCorner)
-        m_pwPreview->m_aCorners[static_cast<size_t>(nCorner)] =
-            QPointF(Field(nCorner, 0)->value(), Field(nCorner, 1)->value());
+        m_pwPreview->m_aCorners[static_cast<size_t>(nCorner)] = OxaVec3(
+            static_cast<float>(Field(nCorner, 0)->value()), static_cast<float>(Field(nCorner, 1)->value()), 0.0f);
     m_pwPreview->m_nEditMode = m_pMode->currentIndex();
     m_pwPreview->m_bClamp = IsClampApplied();
     m_pwPreview->update();
@@ -195,15 +198,15 @@ void CUVMeshDialog::Save()
     {
         SUVArea& sArea = m_pMaterial->UVAreas[static_cast<size_t>(m_nAreaIndex)];
         sArea.Name = m_pName->text().toUtf8().toStdString();
-        const std::array<QPointF, 4>& aCorners = m_pwPreview->m_aCorners;
-        sArea.Corner0X = static_cast<float>(aCorners[0].x());
-        sArea.Corner0Y = static_cast<float>(aCorners[0].y());
-        sArea.Corner1X = static_cast<float>(aCorners[1].x());
-        sArea.Corner1Y = static_cast<float>(aCorners[1].y());
-        sArea.Corner2X = static_cast<float>(aCorners[2].x());
-        sArea.Corner2Y = static_cast<float>(aCorners[2].y());
-        sArea.Corner3X = static_cast<float>(aCorners[3].x());
-        sArea.Corner3Y = static_cast<float>(aCorners[3].y());
+        const std::array<OxaVec3, 4>& aCorners = m_pwPreview->m_aCorners;
+        sArea.Corner0X = aCorners[0].x;
+        sArea.Corner0Y = aCorners[0].y;
+        sArea.Corner1X = aCorners[1].x;
+        sArea.Corner1Y = aCorners[1].y;
+        sArea.Corner2X = aCorners[2].x;
+        sArea.Corner2Y = aCorners[2].y;
+        sArea.Corner3X = aCorners[3].x;
+        sArea.Corner3Y = aCorners[3].y;
     }
     if (m_pNotifyTimer == nullptr)
     {
@@ -241,5 +244,43 @@ void CUVMeshDialog::ChangeView()
     m_pwPreview->SetMaterial(m_pMaterial);
     m_pwPreview->m_bShowOpacity = m_pShowOpacity->isChecked();
     m_pwPreview->m_nHighlightArea = m_pShowAll->isChecked() ? m_nAreaIndex : -1;
+    m_pwPreview->update();
+}
+
+void CUVMeshDialog::OpenForArea(CAssets* pAssets, CAssets::SMaterial* pMaterial, int nAreaIndex)
+{
+    if (pMaterial == nullptr || nAreaIndex < 0 || nAreaIndex >= static_cast<int>(pMaterial->UVAreas.size()))
+        return;
+    m_bUpdating = true;
+    m_pAssets = pAssets;
+    m_pMaterial = pMaterial;
+    m_nAreaIndex = nAreaIndex;
+    ChangeView();
+
+    const SUVArea& sArea = pMaterial->UVAreas[static_cast<size_t>(nAreaIndex)];
+    m_pwPreview->m_aCorners = {
+        OxaVec3(sArea.Corner0X, sArea.Corner0Y, 0.0f), OxaVec3(sArea.Corner1X, sArea.Corner1Y, 0.0f),
+        OxaVec3(sArea.Corner2X, sArea.Corner2Y, 0.0f), OxaVec3(sArea.Corner3X, sArea.Corner3Y, 0.0f)};
+    m_pName->setText(QString::fromUtf8(sArea.Name.c_str()));
+    const float afCoordinates[8] = {sArea.Corner0X, sArea.Corner0Y, sArea.Corner1X, sArea.Corner1Y,
+                                    sArea.Corner2X, sArea.Corner2Y, sArea.Corner3X, sArea.Corner3Y};
+    // An area reaching outside the map keeps its corners: clamping would pull them in.
+    if (std::any_of(std::begin(afCoordinates), std::end(afCoordinates), [](float f) { return f < 0.0f || f > 1.0f; }))
+        m_pClamp->setChecked(false);
+    ApplyClampRange();
+
+    UpdateUI();
+    m_bUpdating = false;
+    m_bSaveForUndo = true;
+
+    showNormal();
+    raise();
+    activateWindow();
+    setFocus();
+    m_pwPreview->m_nEditMode = m_pMode->currentIndex();
+    m_pwPreview->m_bClamp = IsClampApplied();
+    m_pwPreview->m_fZoom = 1.0f;
+    m_pwPreview->m_fZoomChange = 0.0f;
+    m_pwPreview->m_vecPan = OxaVec2(0.0f, 0.0f);
     m_pwPreview->update();
 }

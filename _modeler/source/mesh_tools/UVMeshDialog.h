@@ -23,6 +23,12 @@ class CUVMeshDialog : public CClickAwayDialog
     public:
         explicit CUVMeshDialog(QWidget* pParent);
 
+        // Opens the editor on one area of the material: the view shows the material and the area, an area reaching
+        // outside the map unchecks the clamp box, the fields are filled and written back (which starts the notice
+        // that will ask for an undo step), the editor comes up focused and the view's zoom and pan are reset.
+        // Nothing happens for an index outside the material's areas.
+        void OpenForArea(CAssets* pAssets, CAssets::SMaterial* pMaterial, int nAreaIndex);
+
         // The form.
         QLineEdit* m_pName = nullptr;
         CDoubleSpinBox* m_pX0 = nullptr;
@@ -43,7 +49,7 @@ class CUVMeshDialog : public CClickAwayDialog
 
         // Set while the dialog or its opener fills the fields: edits of the fields then change nothing.
         bool m_bUpdating = false;
-        CAssets* m_pAssets = nullptr;               // carried for the opener, not owned
+        CAssets* m_pAssets = nullptr;              // carried for the opener, not owned
         CAssets::SMaterial* m_pMaterial = nullptr; // not owned
         int m_nAreaIndex = 0;
         // The argument of the next UVAreaChanged.

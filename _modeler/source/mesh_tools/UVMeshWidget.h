@@ -1,46 +1,49 @@
 #pragma once
-// CUVMeshWidget: the view of the UV area editor. It holds the four corners of the edited area in the map's texture
-// space (corner 0 is the pivot) and draws them as an outline over the unit square of the map, with the edit mode
-// and clamp flag of the editor and its own zoom and pan. Dragging the corners in the view is not built yet; a drag
-// will announce AreaTransformed, which the editor already answers.
+// CUVMeshWidget: the OpenGL view of the UV area editor. It shows a material's map in texture space, draws one UV
+// area (four corners, corner 0 the pivot) over it with the material's other areas when asked, and lets the user
+// move the area, drag its corners under the edit modes Vertical, Box and Free (optionally clamped to the map),
+// pan with the middle button and zoom with the wheel or the middle and left buttons. It edits only its own copy
+// of the corners (the state of SUVMeshViewState) and announces every change with AreaTransformed; the editor
+// copies the corners into its fields and into the material.
 #include "assets/Assets.h"
+#include "mesh_tools/UVMeshTransform.h"
+#include "oxacommon/OxaTextureText.h"
 
-#include <QPointF>
-#include <QWidget>
-#include <array>
+#include <QOpenGLWidget>
 
-class CUVMeshWidget : public QWidget
+class CUVMeshWidget : public QOpenGLWidget, public SUVMeshViewState
 {
         Q_OBJECT
 
     public:
         explicit CUVMeshWidget(QWidget* pParent = nullptr);
 
-        // The material shown (not owned; null: none), its opacity instead of its colour, and the area drawn
-        // highlighted among all of the material's areas (-1: only the edited corners).
+        // The material shown (not owned; null: none): its map, its size and its other areas.
         void SetMaterial(CAssets::SMaterial* pMaterial) { m_pMaterial = pMaterial; }
         CAssets::SMaterial* GetMaterial() const { return m_pMaterial; }
-        bool m_bShowOpacity = false;
-        int m_nHighlightArea = -1;
 
-        // The corners in texture space; the third component is always 0 and not kept.
-        std::array<QPointF, 4> m_aCorners = {QPointF(0, 0), QPointF(1, 0), QPointF(1, 1), QPointF(0, 1)};
-        // 0 vertical, 1 box, 2 free; with m_bClamp dragged corners stay inside the map.
-        int m_nEditMode = 0;
-        bool m_bClamp = true;
-        float m_fZoom = 1.0f;
-        float m_fZoomChange = 0.0f;
-        QPointF m_ptPan;
+        // The size of the material's map as the fit uses it: (1, 1) without a material or a map.
+        OxaVec2 MapSize() const;
+        // The mouse position of a logical widget point: device pixels, y upwards from the bottom edge.
+        OxaVec3 DevicePosition(const QPointF& ptLogical) const;
+        float DeviceWidth() const;
+        float DeviceHeight() const;
 
     signals:
         void AreaTransformed();
 
     protected:
-        void paintEvent(QPaintEvent* pEvent) override;
+        void paintGL() override;
+        void mousePressEvent(QMouseEvent* pEvent) override;
+        void mouseReleaseEvent(QMouseEvent* pEvent) override;
+        void mouseMoveEvent(QMouseEvent* pEvent) override;
+        void wheelEvent(QWheelEvent* pEvent) override;
 
     private:
-        // The widget position of a texture-space point: the unit square centred, as large as fits, zoomed and panned.
-        QPointF ToWidget(const QPointF& ptTexture) const;
+        void DrawMap();
+        void DrawQuad(const std::array<OxaVec3, 4>& aCorners) const;
+        void DrawLabels();
 
         CAssets::SMaterial* m_pMaterial = nullptr;
+        OxaTextureText m_cLabels;
 };
