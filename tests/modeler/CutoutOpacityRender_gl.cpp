@@ -10,6 +10,7 @@
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
 
+#include <QOpenGLFramebufferObject>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -195,5 +196,66 @@ TEST_F(CutoutOpacityRenderGl, NoMaterialNoTreeOrAnUnusableOpacityMapGiveTheEmpty
     const SCutoutOpacityImage narrow = RenderCutoutOpacity(state, m_nMaterialId, 8, false, 0);
     EXPECT_EQ(narrow.m_nWidth, 1);
     EXPECT_EQ(narrow.m_nHeight, 8);
+}
+TEST_F(CutoutOpacityRenderGl, ThePreviewProgramTakesItsRectangleMultiplierAndVertexColour)
+{
+    // Left half red, right half blue; the rectangle shows only the right half.
+    std::vector<uint8_t> vecRgba;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            vecRgba.insert(vecRgba.end(), {uint8_t(x < 2 ? 255 : 0), 0, uint8_t(x < 2 ? 0 : 255), 255});
+    const GLuint uiTexture = MakeNearestTexture(4, vecRgba);
+    for (int i = 0; i < 16; ++i)
+        ShaderBlockFloat(178 + i) = ShaderBlockFloat(194 + i) = i % 5 == 0 ? 1.0f : 0.0f;
+    const float afRectangle[4] = {0.5f, 1.0f, 0.0f, 1.0f};
+    const float afMultiplier[3] = {1.0f, 1.0f, 0.5f};
+    for (int i = 0; i < 4; ++i)
+        ShaderBlockFloat(407 + i) = afRectangle[i];
+    for (int i = 0; i < 3; ++i)
+        ShaderBlockFloat(140 + i) = afMultiplier[i];
+
+    QOpenGLFramebufferObject framebuffer(4, 4);
+    ASSERT_TRUE(framebuffer.bind());
+    glViewport(0, 0, 4, 4);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, uiTexture);
+    m_pModel->UsePreviewShader();
+    glBegin(GL_QUADS);
+    for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}})
+    {
+        glVertexAttrib4f(4, x, y, 0.0f, 1.0f);
+        glVertexAttrib4f(5, 0.0f, 0.2f, 0.0f, 0.5f);
+        glVertex2f(x, y);
+    }
+    glEnd();
+    glUseProgram(0);
+    g_nConstantBlockLocation = -1;
+    std::vector<uint8_t> vecPixels(4 * 4 * 4);
+    glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, vecPixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    framebuffer.release();
+    glDeleteTextures(1, &uiTexture);
+    for (int i = 0; i < 16; ++i)
+    {
+        // Blue of the right half halved, green added by the vertex colour, alpha scaled by it.
+        EXPECT_LE(vecPixels[size_t(i) * 4], 2) << i;
+        EXPECT_NEAR(vecPixels[size_t(i) * 4 + 1], 51, 2) << i;
+        EXPECT_NEAR(vecPixels[size_t(i) * 4 + 2], 128, 2) << i;
+        EXPECT_NEAR(vecPixels[size_t(i) * 4 + 3], 128, 2) << i;
+    }
 }
 } // namespace

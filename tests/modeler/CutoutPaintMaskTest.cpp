@@ -109,5 +109,21 @@ TEST(CutoutPaintMask, AShortOrMissingBitSetReadsAsTransparent)
 
     SetOpacityMask(state, {}, 0, 0, 1.0f);
     EXPECT_EQ(state.m_vecPaintMask, std::vector<float>(16, 0.0f));
+    SetOpacityMask(state, {true, true, true, true}, 4, 0, 0.0f); // no rows: nothing opaque
+    EXPECT_EQ(state.m_vecPaintMask, std::vector<float>(16, 0.0f));
+}
+
+TEST(CutoutPaintMask, EveryPartlyCoveredTexelIsRaisedTheFirstIncluded)
+{
+    // One colour texel over a 2 x 2 opacity image with one opaque texel: a quarter covered.
+    SCutoutEditorState state;
+    state.m_vecColors.assign(1, 0u);
+    const std::vector<bool> vecOpacity = {true, false, false, false};
+    SetOpacityMask(state, vecOpacity, 2, 2, 0.0f);
+    ASSERT_EQ(state.m_vecPaintMask.size(), 1u);
+    EXPECT_GT(state.m_vecPaintMask[0], 0.03f);
+    EXPECT_LT(state.m_vecPaintMask[0], 1.0f);
+    SetOpacityMask(state, vecOpacity, 2, 2, 5e-6f);
+    EXPECT_EQ(state.m_vecPaintMask, std::vector<float>{1.0f});
 }
 } // namespace

@@ -106,6 +106,21 @@ TEST(CutoutPointGeneration, TheSegmentTestStopsBeforeTheFarEndsTexel)
         EXPECT_EQ(CutoutSegmentBlocked(image, c.a, c.b), c.bBlocked)
             << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y;
     EXPECT_FALSE(CutoutSegmentBlocked(SCutoutOpacityImage(), at(0, 0), at(3, 0)));
+
+    // The minor coordinate steps only once the error falls below 0: from (0, 0) to (4, 2) the walk visits
+    // (0, 0), (1, 0), (2, 1), (3, 1).
+    SCutoutOpacityImage wide;
+    wide.m_nWidth = wide.m_nHeight = 8;
+    auto walk = [&](int x, int y) {
+        wide.m_vecBits.assign(64, false);
+        wide.m_vecBits[size_t(y * 8 + x)] = true;
+        return CutoutSegmentBlocked(wide, OxaVec3(0.0f, 0.0f, 0.0f), OxaVec3(4.0f / 8.0f, 2.0f / 8.0f, 0.0f));
+    };
+    EXPECT_TRUE(walk(1, 0));
+    EXPECT_TRUE(walk(2, 1));
+    EXPECT_TRUE(walk(3, 1));
+    EXPECT_FALSE(walk(1, 1));
+    EXPECT_FALSE(walk(3, 2));
 }
 
 TEST(CutoutPointGeneration, SlicesMakeOnePointPerSideAndRowFromTheBudget)
