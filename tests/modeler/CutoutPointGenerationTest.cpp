@@ -136,9 +136,9 @@ TEST(CutoutPointGeneration, SlicesMakeOnePointPerSideAndRowFromTheBudget)
         EXPECT_EQ(vecOutline.size(), 2 * nRows) << nDensity;
         const std::set<float> setRows = Rows(vecOutline);
         ASSERT_EQ(setRows.size(), nRows) << nDensity;
-        // The rows span the opaque texels' corners: the leaf runs from v 0.1 to 0.9.
-        EXPECT_NEAR(*setRows.begin(), 0.1f, 1.5f / 128.0f);
-        EXPECT_NEAR(*setRows.rbegin(), 0.9f, 1.5f / 128.0f);
+        // The rows span the opaque texels' corners at 128 rows: texel rows 13 to 114 hold the leaf.
+        EXPECT_NEAR(*setRows.begin(), 13.0f / 128.0f, 1e-5f);
+        EXPECT_NEAR(*setRows.rbegin(), 115.0f / 128.0f, 1e-5f);
         for (size_t i = 1; i < vecOutline.size(); ++i)
             EXPECT_TRUE(vecOutline[i - 1].x < vecOutline[i].x ||
                         (vecOutline[i - 1].x == vecOutline[i].x && vecOutline[i - 1].y < vecOutline[i].y));
@@ -152,6 +152,36 @@ TEST(CutoutPointGeneration, SlicesMakeOnePointPerSideAndRowFromTheBudget)
         // The pivot comes from the lowest opaque rows, at the leaf's tip.
         EXPECT_NEAR(state.m_vecPoints[0].x, 0.5f, 0.02f);
         EXPECT_NEAR(state.m_vecPoints[0].y, 0.1f, 0.03f);
+    }
+}
+
+TEST(CutoutPointGeneration, ThePivotWeighsTheLowestOpaqueRowsByTheirRowIndex)
+{
+    // A 10 x 20 image: K = 5. Opaque texels at (2, 2) and (7, 3) weigh (1 - y/5)^2 across and its fourth power
+    // along; at (3, 6) and (6, 12), above row K, the weights grow with y again.
+    struct SCase
+    {
+            std::vector<std::pair<int, int>> m_vecTexels;
+            float m_fX, m_fY;
+    };
+    const float wx2 = 0.36f, wx3 = 0.16f, wy2 = wx2 * wx2 * wx2 * wx2, wy3 = wx3 * wx3 * wx3 * wx3;
+    const float wx6 = 0.04f, wx12 = 1.96f, wy6 = wx6 * wx6 * wx6 * wx6, wy12 = wx12 * wx12 * wx12 * wx12;
+    const SCase aCases[] = {
+        {{{2, 2}, {7, 3}}, (0.2f * wx2 + 0.7f * wx3) / (wx2 + wx3), (0.1f * wy2 + 0.15f * wy3) / (wy2 + wy3)},
+        {{{3, 6}, {6, 12}}, (0.3f * wx6 + 0.6f * wx12) / (wx6 + wx12), (0.3f * wy6 + 0.6f * wy12) / (wy6 + wy12)},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCutoutOpacityImage image;
+        image.m_nWidth = 10;
+        image.m_nHeight = 20;
+        image.m_vecBits.assign(200, false);
+        for (const auto& [x, y] : c.m_vecTexels)
+            image.m_vecBits[size_t(y * 10 + x)] = true;
+        SCutoutEditorState state;
+        GenerateCutoutPoints(state, true, false, 0, [&](int, bool) { return image; });
+        EXPECT_NEAR(state.m_vecPoints[0].x, c.m_fX, 1e-5f);
+        EXPECT_NEAR(state.m_vecPoints[0].y, c.m_fY, 1e-5f);
     }
 }
 

@@ -27,12 +27,10 @@ void SetOpacityMask(SCutoutEditorState& state, const std::vector<bool>& vecOpaci
     const int nSide = int(std::sqrt(double(nCount)));
     std::vector<float>& vecMask = state.m_vecPaintMask;
     vecMask.assign(nCount, 0.0f);
-    if (nSide <= 0)
-        return;
 
     // Bits beyond the vector read as transparent, so a short bit set never reads past its end.
-    const int nW = std::max(0, nWidth);
-    const int nH = std::max(0, nHeight);
+    const int nW = nWidth;
+    const int nH = nHeight;
     QImage scaled;
     if (nW > 0 && nH > 0)
     {
