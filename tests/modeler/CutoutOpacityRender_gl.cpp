@@ -13,6 +13,7 @@
 #include <QOpenGLFramebufferObject>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -102,7 +103,8 @@ class CutoutOpacityRenderGl : public CGlContextFixture
 };
 
 // Bit (x, y) as a texel of the map that the straight band shows there (u across, v along).
-void ExpectMapBits(const SCutoutOpacityImage& image, int nWidth, int nHeight, bool bInverted = false)
+void ExpectMapBits(const SCutoutOpacityImage& image, int nWidth, int nHeight, bool bInverted = false,
+                   bool bMirrored = false)
 {
     ASSERT_EQ(image.m_nWidth, nWidth);
     ASSERT_EQ(image.m_nHeight, nHeight);
@@ -110,7 +112,8 @@ void ExpectMapBits(const SCutoutOpacityImage& image, int nWidth, int nHeight, bo
     for (int y = 0; y < nHeight; ++y)
         for (int x = 0; x < nWidth; ++x)
         {
-            const int nMapX = int((float(x) + 0.5f) / float(nWidth) * 4.0f);
+            const int nStraightX = int((float(x) + 0.5f) / float(nWidth) * 4.0f);
+            const int nMapX = bMirrored ? 3 - nStraightX : nStraightX;
             const int nMapY = int((float(y) + 0.5f) / float(nHeight) * 4.0f);
             EXPECT_EQ(image.m_vecBits[size_t(y * nWidth + x)], MapOpaque(nMapX, nMapY) != bInverted)
                 << x << "," << y;
@@ -132,6 +135,13 @@ TEST_F(CutoutOpacityRenderGl, TheOpacityMapBecomesOneBitPerTexelFromVZeroUp)
     UpdateStraighten(state, 1.0f);
     Leaf().Maps[eChannelOpacity].TexInvert = true;
     ExpectMapBits(RenderCutoutOpacity(state, m_nMaterialId, 8, false, 0), 8, 8, true);
+    Leaf().Maps[eChannelOpacity].TexInvert = false;
+
+    // The band is drawn through the tables, also in the straighten-edit tool: with the minus and plus sides
+    // swapped the texture comes out mirrored across u.
+    state.m_eMode = 0;
+    std::swap(state.m_vecStraightenMinus, state.m_vecStraightenPlus);
+    ExpectMapBits(RenderCutoutOpacity(state, m_nMaterialId, 8, false, 0), 8, 8, false, true);
 }
 
 TEST_F(CutoutOpacityRenderGl, TheMaskOverlayClearsMaskedCells)
@@ -197,25 +207,11 @@ TEST_F(CutoutOpacityRenderGl, NoMaterialNoTreeOrAnUnusableOpacityMapGiveTheEmpty
     EXPECT_EQ(narrow.m_nWidth, 1);
     EXPECT_EQ(narrow.m_nHeight, 8);
 }
-TEST_F(CutoutOpacityRenderGl, ThePreviewProgramTakesItsRectangleMultiplierAndVertexColour)
+// Draws with the preview program into a 4 x 4 framebuffer over the unit square; the pixels as RGBA bytes.
+std::vector<uint8_t> DrawWithPreviewProgram(CTreeModel& model, GLuint uiTexture, const std::function<void()>& fnDraw)
 {
-    // Left half red, right half blue; the rectangle shows only the right half.
-    std::vector<uint8_t> vecRgba;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            vecRgba.insert(vecRgba.end(), {uint8_t(x < 2 ? 255 : 0), 0, uint8_t(x < 2 ? 0 : 255), 255});
-    const GLuint uiTexture = MakeNearestTexture(4, vecRgba);
-    for (int i = 0; i < 16; ++i)
-        ShaderBlockFloat(178 + i) = ShaderBlockFloat(194 + i) = i % 5 == 0 ? 1.0f : 0.0f;
-    const float afRectangle[4] = {0.5f, 1.0f, 0.0f, 1.0f};
-    const float afMultiplier[3] = {1.0f, 1.0f, 0.5f};
-    for (int i = 0; i < 4; ++i)
-        ShaderBlockFloat(407 + i) = afRectangle[i];
-    for (int i = 0; i < 3; ++i)
-        ShaderBlockFloat(140 + i) = afMultiplier[i];
-
     QOpenGLFramebufferObject framebuffer(4, 4);
-    ASSERT_TRUE(framebuffer.bind());
+    EXPECT_TRUE(framebuffer.bind());
     glViewport(0, 0, 4, 4);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -228,15 +224,8 @@ TEST_F(CutoutOpacityRenderGl, ThePreviewProgramTakesItsRectangleMultiplierAndVer
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, uiTexture);
-    m_pModel->UsePreviewShader();
-    glBegin(GL_QUADS);
-    for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}})
-    {
-        glVertexAttrib4f(4, x, y, 0.0f, 1.0f);
-        glVertexAttrib4f(5, 0.0f, 0.2f, 0.0f, 0.5f);
-        glVertex2f(x, y);
-    }
-    glEnd();
+    model.UsePreviewShader();
+    fnDraw();
     glUseProgram(0);
     g_nConstantBlockLocation = -1;
     std::vector<uint8_t> vecPixels(4 * 4 * 4);
@@ -248,14 +237,88 @@ TEST_F(CutoutOpacityRenderGl, ThePreviewProgramTakesItsRectangleMultiplierAndVer
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     framebuffer.release();
+    return vecPixels;
+}
+
+void SetNeutralPreviewConstants()
+{
+    for (int i = 0; i < 16; ++i)
+        ShaderBlockFloat(178 + i) = ShaderBlockFloat(194 + i) = i % 5 == 0 ? 1.0f : 0.0f;
+    const float afRectangle[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 4; ++i)
+        ShaderBlockFloat(407 + i) = afRectangle[i];
+    for (int i = 0; i < 3; ++i)
+        ShaderBlockFloat(140 + i) = 1.0f;
+}
+
+// Left half red, right half blue, opaque.
+GLuint MakeRedBlueTexture()
+{
+    std::vector<uint8_t> vecRgba;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            vecRgba.insert(vecRgba.end(), {uint8_t(x < 2 ? 255 : 0), 0, uint8_t(x < 2 ? 0 : 255), 255});
+    return MakeNearestTexture(4, vecRgba);
+}
+
+TEST_F(CutoutOpacityRenderGl, ThePreviewProgramTakesItsRectangleMultiplierAndVertexColour)
+{
+    // The rectangle shows only the texture's right half, its blue halved by the multiplier.
+    const GLuint uiTexture = MakeRedBlueTexture();
+    SetNeutralPreviewConstants();
+    ShaderBlockFloat(407) = 0.5f;
+    ShaderBlockFloat(142) = 0.5f;
+    const std::vector<uint8_t> vecPixels = DrawWithPreviewProgram(*m_pModel, uiTexture, [] {
+        glBegin(GL_QUADS);
+        for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}})
+        {
+            glVertexAttrib4f(4, x, y, 0.0f, 1.0f);
+            glVertexAttrib4f(5, 0.0f, 0.2f, 0.0f, 0.5f);
+            glVertex2f(x, y);
+        }
+        glEnd();
+    });
     glDeleteTextures(1, &uiTexture);
     for (int i = 0; i < 16; ++i)
     {
-        // Blue of the right half halved, green added by the vertex colour, alpha scaled by it.
+        // Green added by the vertex colour, alpha scaled by it.
         EXPECT_LE(vecPixels[size_t(i) * 4], 2) << i;
         EXPECT_NEAR(vecPixels[size_t(i) * 4 + 1], 51, 2) << i;
         EXPECT_NEAR(vecPixels[size_t(i) * 4 + 2], 128, 2) << i;
         EXPECT_NEAR(vecPixels[size_t(i) * 4 + 3], 128, 2) << i;
     }
+}
+
+TEST_F(CutoutOpacityRenderGl, TheStraightenToolShowsThePlainTextureUnlessTheBandIsForced)
+{
+    // Swapped sides mirror the band; the plain quad of the straighten-edit tool ignores the tables.
+    SCutoutEditorState state;
+    UpdateStraighten(state, 1.0f);
+    std::swap(state.m_vecStraightenMinus, state.m_vecStraightenPlus);
+    state.m_eMode = 0;
+    const GLuint uiTexture = MakeRedBlueTexture();
+    SetNeutralPreviewConstants();
+    auto redAt = [](const std::vector<uint8_t>& vecPixels, int x) { return vecPixels[size_t(x) * 4] > 128; };
+    const std::vector<uint8_t> vecPlain =
+        DrawWithPreviewProgram(*m_pModel, uiTexture, [&] { DrawCutoutTextureQuad(state, false); });
+    const std::vector<uint8_t> vecForced =
+        DrawWithPreviewProgram(*m_pModel, uiTexture, [&] { DrawCutoutTextureQuad(state, true); });
+    state.m_eMode = 2;
+    const std::vector<uint8_t> vecOtherTool =
+        DrawWithPreviewProgram(*m_pModel, uiTexture, [&] { DrawCutoutTextureQuad(state, false); });
+    glDeleteTextures(1, &uiTexture);
+    EXPECT_TRUE(redAt(vecPlain, 0));
+    EXPECT_FALSE(redAt(vecPlain, 3));
+    EXPECT_FALSE(redAt(vecForced, 0));
+    EXPECT_TRUE(redAt(vecForced, 3));
+    EXPECT_EQ(vecOtherTool, vecForced);
+    // Attribute 5 is (0, 0, 0, 1): nothing added, alpha kept.
+    EXPECT_EQ(vecPlain[3], 255);
+
+    // Tables of fewer than two entries draw nothing.
+    state.m_vecStraightenCentre.resize(1);
+    const std::vector<uint8_t> vecNothing =
+        DrawWithPreviewProgram(*m_pModel, uiTexture, [&] { DrawCutoutTextureQuad(state, true); });
+    EXPECT_EQ(vecNothing, std::vector<uint8_t>(64, 0));
 }
 } // namespace

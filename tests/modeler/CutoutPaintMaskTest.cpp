@@ -95,6 +95,7 @@ TEST(CutoutPaintMask, MarginFiveWidensAStraightEdgeByFiveTexelsAndLeavesASoftFri
             EXPECT_LT(half.At(x, y), 0.03f) << x << "," << y;
         }
         EXPECT_EQ(half.At(43, y), 0.0f); // beyond the kernel's half-width of 11
+        EXPECT_EQ(half.At(63, y), 0.0f); // no wrapping: the opaque left edge does not reach the right one
     }
 }
 
