@@ -24,11 +24,16 @@ class COpacitySysApp : public CRecordingSysApp
 {
     public:
         bool IsGpuWorkAllowed() override { return true; }
-        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
+        CTreeModel* GetActiveTreeModel(bool bPreferCurrent) override
+        {
+            m_vecPreferCurrent.push_back(bPreferCurrent);
+            return m_pModel;
+        }
         std::string GetStandardShadersDir() override { return c_strRoot + "standard_shaders/"; }
         std::string GetRenderModesDir() override { return c_strRoot + "render_modes/"; }
 
         CTreeModel* m_pModel = nullptr;
+        std::vector<bool> m_vecPreferCurrent;
 };
 
 // Opaque texels of the 4 x 4 map: its bottom row (v = 0) and its right column.
@@ -124,7 +129,10 @@ TEST_F(CutoutOpacityRenderGl, TheOpacityMapBecomesOneBitPerTexelFromVZeroUp)
 {
     SCutoutEditorState state;
     UpdateStraighten(state, 1.0f);
+    m_sysApp.m_vecPreferCurrent.clear();
     ExpectMapBits(RenderCutoutOpacity(state, m_nMaterialId, 8, false, 0), 8, 8);
+    // The tree is the remembered active window's, else the current sub-window's.
+    EXPECT_EQ(m_sysApp.m_vecPreferCurrent, std::vector<bool>{true});
 
     // A band wider than long: width trunc(8 x 1.5), the same texture across it.
     UpdateStraighten(state, 1.5f);
@@ -306,7 +314,6 @@ TEST_F(CutoutOpacityRenderGl, TheStraightenToolShowsThePlainTextureUnlessTheBand
     state.m_eMode = 2;
     const std::vector<uint8_t> vecOtherTool =
         DrawWithPreviewProgram(*m_pModel, uiTexture, [&] { DrawCutoutTextureQuad(state, false); });
-    glDeleteTextures(1, &uiTexture);
     EXPECT_TRUE(redAt(vecPlain, 0));
     EXPECT_FALSE(redAt(vecPlain, 3));
     EXPECT_FALSE(redAt(vecForced, 0));
@@ -315,10 +322,17 @@ TEST_F(CutoutOpacityRenderGl, TheStraightenToolShowsThePlainTextureUnlessTheBand
     // Attribute 5 is (0, 0, 0, 1): nothing added, alpha kept.
     EXPECT_EQ(vecPlain[3], 255);
 
-    // Tables of fewer than two entries draw nothing.
+    // Two entries are a band already; fewer draw nothing.
+    for (std::vector<OxaVec3>* pTable :
+         {&state.m_vecStraightenCentre, &state.m_vecStraightenPlus, &state.m_vecStraightenMinus})
+        *pTable = {(*pTable)[0], pTable->back()};
+    const std::vector<uint8_t> vecTwo =
+        DrawWithPreviewProgram(*m_pModel, uiTexture, [&] { DrawCutoutTextureQuad(state, true); });
+    EXPECT_EQ(vecTwo, vecForced);
     state.m_vecStraightenCentre.resize(1);
     const std::vector<uint8_t> vecNothing =
         DrawWithPreviewProgram(*m_pModel, uiTexture, [&] { DrawCutoutTextureQuad(state, true); });
     EXPECT_EQ(vecNothing, std::vector<uint8_t>(64, 0));
+    glDeleteTextures(1, &uiTexture);
 }
 } // namespace
