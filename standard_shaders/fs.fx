@@ -83,6 +83,59 @@ vec3 EnvironmentColor()
 }
 #endif
 
+#ifdef SHADER_TEXTURE_PREVIEW
+// The texture previews (asset panes, map editor, cut-out editor, unwrap preview) write into the block: floats
+// 140-142 a colour multiplier, 178-193 the colour and 194-209 the alpha adjustment of the texture (each as
+// SMaterialMap::GetAdjustmentMatrix lays it out; identity leaves the texel as it is) and 407-410 the texture
+// rectangle (u from, u to, v from, v to; 0, 1, 0, 1 for the whole texture). Attribute 4 is the texture
+// coordinate, attribute 5 a colour added to the result with an alpha that scales it.
+float PreviewFloat(int n)
+{
+    int nRegister = n / 4;
+    int nComponent = n - 4 * nRegister;
+    vec4 v = CB[nRegister];
+    return nComponent == 0 ? v.x : (nComponent == 1 ? v.y : (nComponent == 2 ? v.z : v.w));
+}
+
+// Range normalisation, contrast, brightness, saturation, per-channel offsets, inversion and the output range.
+vec3 PreviewAdjust(int nFirst, vec3 v)
+{
+    v = (v + PreviewFloat(nFirst + 4)) * PreviewFloat(nFirst);
+    v = (v - 0.5) * PreviewFloat(nFirst + 5) + 0.5;
+    v = v + PreviewFloat(nFirst + 9);
+    float fLuminance = dot(v, vec3(0.2126, 0.7152, 0.0722));
+    v = mix(vec3(fLuminance), v, PreviewFloat(nFirst + 10));
+    v = v + vec3(PreviewFloat(nFirst + 3), PreviewFloat(nFirst + 7), PreviewFloat(nFirst + 11));
+    // Bits 0-2 invert red, green and blue; bit 3 (conversion to linear colour) does not apply to a preview.
+    float fBits = PreviewFloat(nFirst + 12);
+    if (mod(fBits, 2.0) >= 1.0)
+        v.r = 1.0 - v.r;
+    if (mod(floor(fBits / 2.0), 2.0) >= 1.0)
+        v.g = 1.0 - v.g;
+    if (mod(floor(fBits / 4.0), 2.0) >= 1.0)
+        v.b = 1.0 - v.b;
+    v = clamp(v, 0.0, 1.0);
+    return mix(vec3(PreviewFloat(nFirst + 14)), vec3(PreviewFloat(nFirst + 15)), v);
+}
+
+vec4 PreviewColor()
+{
+    vec2 vUv = vec2(mix(PreviewFloat(407), PreviewFloat(408), v_vTexCoords.x),
+                    mix(PreviewFloat(409), PreviewFloat(410), v_vTexCoords.y));
+    vec4 vTexel = texture2D(g_samColorOpacity, vUv);
+    vec3 vColor = PreviewAdjust(178, vTexel.rgb);
+    float fAlpha = PreviewAdjust(194, vec3(vTexel.a)).r;
+    // A matrix asking to show the alpha part turns the adjusted alpha into an opaque grey.
+    if (PreviewFloat(178 + 8) > 0.5 || PreviewFloat(194 + 8) > 0.5)
+    {
+        vColor = vec3(fAlpha);
+        fAlpha = 1.0;
+    }
+    vec3 vMultiplier = vec3(PreviewFloat(140), PreviewFloat(141), PreviewFloat(142));
+    return vec4(vColor * vMultiplier + v_vColor.rgb, fAlpha * v_vColor.a);
+}
+#endif
+
 void main()
 {
 #if defined(SHADER_DEPTH)
@@ -101,7 +154,7 @@ void main()
 #elif defined(SHADER_SOLID)
     gl_FragColor = SOLID_COLOR;
 #elif defined(SHADER_TEXTURE_PREVIEW)
-    gl_FragColor = texture2D(g_samColorOpacity, v_vTexCoords.xy);
+    gl_FragColor = PreviewColor();
 #else
     SRenderModeInput sInput;
     vec4 vTexel = texture2D(g_samColorOpacity, v_vTexCoords.xy);

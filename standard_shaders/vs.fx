@@ -11,6 +11,10 @@ attribute vec4 in_vBranchWindGamma;
 attribute vec4 in_vAnchor;
 attribute vec4 in_vPickIndex;
 attribute vec4 in_vColor;
+#ifdef SHADER_TEXTURE_PREVIEW
+// The previews' per-vertex colour (attribute 5).
+attribute vec4 in_vLodData;
+#endif
 #ifdef SHADER_VTF_CHECK
 uniform sampler2D g_samNoiseKernel;
 #endif
@@ -345,6 +349,9 @@ void main()
 #endif
     v_vTexCoords = in_vTexCoords;
     v_vColor = in_vColor;
+#ifdef SHADER_TEXTURE_PREVIEW
+    v_vColor = in_vLodData;
+#endif
     v_vPickIndex = in_vPickIndex;
 #ifdef SHADER_ENVIRONMENT
     // The background's direction from the centre of its cube and its place on the screen.

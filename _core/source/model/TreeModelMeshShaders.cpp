@@ -95,6 +95,9 @@ void CTreeModel::SetupMeshShader(int nMaterialId, const OxaMatrix4& matObject, i
 
 void CTreeModel::UsePreviewShader()
 {
+    // Without the program (shaders not loaded) the block keeps what the caller wrote.
+    if (m_aMeshPrograms[3].m_uiProgram == 0)
+        return;
     OxaMatrix4 matProjection;
     OxaMatrix4 matModelView;
     MeshShaderReadMatrices(matProjection, matModelView);

@@ -5,6 +5,7 @@
 #include "model/TreeModel.h"
 #include "oxacommon/OxaSysApp.h"
 #include "shell/mainwindow.h"
+#include "tables/CoreTables.h"
 #include "tree_window/TreeViewStatics.h"
 
 #include <QKeyEvent>
@@ -406,6 +407,18 @@ void CAtlasPreview::BindEntryMaterial(const SUnwrapKey& key)
     if (m_pModel == nullptr)
         return;
     m_pModel->GetAssets().BindMaterial(key.MaterialID >= 1 ? key.MaterialID : -1);
+    // The preview program shows the packed texture as it is: no adjustment, no tint, the whole texture (the
+    // material binding leaves its own values in those floats of the block).
+    for (int i = 0; i < 16; ++i)
+    {
+        ShaderBlockFloat(178 + i) = i % 5 == 0 ? 1.0f : 0.0f;
+        ShaderBlockFloat(194 + i) = i % 5 == 0 ? 1.0f : 0.0f;
+    }
+    const float afRectangle[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 4; ++i)
+        ShaderBlockFloat(407 + i) = afRectangle[i];
+    for (int i = 140; i <= 142; ++i)
+        ShaderBlockFloat(i) = 1.0f;
     m_pModel->UsePreviewShader();
 }
 

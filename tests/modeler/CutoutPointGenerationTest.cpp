@@ -1,0 +1,304 @@
+// Generating the cut-out outline from opacity images handed in by a stand-in renderer: the point budget, the
+// segment test, both generation modes and what a generation leaves behind, on one and on four threads.
+#include "mesh_tools/CutoutPointGeneration.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <set>
+
+namespace
+{
+// An image of nSize rows (width trunc(nSize x aspect)) opaque where fnInside holds at the texel's centre.
+SCutoutOpacityImage MakeImage(int nSize, float fAspect, const std::function<bool(float, float)>& fnInside)
+{
+    SCutoutOpacityImage image;
+    image.m_nHeight = nSize;
+    image.m_nWidth = int(float(nSize) * fAspect);
+    image.m_vecBits.resize(size_t(image.m_nWidth * image.m_nHeight));
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x)
+            image.m_vecBits[size_t(y * image.m_nWidth + x)] =
+                fnInside((float(x) + 0.5f) / float(image.m_nWidth), (float(y) + 0.5f) / float(image.m_nHeight));
+    return image;
+}
+
+bool InLeaf(float u, float v)
+{
+    const float du = (u - 0.5f) / 0.3f;
+    const float dv = (v - 0.5f) / 0.4f;
+    return du * du + dv * dv <= 1.0f;
+}
+
+// Renders the leaf at any size; records the sizes asked for.
+struct SLeafRenderer
+{
+        std::vector<int> m_vecSizes;
+        SCutoutOpacityImage operator()(int nSize, bool bApplyMask)
+        {
+            EXPECT_TRUE(bApplyMask);
+            m_vecSizes.push_back(nSize);
+            return MakeImage(nSize, 1.0f, InLeaf);
+        }
+};
+
+SCutoutEditorState LeafState()
+{
+    SCutoutEditorState state;
+    const SCutoutOpacityImage fine = MakeImage(512, 1.0f, InLeaf);
+    state.m_nOpacityWidth = fine.m_nWidth;
+    state.m_nOpacityHeight = fine.m_nHeight;
+    state.m_vecOpacity = fine.m_vecBits;
+    state.m_vecMask.assign(16, false);
+    return state;
+}
+
+std::vector<OxaVec3> Outline(const SCutoutEditorState& state)
+{
+    return std::vector<OxaVec3>(state.m_vecPoints.begin() + 1, state.m_vecPoints.end());
+}
+
+std::set<float> Rows(const std::vector<OxaVec3>& vecPoints)
+{
+    std::set<float> setRows;
+    for (const OxaVec3& p : vecPoints)
+        setRows.insert(p.y);
+    return setRows;
+}
+
+TEST(CutoutPointGeneration, TheBudgetIsComputedInSinglePrecisionAndTruncated)
+{
+    const std::pair<int, int> aCases[] = {{0, 4}, {624, 4}, {625, 5}, {2500, 8}, {9999, 19}, {10000, 20}};
+    for (const auto& [nDensity, nBudget] : aCases)
+        EXPECT_EQ(CutoutPointBudget(nDensity), nBudget) << nDensity;
+}
+
+TEST(CutoutPointGeneration, TheSegmentTestStopsBeforeTheFarEndsTexel)
+{
+    // A 4 x 4 image with the texels (2, 0) and (0, 2) opaque; positions are texel corners k / 4.
+    SCutoutOpacityImage image;
+    image.m_nWidth = image.m_nHeight = 4;
+    image.m_vecBits.assign(16, false);
+    image.m_vecBits[2] = true;
+    image.m_vecBits[2 * 4] = true;
+    auto at = [](float x, float y) { return OxaVec3(x / 4.0f, y / 4.0f, 0.0f); };
+    struct SCase
+    {
+            OxaVec3 a, b;
+            bool bBlocked;
+    };
+    const SCase aCases[] = {
+        {at(0, 0), at(2, 0), false}, // ends on the opaque texel: never examined
+        {at(2, 0), at(0, 0), false}, // either way round
+        {at(0, 0), at(3, 0), true},  // passes it
+        {at(3, 0), at(0, 0), true},
+        {at(0, 0), at(0, 2), false}, // major axis y, far end opaque
+        {at(0, 3), at(0, 0), true},
+        {at(2, 0), at(2.2f, 0.2f), false}, // both ends in one texel: length 0
+        {at(1, 1), at(3, 3), false},       // diagonal passes (1, 1) and (2, 2)
+        {at(-2, 0), at(-1, 0), false},     // outside the image
+        {at(0, 0.4f), at(3, 0.4f), true},  // rounding to the nearest texel corner
+    };
+    for (const SCase& c : aCases)
+        EXPECT_EQ(CutoutSegmentBlocked(image, c.a, c.b), c.bBlocked)
+            << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y;
+    EXPECT_FALSE(CutoutSegmentBlocked(SCutoutOpacityImage(), at(0, 0), at(3, 0)));
+
+    // The minor coordinate steps only once the error falls below 0: from (0, 0) to (4, 2) the walk visits
+    // (0, 0), (1, 0), (2, 1), (3, 1).
+    SCutoutOpacityImage wide;
+    wide.m_nWidth = wide.m_nHeight = 8;
+    auto walk = [&](int x, int y) {
+        wide.m_vecBits.assign(64, false);
+        wide.m_vecBits[size_t(y * 8 + x)] = true;
+        return CutoutSegmentBlocked(wide, OxaVec3(0.0f, 0.0f, 0.0f), OxaVec3(4.0f / 8.0f, 2.0f / 8.0f, 0.0f));
+    };
+    EXPECT_TRUE(walk(1, 0));
+    EXPECT_TRUE(walk(2, 1));
+    EXPECT_TRUE(walk(3, 1));
+    EXPECT_FALSE(walk(1, 1));
+    EXPECT_FALSE(walk(3, 2));
+}
+
+TEST(CutoutPointGeneration, SlicesMakeOnePointPerSideAndRowFromTheBudget)
+{
+    const std::pair<int, size_t> aCases[] = {{0, 2}, {624, 2}, {2500, 4}, {10000, 10}};
+    for (const auto& [nDensity, nRows] : aCases)
+    {
+        SCutoutEditorState state = LeafState();
+        SLeafRenderer renderer;
+        GenerateCutoutPoints(state, true, false, nDensity, std::ref(renderer));
+        EXPECT_EQ(renderer.m_vecSizes, (std::vector<int>{128, 512}));
+        const std::vector<OxaVec3> vecOutline = Outline(state);
+        EXPECT_EQ(vecOutline.size(), 2 * nRows) << nDensity;
+        const std::set<float> setRows = Rows(vecOutline);
+        ASSERT_EQ(setRows.size(), nRows) << nDensity;
+        // The rows span the opaque texels' corners at 128 rows: texel rows 13 to 114 hold the leaf.
+        EXPECT_NEAR(*setRows.begin(), 13.0f / 128.0f, 1e-5f);
+        EXPECT_NEAR(*setRows.rbegin(), 115.0f / 128.0f, 1e-5f);
+        for (size_t i = 1; i < vecOutline.size(); ++i)
+            EXPECT_TRUE(vecOutline[i - 1].x < vecOutline[i].x ||
+                        (vecOutline[i - 1].x == vecOutline[i].x && vecOutline[i - 1].y < vecOutline[i].y));
+        for (const OxaVec3& p : vecOutline)
+        {
+            // Each side point stops beside the leaf, never inside it far from its rim.
+            EXPECT_GE(p.x, 0.19f);
+            EXPECT_LE(p.x, 0.81f);
+            EXPECT_EQ(p.z, 0.0f);
+        }
+        // The pivot comes from the lowest opaque rows, at the leaf's tip.
+        EXPECT_NEAR(state.m_vecPoints[0].x, 0.5f, 0.02f);
+        EXPECT_NEAR(state.m_vecPoints[0].y, 0.1f, 0.03f);
+    }
+}
+
+TEST(CutoutPointGeneration, ThePivotWeighsTheLowestOpaqueRowsByTheirRowIndex)
+{
+    // A 10 x 20 image: K = 5. Opaque texels at (2, 2) and (7, 3) weigh (1 - y/5)^2 across and its fourth power
+    // along; at (3, 6) and (6, 12), above row K, the weights grow with y again.
+    struct SCase
+    {
+            std::vector<std::pair<int, int>> m_vecTexels;
+            float m_fX, m_fY;
+    };
+    const float wx2 = 0.36f, wx3 = 0.16f, wy2 = wx2 * wx2 * wx2 * wx2, wy3 = wx3 * wx3 * wx3 * wx3;
+    const float wx6 = 0.04f, wx12 = 1.96f, wy6 = wx6 * wx6 * wx6 * wx6, wy12 = wx12 * wx12 * wx12 * wx12;
+    const SCase aCases[] = {
+        {{{2, 2}, {7, 3}}, (0.2f * wx2 + 0.7f * wx3) / (wx2 + wx3), (0.1f * wy2 + 0.15f * wy3) / (wy2 + wy3)},
+        {{{3, 6}, {6, 12}}, (0.3f * wx6 + 0.6f * wx12) / (wx6 + wx12), (0.3f * wy6 + 0.6f * wy12) / (wy6 + wy12)},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCutoutOpacityImage image;
+        image.m_nWidth = 10;
+        image.m_nHeight = 20;
+        image.m_vecBits.assign(200, false);
+        for (const auto& [x, y] : c.m_vecTexels)
+            image.m_vecBits[size_t(y * 10 + x)] = true;
+        SCutoutEditorState state;
+        GenerateCutoutPoints(state, true, false, 0, [&](int, bool) { return image; });
+        EXPECT_NEAR(state.m_vecPoints[0].x, c.m_fX, 1e-5f);
+        EXPECT_NEAR(state.m_vecPoints[0].y, c.m_fY, 1e-5f);
+    }
+}
+
+TEST(CutoutPointGeneration, TheCentreLineHoldsEachSideOnItsHalfAndWeldsPointsThatMeetIt)
+{
+    // Nothing opaque at 512 rows: every side point marches freely, so only the centre line stops it.
+    auto render = [](int nSize, bool) {
+        return nSize == 128 ? MakeImage(nSize, 1.0f, InLeaf) : MakeImage(nSize, 1.0f, [](float, float) { return false; });
+    };
+    SCutoutEditorState state = LeafState();
+    GenerateCutoutPoints(state, true, true, 2500, render);
+    const std::vector<OxaVec3> vecOutline = Outline(state);
+    ASSERT_EQ(vecOutline.size(), 4u); // four rows, each side point welded into its row's centre point
+    for (const OxaVec3& p : vecOutline)
+        EXPECT_EQ(p.x, 0.5f);
+    EXPECT_EQ(Rows(vecOutline).size(), 4u);
+
+    // With the leaf at both sizes the left points stay left of the centre and the right ones right of it.
+    SCutoutEditorState leaf = LeafState();
+    GenerateCutoutPoints(leaf, true, true, 2500, SLeafRenderer());
+    const std::vector<OxaVec3> vecLeaf = Outline(leaf);
+    EXPECT_EQ(vecLeaf.size(), 12u);
+    int nLeft = 0, nCentre = 0, nRight = 0;
+    for (const OxaVec3& p : vecLeaf)
+        (p.x < 0.5f ? nLeft : (p.x == 0.5f ? nCentre : nRight)) += 1;
+    EXPECT_EQ(nLeft, 4);
+    EXPECT_EQ(nCentre, 4);
+    EXPECT_EQ(nRight, 4);
+}
+
+TEST(CutoutPointGeneration, AdaptivePointsHugTheLeafWithinTheBudget)
+{
+    for (const int nDensity : {0, 2500})
+    {
+        SCutoutEditorState state = LeafState();
+        SLeafRenderer renderer;
+        GenerateCutoutPoints(state, false, false, nDensity, std::ref(renderer));
+        EXPECT_EQ(renderer.m_vecSizes, (std::vector<int>{128, 512}));
+        const std::vector<OxaVec3> vecOutline = Outline(state);
+        EXPECT_GE(vecOutline.size(), 3u) << nDensity;
+        EXPECT_LE(vecOutline.size(), size_t(CutoutPointBudget(nDensity))) << nDensity;
+        for (const OxaVec3& p : vecOutline)
+        {
+            const float du = (p.x - 0.5f) / 0.3f, dv = (p.y - 0.5f) / 0.4f;
+            const float r = std::sqrt(du * du + dv * dv);
+            if (nDensity == 0)
+            {
+                // Four points start from the box corners, whose sides touch the leaf: nothing can move them far.
+                EXPECT_NEAR(std::fabs(p.x - 0.5f), 0.3f, 0.01f) << p.x << "," << p.y;
+                EXPECT_NEAR(std::fabs(p.y - 0.5f), 0.4f, 0.01f) << p.x << "," << p.y;
+                continue;
+            }
+            // Near the leaf's rim: inside a slightly larger ellipse, outside a clearly smaller one.
+            EXPECT_LT(r, 1.2f) << nDensity << ": " << p.x << "," << p.y;
+            EXPECT_GT(r, 0.6f) << nDensity << ": " << p.x << "," << p.y;
+        }
+
+        // The centre-line flag means nothing to the adaptive mode.
+        SCutoutEditorState centre = LeafState();
+        GenerateCutoutPoints(centre, false, true, nDensity, SLeafRenderer());
+        ASSERT_EQ(centre.m_vecPoints.size(), state.m_vecPoints.size());
+        EXPECT_EQ(std::memcmp(centre.m_vecPoints.data(), state.m_vecPoints.data(),
+                              state.m_vecPoints.size() * sizeof(OxaVec3)),
+                  0);
+    }
+}
+
+TEST(CutoutPointGeneration, AGenerationResetsTheMaskAndMarksTheEditorModifiedButAnEmptyImageChangesNothing)
+{
+    SCutoutEditorState state = LeafState();
+    state.m_bMaskChanged = false;
+    GenerateCutoutPoints(state, true, false, 2500, SLeafRenderer());
+    EXPECT_EQ(state.m_vecMask, std::vector<bool>(16, true));
+    EXPECT_TRUE(state.m_bMaskChanged);
+    EXPECT_TRUE(state.m_bModified);
+    EXPECT_EQ(state.m_vecSelectedPoints.size(), state.m_vecPoints.size());
+
+    SCutoutEditorState untouched = LeafState();
+    untouched.m_vecPoints = {OxaVec3(0.5f, 0.25f, 0.0f), OxaVec3(0.2f, 0.3f, 0.0f)};
+    untouched.m_bMaskChanged = false;
+    int nCalls = 0;
+    GenerateCutoutPoints(untouched, false, false, 2500, [&](int, bool) {
+        ++nCalls;
+        return SCutoutOpacityImage();
+    });
+    EXPECT_EQ(nCalls, 1);
+    EXPECT_EQ(untouched.m_vecPoints.size(), 2u);
+    EXPECT_EQ(untouched.m_vecPoints[1].x, 0.2f);
+    EXPECT_EQ(untouched.m_vecMask, std::vector<bool>(16, false));
+    EXPECT_FALSE(untouched.m_bMaskChanged);
+    EXPECT_FALSE(untouched.m_bModified);
+
+    // Opaque texels but none in the coarse image's box: only the pivot is left.
+    SCutoutEditorState clear = LeafState();
+    GenerateCutoutPoints(clear, true, false, 2500, [](int nSize, bool) {
+        return MakeImage(nSize, 1.0f, [](float, float) { return false; });
+    });
+    EXPECT_EQ(clear.m_vecPoints.size(), 1u);
+    EXPECT_EQ(clear.m_vecPoints[0].x, 0.5f);
+}
+
+TEST(CutoutPointGeneration, ResultsAreBitIdenticalOnOneAndOnFourThreads)
+{
+    const int nSaved = omp_get_max_threads();
+    for (const bool bSlices : {true, false})
+    {
+        std::vector<OxaVec3> avResults[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            omp_set_num_threads(k == 0 ? 1 : 4);
+            SCutoutEditorState state = LeafState();
+            GenerateCutoutPoints(state, bSlices, true, 10000, SLeafRenderer());
+            avResults[k] = state.m_vecPoints;
+        }
+        ASSERT_EQ(avResults[0].size(), avResults[1].size());
+        EXPECT_EQ(std::memcmp(avResults[0].data(), avResults[1].data(), avResults[0].size() * sizeof(OxaVec3)), 0);
+    }
+    omp_set_num_threads(nSaved);
+}
+} // namespace
