@@ -500,6 +500,7 @@ CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent) : CAssetPane(pParent, c
         auto* pTexture = new COpenGLPushButton(pGroup);
         pTexture->setObjectName("MapTexture");
         pTexture->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        pTexture->m_bAcceptFiles = true;
         connect(pTexture, SIGNAL(clicked()), this, SLOT(MapImageButton()));
         connect(pTexture, SIGNAL(FileDropped(QString)), this, SLOT(TextureFileDropped(QString)));
         pRow->addWidget(pTexture, 1);
@@ -860,6 +861,7 @@ void CAssetMaterialPane::FillMaterialWidgets(CAssets::SMaterial& sMaterial)
 
     m_pwPreview->m_eMode = COpenGLPreview::eMaterial;
     m_pwPreview->m_pData = &sMaterial;
+    COpenGLPreview::SetDefaultMaterialView(m_pwPreview->m_afView);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     m_pwPreview->setSizePolicy(policy);
