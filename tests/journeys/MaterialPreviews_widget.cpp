@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 using MaterialPreviewsJourney = CJourneyTest;
 
@@ -90,6 +91,12 @@ TEST_F(MaterialPreviewsJourney, LeafOnTheSampleMeshAndItsColorMapSlot)
         << CountPixelsWhere(slot, IsColoured) << " coloured pixels of " << slot.width() * slot.height();
     EXPECT_GT(CountPixelsWhere(slot, IsLeafGreen), 0);
     SaveStep("4-color-map-slot", slot);
+    // The map's enable switch sits on the face's top-left corner and leaves most of the picture in view.
+    const QToolButton* pEnabled = pPane->m_apMapEnabled[0];
+    EXPECT_EQ(pEnabled->pos(), pColorSlot->pos());
+    EXPECT_LT(pEnabled->width() * pEnabled->height() * 4, pColorSlot->width() * pColorSlot->height())
+        << pEnabled->width() << " x " << pEnabled->height() << " over " << pColorSlot->width() << " x "
+        << pColorSlot->height();
 
     // A slot of a disabled map shows no picture.
     for (int nMap = 0; nMap < 12; ++nMap)

@@ -501,7 +501,7 @@ TEST_F(OpenGLPreviewGl, ButtonDropFilter)
     for (const SCase& sCase :
          {SCase{"/maps/LEAF.PNG", true}, SCase{"/maps/bark.tif", true}, SCase{"/maps/a.b/bark.jpeg", true},
           SCase{"/maps/leaf.dds", false}, SCase{"/maps/leaf.exr", false}, SCase{"/maps/leaf.hdr", false},
-          SCase{"/maps/leaf", false}, SCase{"/maps.png/leaf", false}})
+          SCase{"/maps/leaf", false}, SCase{"/maps.png/leaf", false}, SCase{".tga", true}})
         EXPECT_EQ(COpenGLPushButton::IsImageFile(sCase.szFile), sCase.bAccepted) << sCase.szFile;
 
     COpenGLPushButton button;
@@ -542,6 +542,20 @@ TEST_F(OpenGLPreviewGl, ButtonDropFilter)
     EXPECT_EQ(button.m_pPreview->m_nMapIndex, 3);
     EXPECT_TRUE(button.m_pPreview->m_bUseMapColor);
     EXPECT_TRUE(button.m_pPreview->m_bFitZoom);
+    // The face covers the whole button.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.m_pPreview->geometry() == button.rect(); }, 5000))
+        << button.m_pPreview->geometry().width() << " x " << button.m_pPreview->geometry().height();
+    // Mouse events on the face are refused there, so they reach the button: it is pressed.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button.m_pPreview->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    button.m_pPreview->m_nLastX = -1;
+    QApplication::sendEvent(button.m_pPreview, &press);
+    EXPECT_TRUE(button.isDown());
+    EXPECT_EQ(button.m_pPreview->m_nLastX, -1);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), button.m_pPreview->mapToGlobal(QPointF(5, 5)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button.m_pPreview, &release);
+    EXPECT_FALSE(button.isDown());
     button.setEnabled(false);
     button.SetMaterial(&sMaterial, 3);
     EXPECT_TRUE(button.m_pPreview->isHidden());

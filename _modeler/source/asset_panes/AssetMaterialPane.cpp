@@ -507,6 +507,8 @@ CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent) : CAssetPane(pParent, c
         auto* pEnabled = new QToolButton(pGroup);
         pEnabled->setObjectName("MapEnabled");
         pEnabled->setCheckable(true);
+        // Outside any layout a widget keeps Qt's default 100 x 30 and would hide most of the map's picture.
+        pEnabled->setFixedSize(16, 16);
         connect(pEnabled, SIGNAL(clicked()), this, SLOT(MapEnabledButton()));
         pEnabled->raise();
         m_apMapGroups[static_cast<size_t>(i)] = pGroup;

@@ -235,5 +235,4 @@ void COpenGLPreview::DrawMaterial()
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glViewport(0, 0, m_nWidth, m_nHeight);
 }

@@ -63,7 +63,7 @@ namespace
 // The local file of the data's first URL; empty when it carries none.
 QString FirstLocalFile(const QMimeData* pData)
 {
-    if (pData == nullptr || !pData->hasUrls() || pData->urls().isEmpty())
+    if (pData == nullptr || pData->urls().isEmpty())
         return {};
     return pData->urls().first().toLocalFile();
 }
@@ -71,31 +71,29 @@ QString FirstLocalFile(const QMimeData* pData)
 
 bool COpenGLPushButton::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched == m_pPreview)
+    // Installed on the face only.
+    switch (pEvent->type())
     {
-        switch (pEvent->type())
-        {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-            // The face neither turns nor zooms: the event goes on to the button.
-            pEvent->ignore();
-            return true;
-        case QEvent::DragEnter:
-            if (!m_bAcceptFiles)
-                break;
-            dragEnterEvent(static_cast<QDragEnterEvent*>(pEvent));
-            return true;
-        case QEvent::Drop:
-            if (!m_bAcceptFiles)
-                break;
-            dropEvent(static_cast<QDropEvent*>(pEvent));
-            return true;
-        default:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        // The face neither turns nor zooms: the event goes on to the button.
+        pEvent->ignore();
+        return true;
+    case QEvent::DragEnter:
+        if (!m_bAcceptFiles)
             break;
-        }
+        dragEnterEvent(static_cast<QDragEnterEvent*>(pEvent));
+        return true;
+    case QEvent::Drop:
+        if (!m_bAcceptFiles)
+            break;
+        dropEvent(static_cast<QDropEvent*>(pEvent));
+        return true;
+    default:
+        break;
     }
     return QPushButton::eventFilter(pWatched, pEvent);
 }
