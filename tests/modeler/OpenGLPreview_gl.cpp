@@ -15,14 +15,18 @@
 #include "tables/CoreTables.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
@@ -397,6 +401,62 @@ TEST_F(OpenGLPreviewGl, MaterialOnTheSharedSampleMesh)
     EXPECT_FALSE(COpenGLPreview::HasSampleMesh());
     m_sysApp.m_strApplicationDir = std::string(GROVANITH_TEST_DATA_DIR) + "/..";
     EXPECT_GT(Green(m_preview.grabFramebuffer()), image.width() * image.height() / 8);
+}
+
+// A damaged sample mesh is not taken (nothing is read past its counts, no index at or past the vertex count): the
+// buffer stays empty and the preview shows its background; the whole file gives the mesh.
+TEST_F(OpenGLPreviewGl, DamagedSampleMeshIsNotTaken)
+{
+    QFile source(QString::fromStdString(m_sysApp.m_strApplicationDir) + "/../app_data/Asset Bars/material_tex.skd");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    ASSERT_GT(whole.size(), 8);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("bin")) && QDir().mkpath(folder.filePath("app_data/Asset Bars")));
+    m_sysApp.m_strApplicationDir = folder.filePath("bin").toStdString();
+
+    CTreeModel model;
+    m_sysApp.m_pModel = &model;
+    CAssets& assets = model.GetAssets();
+    assets.m_asMaterials.clear();
+    std::string strName = "Leaf";
+    CAssets::SMaterial& sLeaf = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+    sLeaf.Maps[0].TexEnabled = false;
+    sLeaf.Maps[0].ColorX = 0.2f;
+    sLeaf.Maps[0].ColorY = 0.9f;
+    sLeaf.Maps[0].ColorZ = 0.1f;
+    m_preview.m_eMode = COpenGLPreview::eMaterial;
+    m_preview.m_pData = &sLeaf;
+    COpenGLPreview::SetDefaultMaterialView(m_preview.m_afView);
+    Picture("preview_material_damaged_warmup");
+
+    QByteArray badIndex = whole;
+    uint32_t uiVertices = 0;
+    std::memcpy(&uiVertices, whole.constData(), 4);
+    std::memcpy(badIndex.data() + badIndex.size() - 4, &uiVertices, 4);
+    struct SCase
+    {
+            const char* szName;
+            QByteArray bytes;
+            bool bTaken;
+    };
+    for (const SCase& sCase : {SCase{"one byte short", whole.left(whole.size() - 1), false},
+                               SCase{"no index count", whole.left(4 + 164 * static_cast<int>(uiVertices) + 2), false},
+                               SCase{"index past the vertices", badIndex, false}, SCase{"whole", whole, true}})
+    {
+        QFile file(folder.filePath("app_data/Asset Bars/material_tex.skd"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(sCase.bytes);
+        file.close();
+        m_preview.makeCurrent();
+        COpenGLPreview::ReleaseSharedGLObjects();
+        m_preview.doneCurrent();
+        m_preview.update();
+        const QImage image = m_preview.grabFramebuffer();
+        EXPECT_EQ(COpenGLPreview::HasSampleMesh(), sCase.bTaken) << sCase.szName;
+        EXPECT_EQ(CountForeground(image) > 1000, sCase.bTaken) << sCase.szName;
+    }
 }
 
 // Dragging in Material mode turns the camera: the azimuth by -0.01 per pixel across, the polar angle by 0.01
