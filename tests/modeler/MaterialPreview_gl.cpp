@@ -1,7 +1,7 @@
-// The material pane's pictures from the GL preview: the preview's framebuffer holds the current material's colour,
-// the thumbnail it renders is a PNG of 50 x the display scale whose pixels are not all background, a material
-// without GL textures keeps the thumbnail it had, and the set pane's member button shows the thumbnail. The map
-// editor's preview shows a map through its adjustments: inverting a map inverts its picture.
+// The material pane's pictures from the GL preview: the preview's framebuffer holds the current material's colour
+// on the sample mesh, the thumbnail it renders is a PNG of 50 x the display scale whose pixels are not all
+// background, a material without GL textures keeps the thumbnail it had, and the set pane's member button shows
+// the thumbnail. The map editor's preview shows a map through its adjustments: inverting a map inverts its picture.
 #include <GL/glew.h>
 
 #include "RecordingSysApp.h"
@@ -18,11 +18,30 @@
 
 namespace
 {
+// Twice the display scale; the material preview draws on the sample mesh of the application data only inside
+// the active tree.
 class CTwiceScaledSysApp : public CRecordingSysApp
 {
     public:
         float GetDevicePixelRatio(bool bScreen) override { return bScreen ? 2.0f : 1.0f; }
+        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
+        std::string GetApplicationDir() override { return std::string(GROVANITH_TEST_DATA_DIR) + "/.."; }
+
+        CTreeModel* m_pModel = nullptr;
 };
+
+// Pixels of the orange material as the lit sample mesh shows it: red strong, green about half of it, no blue.
+int CountOrange(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 120 && std::abs(2 * c.green() - c.red()) < 24 && c.blue() < 16;
+        }
+    return n;
+}
 
 // A sys app whose active tree is the test's model (the map preview draws only inside a tree window).
 class CActiveModelSysApp : public CRecordingSysApp
@@ -51,6 +70,7 @@ TEST(MaterialPreviewGl, PreviewThumbnailAndMemberButton)
     CTwiceScaledSysApp sysApp;
     CSysAppScope scope(sysApp);
     CTreeModel model;
+    sysApp.m_pModel = &model;
     CAssets& assets = model.GetAssets();
     assets.m_asMaterials.clear();
     std::string strName = "Bark";
@@ -69,7 +89,7 @@ TEST(MaterialPreviewGl, PreviewThumbnailAndMemberButton)
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane.m_pwPreview->isValid(); }, 10000));
     const QImage picture = pane.m_pwPreview->grabFramebuffer();
     SaveTestArtifact(picture, "material-preview");
-    EXPECT_GT(CountNearColour(picture, QColor(255, 128, 0), 6), picture.width() * picture.height() / 10);
+    EXPECT_GT(CountOrange(picture), picture.width() * picture.height() / 10);
 
     // Without GL textures there is nothing to render: the old thumbnail stays.
     CAssets::SMaterial& sBark = assets.m_asMaterials[static_cast<size_t>(nBark)];
@@ -92,7 +112,7 @@ TEST(MaterialPreviewGl, PreviewThumbnailAndMemberButton)
     const int nBackground =
         CountNearColour(thumbnail, QColor(56, 56, 56), 2) + CountNearColour(thumbnail, QColor(76, 76, 76), 2);
     EXPECT_LT(nBackground, thumbnail.width() * thumbnail.height());
-    EXPECT_GT(CountNearColour(thumbnail, QColor(255, 128, 0), 40), 0);
+    EXPECT_GT(CountOrange(thumbnail), 0);
 
     // The set pane's member row shows it.
     std::string strSet = "Bark Set";

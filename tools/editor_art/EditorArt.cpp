@@ -10,7 +10,8 @@
 // dragged from its pane ("Cursors/dragdrop_true.png") and the generator icon of the view's pending-selection menu
 // ("Tree Window ToolBar/generator.png"), the mesh preview's alignment figure ("Asset Bars/mesh_visual_aids.tga"),
 // the cut-out editor's three point-generation icons ("Asset Bars/Slices.png", "SlicesCenter.png",
-// "Adaptive.png") and the wind wizard's pictures of the seven model kinds under "Wind Wizard/". Run by hand
+// "Adaptive.png"), the material preview's sample mesh ("Asset Bars/material_tex.skd": a gently bent leaf card) and
+// the wind wizard's pictures of the seven model kinds under "Wind Wizard/". Run by hand
 // after a change here: editor_art app_data
 //
 // The font file is little-endian: magic 6666, atlas width W, height H, glyph cell height G, then 256 glyph
@@ -748,6 +749,78 @@ bool WriteWindWizardPictures(const QDir& folder)
 }
 } // namespace
 
+// The material preview's sample mesh: a card of 5 x 9 vertices standing in the x-z plane (x in [-0.45, 0.45], z in
+// [0.25, 1.85]) and facing +y, bent back at its sides and tip like a leaf. The file holds the vertex count, the
+// vertices in the 164-byte render-vertex layout (position, normal, binormal, tangent, texture coordinates, then
+// zeros for the LOD and wind vectors and the anchor, pick 0 and white), the index count and the indices.
+bool WriteMaterialSampleMesh(const QString& strPath)
+{
+    constexpr int c_nColumns = 5;
+    constexpr int c_nRows = 9;
+    std::vector<float> vecVertices;
+    std::vector<uint32_t> vecColours;
+    for (int r = 0; r < c_nRows; ++r)
+        for (int c = 0; c < c_nColumns; ++c)
+        {
+            const float u = static_cast<float>(c) / (c_nColumns - 1);
+            const float v = static_cast<float>(r) / (c_nRows - 1);
+            const float x = 0.45f - 0.9f * u; // the camera looks along -y: u grows to the right of the picture
+            const float z = 0.25f + 1.6f * v;
+            const float y = -0.25f * x * x - 0.08f * v * v;
+            // The normal of the bent card: the surface's slope in x and z.
+            const float fNx = 0.5f * x;
+            const float fNz = 0.16f * v / 1.6f;
+            const float fLength = std::sqrt(fNx * fNx + 1.0f + fNz * fNz);
+            const float afVertex[40] = {x,
+                                        y,
+                                        z,
+                                        1.0f, // position, occlusion
+                                        fNx / fLength,
+                                        1.0f / fLength,
+                                        fNz / fLength,
+                                        0.0f, // normal
+                                        0.0f,
+                                        0.0f,
+                                        1.0f,
+                                        0.0f, // binormal (+v)
+                                        -1.0f,
+                                        0.0f,
+                                        0.0f, // tangent (+u)
+                                        u,
+                                        v,
+                                        0.0f,
+                                        0.0f}; // texture coordinates
+            vecVertices.insert(vecVertices.end(), afVertex, afVertex + 40);
+            vecColours.push_back(0xFFFFFFFFu);
+        }
+    std::vector<uint32_t> vecIndices;
+    for (int r = 0; r + 1 < c_nRows; ++r)
+        for (int c = 0; c + 1 < c_nColumns; ++c)
+        {
+            const uint32_t a = static_cast<uint32_t>(r * c_nColumns + c);
+            const uint32_t b = a + 1;
+            const uint32_t d = a + c_nColumns;
+            const uint32_t e = d + 1;
+            vecIndices.insert(vecIndices.end(), {a, b, e, a, e, d});
+        }
+    QFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const uint32_t uiVertexCount = static_cast<uint32_t>(vecColours.size());
+    file.write(reinterpret_cast<const char*>(&uiVertexCount), 4);
+    for (uint32_t i = 0; i < uiVertexCount; ++i)
+    {
+        file.write(reinterpret_cast<const char*>(&vecVertices[i * 40]), 39 * 4);
+        const uint32_t uiPick = 0;
+        file.write(reinterpret_cast<const char*>(&uiPick), 4);
+        file.write(reinterpret_cast<const char*>(&vecColours[i]), 4);
+    }
+    const uint32_t uiIndexCount = static_cast<uint32_t>(vecIndices.size());
+    file.write(reinterpret_cast<const char*>(&uiIndexCount), 4);
+    file.write(reinterpret_cast<const char*>(vecIndices.data()), static_cast<qint64>(uiIndexCount * 4));
+    return file.error() == QFile::NoError;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -1230,6 +1303,11 @@ int main(int argc, char** argv)
     }
     if (!bGood)
         std::fprintf(stderr, "editor_art: the font did not fit or was not written\n");
+    if (!WriteMaterialSampleMesh(folder.filePath("Asset Bars/material_tex.skd")))
+    {
+        std::fprintf(stderr, "editor_art: the material preview's sample mesh was not written\n");
+        bGood = false;
+    }
     if (!WriteWindWizardPictures(folder))
     {
         std::fprintf(stderr, "editor_art: the wind wizard's pictures were not written\n");

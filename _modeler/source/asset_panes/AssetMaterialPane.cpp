@@ -500,12 +500,15 @@ CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent) : CAssetPane(pParent, c
         auto* pTexture = new COpenGLPushButton(pGroup);
         pTexture->setObjectName("MapTexture");
         pTexture->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        pTexture->m_bAcceptFiles = true;
         connect(pTexture, SIGNAL(clicked()), this, SLOT(MapImageButton()));
         connect(pTexture, SIGNAL(FileDropped(QString)), this, SLOT(TextureFileDropped(QString)));
         pRow->addWidget(pTexture, 1);
         auto* pEnabled = new QToolButton(pGroup);
         pEnabled->setObjectName("MapEnabled");
         pEnabled->setCheckable(true);
+        // Outside any layout a widget keeps Qt's default 100 x 30 and would hide most of the map's picture.
+        pEnabled->setFixedSize(16, 16);
         connect(pEnabled, SIGNAL(clicked()), this, SLOT(MapEnabledButton()));
         pEnabled->raise();
         m_apMapGroups[static_cast<size_t>(i)] = pGroup;
@@ -860,6 +863,7 @@ void CAssetMaterialPane::FillMaterialWidgets(CAssets::SMaterial& sMaterial)
 
     m_pwPreview->m_eMode = COpenGLPreview::eMaterial;
     m_pwPreview->m_pData = &sMaterial;
+    COpenGLPreview::SetDefaultMaterialView(m_pwPreview->m_afView);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     m_pwPreview->setSizePolicy(policy);

@@ -4,6 +4,7 @@
 #include "geometry/TexturePackingGl.h"
 #include "model/TreeModel.h"
 #include "oxacommon/OxaSysApp.h"
+#include "tables/CoreTables.h"
 #include "tree_window/TreeViewStatics.h"
 
 #include <QMouseEvent>
@@ -14,6 +15,10 @@
 
 namespace
 {
+// Floats of the shader constant block the map picture must leave at 0.
+constexpr int c_nBlockMapPreviewFlag = 163;
+constexpr int c_nBlockNormalMapFlag = 394;
+
 // The image modes' frame for an image scaled sx by sy into the view: the half extents of the orthographic view (the
 // view's longer side reaching past 1) and the zoom, with the zoom (at least 1) and the pan in afView[0..2] clamped so
 // that the image covers the view wherever it can. The projection is set and the model-view matrix is the identity.
@@ -279,44 +284,6 @@ void COpenGLPreview::RenderInto(int nWidth, int nHeight)
     m_nForcedHeight = 0;
 }
 
-void COpenGLPreview::DrawMaterial()
-{
-    const auto* pMaterial = static_cast<const CAssets::SMaterial*>(m_pData);
-    if (pMaterial == nullptr)
-        return;
-    const SMaterialMap& sColor = pMaterial->Maps[0];
-    SetSquareViewport();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const bool bTextured = sColor.TexEnabled && pMaterial->PackedTextures[0] != 0;
-    if (bTextured)
-    {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, pMaterial->PackedTextures[0]);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    }
-    glColor4f(sColor.ColorX, sColor.ColorY, sColor.ColorZ, 1.0f);
-    const float e = 0.8f;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(-e, -e);
-    glTexCoord2f(1, 0);
-    glVertex2f(e, -e);
-    glTexCoord2f(1, 1);
-    glVertex2f(e, e);
-    glTexCoord2f(0, 1);
-    glVertex2f(-e, e);
-    glEnd();
-    if (bTextured)
-    {
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDisable(GL_TEXTURE_2D);
-    }
-    glViewport(0, 0, m_nWidth, m_nHeight);
-}
-
 void COpenGLPreview::DrawMaterialMap()
 {
     auto* pMaterial = const_cast<CAssets::SMaterial*>(static_cast<const CAssets::SMaterial*>(m_pData));
@@ -417,6 +384,9 @@ void COpenGLPreview::DrawMaterialMap()
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // The normal-map flag shares its float with the render modes' clip-below-ground switch.
+    ShaderBlockFloat(c_nBlockNormalMapFlag) = 0.0f;
+    ShaderBlockFloat(c_nBlockMapPreviewFlag) = 0.0f;
 }
 
 void COpenGLPreview::DrawMissingMark()
@@ -523,6 +493,11 @@ void COpenGLPreview::mouseMoveEvent(QMouseEvent* pEvent)
         setCursor(Qt::SizeAllCursor);
         RotateMeshView(dx, dy);
     }
+    if (m_eMode == eMaterial)
+    {
+        setCursor(Qt::SizeAllCursor);
+        TurnMaterialView(dx, dy);
+    }
     if (IsImageMode())
     {
         const Qt::MouseButtons eButtons = pEvent->buttons();
@@ -555,6 +530,8 @@ void COpenGLPreview::mouseDoubleClickEvent(QMouseEvent*)
     ResetView();
     if (m_eMode == eMesh)
         SetDefaultMeshView(m_afView);
+    if (m_eMode == eMaterial)
+        SetDefaultMaterialView(m_afView);
     update();
 }
 

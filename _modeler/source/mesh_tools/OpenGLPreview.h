@@ -48,6 +48,18 @@ class COpenGLPreview : public QOpenGLWidget
         static bool IsSecondPartMap(int nMap);
         // Every view value back to the identity (zoom 1 and no pan in the image modes).
         void ResetView();
+        // Material mode's view: [0] the camera azimuth -pi/2, [1] its polar angle -0.55 pi.
+        static void SetDefaultMaterialView(float afView[9]);
+        // A mouse drag in Material mode: the azimuth turns by -0.01 dx, the polar angle by 0.01 dy within
+        // [-3 pi / 4, -pi / 10].
+        void TurnMaterialView(float dx, float dy);
+        // Gives back the sample-mesh buffer and the program every Material preview shares; the application's close
+        // calls it with its context current (the contexts share their objects). A later Material paint makes them
+        // again.
+        static void ReleaseSharedGLObjects();
+        // How often the sample mesh was read from disk in this process, and whether the shared buffer holds it.
+        static int GetSampleMeshReadCount();
+        static bool HasSampleMesh();
 
         int heightForWidth(int nWidth) const override;
         // One draw into the current framebuffer at that size in device pixels (the caller binds the framebuffer
@@ -101,12 +113,13 @@ class COpenGLPreview : public QOpenGLWidget
         // The shown record's values and the file they come from; null values without pixels.
         const float* GetImage(int& nWidth, int& nHeight, const std::string** ppFilename) const;
         void DrawImage();
-        // Material mode: the material's colour map, as its texture tinted by its colour, on a card that fills
-        // the square middle of the view.
+        // Material mode: the material, through its maps' adjustments, on the shared sample mesh seen from the
+        // camera of m_afView; only the background without an active tree, a material or the sample mesh.
         void DrawMaterial();
         // MaterialMap mode: the map's part of its packed texture over the whole view (a second part shown as grey
         // from the alpha), the missing mark for a map that failed to load, nothing for a disabled map or a file
-        // map without a file.
+        // map without a file. The shader block's normal-map and map-preview floats are 0 afterwards, so that no
+        // tree view is clipped by a flag a map picture left behind.
         void DrawMaterialMap();
         void DrawMissingMark();
         // Mesh mode: the display list rebuilt when marked, then the 3-D view (or the texture layout), the axes and

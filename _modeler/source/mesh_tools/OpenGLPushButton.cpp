@@ -1,28 +1,57 @@
+#include <GL/glew.h>
+
 #include "mesh_tools/OpenGLPushButton.h"
+
+#include "mesh_tools/OpenGLPreview.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
+#include <QVBoxLayout>
 
 COpenGLPushButton::COpenGLPushButton(QWidget* pParent) : QPushButton(pParent)
 {
+    setObjectName("OpenGLPushButton");
     setAcceptDrops(true);
+    setContentsMargins(0, 0, 0, 0);
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    m_pPreview = new COpenGLPreview(this);
+    // The face only shows: clicks and drops belong to the button around it.
+    m_pPreview->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pPreview->setFocusPolicy(Qt::NoFocus);
+    m_pPreview->hide();
+    m_pPreview->installEventFilter(this);
+    pLayout->addWidget(m_pPreview);
 }
 
 void COpenGLPushButton::SetMaterial(const void* pMaterial, int nMapIndex)
 {
     m_pMaterial = pMaterial;
     m_nMapIndex = nMapIndex;
-    update();
+    if (!isEnabled())
+    {
+        m_pPreview->hide();
+        return;
+    }
+    m_pPreview->show();
+    m_pPreview->SetMaterialMap(pMaterial, nMapIndex, true, true);
+    m_pPreview->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+bool COpenGLPushButton::IsPreviewShown() const
+{
+    return m_pMaterial != nullptr && !m_pPreview->isHidden();
 }
 
 bool COpenGLPushButton::IsImageFile(const QString& strLocalPath)
 {
-    static const char* const s_aszExtensions[] = {"bmp",  "dds", "exr", "gif", "hdr", "jpg",
-                                                  "jpeg", "png", "tga", "tif", "tiff"};
-    const QString strSuffix = QFileInfo(strLocalPath).suffix().toLower();
+    static const char* const s_aszExtensions[] = {"bmp", "gif", "jpg", "jpeg", "png", "tga", "tif", "tiff"};
+    const int nDot = strLocalPath.lastIndexOf('.');
+    if (nDot < 0)
+        return false;
+    const QString strSuffix = strLocalPath.mid(nDot + 1).toLower();
     for (const char* szExtension : s_aszExtensions)
         if (strSuffix == QLatin1String(szExtension))
             return true;
@@ -31,40 +60,47 @@ bool COpenGLPushButton::IsImageFile(const QString& strLocalPath)
 
 namespace
 {
-// The first local image file the data carries; empty when it carries none.
-QString FirstImageFile(const QMimeData* pData)
+// The local file of the data's first URL; empty when it carries none.
+QString FirstLocalFile(const QMimeData* pData)
 {
-    if (pData == nullptr || !pData->hasUrls())
+    if (pData == nullptr || pData->urls().isEmpty())
         return {};
-    for (const QUrl& url : pData->urls())
-    {
-        const QString strFile = url.toLocalFile();
-        if (!strFile.isEmpty() && COpenGLPushButton::IsImageFile(strFile))
-            return strFile;
-    }
-    return {};
+    return pData->urls().first().toLocalFile();
 }
 } // namespace
 
 bool COpenGLPushButton::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    // The widgets inside the button (its picture) pass their drops on, so that the whole button is one target.
-    if (pEvent->type() == QEvent::DragEnter)
+    // Installed on the face only.
+    switch (pEvent->type())
     {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        // The face neither turns nor zooms: the event goes on to the button.
+        pEvent->ignore();
+        return true;
+    case QEvent::DragEnter:
+        if (!m_bAcceptFiles)
+            break;
         dragEnterEvent(static_cast<QDragEnterEvent*>(pEvent));
         return true;
-    }
-    if (pEvent->type() == QEvent::Drop)
-    {
+    case QEvent::Drop:
+        if (!m_bAcceptFiles)
+            break;
         dropEvent(static_cast<QDropEvent*>(pEvent));
         return true;
+    default:
+        break;
     }
     return QPushButton::eventFilter(pWatched, pEvent);
 }
 
 void COpenGLPushButton::dragEnterEvent(QDragEnterEvent* pEvent)
 {
-    if (isEnabled() && !FirstImageFile(pEvent->mimeData()).isEmpty())
+    if (m_bAcceptFiles && IsImageFile(FirstLocalFile(pEvent->mimeData())))
         pEvent->acceptProposedAction();
     else
         pEvent->ignore();
@@ -72,19 +108,12 @@ void COpenGLPushButton::dragEnterEvent(QDragEnterEvent* pEvent)
 
 void COpenGLPushButton::dropEvent(QDropEvent* pEvent)
 {
-    const QString strFile = FirstImageFile(pEvent->mimeData());
-    if (strFile.isEmpty())
+    const QString strFile = FirstLocalFile(pEvent->mimeData());
+    if (!m_bAcceptFiles || strFile.isEmpty())
     {
         pEvent->ignore();
         return;
     }
-    pEvent->acceptProposedAction();
     emit FileDropped(strFile);
-}
-
-void COpenGLPushButton::changeEvent(QEvent* pEvent)
-{
-    QPushButton::changeEvent(pEvent);
-    if (pEvent->type() == QEvent::EnabledChange)
-        update();
+    pEvent->acceptProposedAction();
 }

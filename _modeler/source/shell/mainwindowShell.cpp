@@ -1,5 +1,8 @@
 // MainWindow: the interactive shell: the main form, the docks and their stored layout, the stored preferences,
 // the menus, the backup offer, the autosave timer, full screen, closing tabs and the window, and the help entries.
+// GLEW first: the previews' header brings it, and it must come before any gl.h.
+#include <GL/glew.h>
+
 #include "shell/mainwindow.h"
 #include "shell/ProgramEntry.h"
 
@@ -13,6 +16,7 @@
 #include "docking/DockWidget.h"
 #include "generation_editor/GenerationEditor.h"
 #include "generation_editor/GenerationEditorDockWidget.h"
+#include "mesh_tools/OpenGLPreview.h"
 #include "oxacommon/OxaTexture.h"
 #include "property_pane/MiniColorDialog.h"
 #include "property_pane/SplineEditorDialog.h"
@@ -1130,6 +1134,7 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
 
     MakeOpenGLCurrent();
     OxaTextureDef::DeleteAllTextures();
+    COpenGLPreview::ReleaseSharedGLObjects();
     SaveShaderCache(!m_bCacheShadersToDisk || m_bShaderCacheClear);
     DeleteShaderPrograms();
     RefreshPropertyBarHeader();
