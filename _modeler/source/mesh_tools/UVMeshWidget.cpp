@@ -85,7 +85,8 @@ void SetUVViewPreviewConstants(const CAssets::SMaterial& sMaterial, bool bShowOp
 void UVMapVertex(float u, float v)
 {
     glVertexAttrib4f(c_uiUVTexCoordAttribute, u, v, 0.0f, 1.0f);
-    glVertexAttrib4f(c_uiUVColorAttribute, 1.0f, 1.0f, 1.0f, 1.0f);
+    // The preview program adds this colour to the texel and scales by its alpha: black, opaque leaves it as it is.
+    glVertexAttrib4f(c_uiUVColorAttribute, 0.0f, 0.0f, 0.0f, 1.0f);
     glTexCoord2f(u, v);
     glVertex2f(u, v);
 }
