@@ -1,8 +1,10 @@
 // The straightening of the cut-out editor without a window: the default band on square and wide textures, the
 // mapping from straightened to texture space, the width handle squared to the curve, a curve of no length, the
-// curve fit's arc-length sampling, and the UV warnings on straight and bent bands.
+// curve fit's arc-length sampling, the UV warnings on straight and bent bands, and the texture aspect.
 #include "mesh_tools/CutoutStraighten.h"
+#include "RecordingSysApp.h"
 #include "mesh_tools/CutoutMeshBuilder.h"
+#include "model/TreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -212,7 +214,39 @@ TEST(CutoutStraighten, UVWarningsByLevel)
     EXPECT_TRUE(vecFlagged.empty());
 }
 
-TEST(CutoutStraighten, TextureAspectWithoutMaterialIsOne)
+namespace
 {
+class CCutoutAspectSysApp : public CRecordingSysApp
+{
+    public:
+        CTreeModel* GetActiveTreeModel(bool) override { return m_pActiveModel; }
+        CTreeModel* m_pActiveModel = nullptr;
+};
+} // namespace
+
+TEST(CutoutStraighten, TextureAspectFollowsTheColourThenTheOpacityMapOfTheActiveModel)
+{
+    CCutoutAspectSysApp sysApp;
+    CSysAppScope scope(sysApp);
+    CTreeModel model;
+    std::string strName = "Leaf";
+    const int nId = model.GetAssets().AddMaterial(strName, -1);
+    CAssets::SMaterial* pMaterial = model.GetAssets().FindMaterial(nId);
+    ASSERT_NE(pMaterial, nullptr);
+    SMaterialMap& color = pMaterial->Maps[eChannelColor];
+    SMaterialMap& opacity = pMaterial->Maps[eChannelOpacity];
+    color.TexSizeX = 512.0f;
+    color.TexSizeY = 256.0f;
+    opacity.TexSizeX = 100.0f;
+    opacity.TexSizeY = 400.0f;
+
+    // Without a tree window the aspect is 1, whatever the material.
+    EXPECT_EQ(CutoutTextureAspect(pMaterial), 1.0f);
+    sysApp.m_pActiveModel = &model;
     EXPECT_EQ(CutoutTextureAspect(nullptr), 1.0f);
+    EXPECT_FLOAT_EQ(CutoutTextureAspect(pMaterial), 2.0f);
+    color.LoadFailed = true;
+    EXPECT_FLOAT_EQ(CutoutTextureAspect(pMaterial), 0.25f);
+    opacity.TexEnabled = false;
+    EXPECT_EQ(CutoutTextureAspect(pMaterial), 1.0f);
 }
