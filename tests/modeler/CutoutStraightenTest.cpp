@@ -197,15 +197,33 @@ TEST(CutoutStraighten, UVWarningsByLevel)
     EXPECT_EQ(vecFlagged, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(FindUVWarnings(bent));
 
-    // Small triangles on the same band stay within the edge ratio; an anchor inside one still flags it at
-    // "High" when the bend moves it off the linear interpolation.
-    bent.m_vecMeshVertices = {{0.0f, 0.45f, 0.0f}, {0.05f, 0.45f, 0.0f}, {0.0f, 0.5f, 0.0f}};
-    bent.m_nUVWarnings = 1;
-    EXPECT_FALSE(FindUVWarnings(bent));
-    bent.m_vecMeshVertices = {{0.1f, 0.3f, 0.0f}, {0.9f, 0.3f, 0.0f}, {0.5f, 0.7f, 0.0f}};
-    bent.m_vecAnchors = {{0.5f, 0.45f, 0.0f}, {0.5f, 0.5f, 0.0f}};
-    bent.m_nUVWarnings = 2;
-    EXPECT_TRUE(FindUVWarnings(bent));
+    // Smaller triangles on the same band, of half width h around (0.1 + h, 0.5): the edge test tolerates 8 % of an
+    // edge at "Low" and 5 % at "High"; an anchor in the triangle's middle is measured against 0.01 and 0.001.
+    struct SSizeCase
+    {
+            float m_fHalfWidth;
+            bool m_abEdge[2];   // flagged without anchor at "Low", "High"
+            bool m_abAnchor[2]; // flagged with the anchor
+    };
+    const SSizeCase aSizes[] = {{0.02f, {false, false}, {false, false}},
+                                {0.04f, {false, false}, {false, true}},
+                                {0.06f, {false, true}, {false, true}},
+                                {0.1f, {true, true}, {true, true}}};
+    for (const SSizeCase& c : aSizes)
+    {
+        const float h = c.m_fHalfWidth;
+        bent.m_vecMeshVertices = {
+            {0.1f, 0.5f - h, 0.0f}, {0.1f + 2.0f * h, 0.5f - h, 0.0f}, {0.1f + h, 0.5f + h, 0.0f}};
+        for (int nLevel = 1; nLevel <= 2; ++nLevel)
+        {
+            bent.m_nUVWarnings = nLevel;
+            // An anchor outside every triangle is not measured.
+            bent.m_vecAnchors = {{0.8f, 0.8f, 0.0f}, {0.8f, 0.9f, 0.0f}};
+            EXPECT_EQ(FindUVWarnings(bent), c.m_abEdge[nLevel - 1]) << h << " level " << nLevel;
+            bent.m_vecAnchors = {{0.1f + h, 0.5f, 0.0f}, {0.1f + h, 0.6f, 0.0f}};
+            EXPECT_EQ(FindUVWarnings(bent), c.m_abAnchor[nLevel - 1]) << h << " level " << nLevel << " with anchor";
+        }
+    }
 
     // No triangle: nothing to flag, even at "Always".
     SCutoutEditorState empty;
