@@ -119,6 +119,16 @@ TEST(CutoutMeshBuilder, MaskAndOpacityCullTriangles)
     BuildCutoutMesh(state, CutoutForm(0, 0, 0), vecVertices, vecIndices);
     EXPECT_EQ(vecIndices.size(), 3u) << "only the right-hand triangle avoids the left column";
 
+    // A mask whose count is no square is read as the largest square it holds: the 17th bit is never read.
+    state.m_vecMask.assign(17, true);
+    state.m_vecMask[16] = false;
+    BuildCutoutMesh(state, CutoutForm(0, 0, 0), vecVertices, vecIndices);
+    EXPECT_EQ(vecIndices.size(), 12u);
+    state.m_vecMask.assign(15, true);
+    state.m_vecMask[0] = false; // 3 x 3: the lower-left cell, touched by the lower and the left triangle
+    BuildCutoutMesh(state, CutoutForm(0, 0, 0), vecVertices, vecIndices);
+    EXPECT_EQ(vecIndices.size(), 6u);
+
     state.m_vecMask.clear();
     state.m_vecOpacity.assign(64, false);
     BuildCutoutMesh(state, CutoutForm(3000, 3000, 1), vecVertices, vecIndices);
@@ -231,10 +241,71 @@ TEST(CutoutMeshBuilder, TriangularWithThreePointsSplitsTheBorderOnceAndAddsUpToT
         nBorder += bOnBorder && !bCorner;
         nInterior += !bOnBorder;
     }
+    // Three triangles after the split give one centroid per sweep; the sweeps go on until the budget is spent.
     EXPECT_EQ(nBorder, 1u);
-    EXPECT_GE(nInterior, 1u);
-    EXPECT_LE(nInterior, 3u);
+    EXPECT_EQ(nInterior, 3u);
     EXPECT_TRUE(CutoutMeshIsSound(vecVertices, vecIndices));
+}
+
+TEST(CutoutMeshBuilder, TriangularPutsTheFirstCentroidIntoTheLargestTriangle)
+{
+    // Slider 100: N = 1 and no border split. Of the three triangles the right-hand one has the largest sum of
+    // squared edges.
+    SCutoutEditorState state =
+        CutoutStateWith({{0.1f, 0.1f, 0.0f}, {0.9f, 0.1f, 0.0f}, {0.5f, 0.9f, 0.0f}, {0.45f, 0.15f, 0.0f}});
+    std::vector<OxaVec3> vecVertices;
+    std::vector<int> vecIndices;
+    BuildCutoutMesh(state, CutoutForm(100, 0, 0), vecVertices, vecIndices);
+    ASSERT_EQ(vecVertices.size(), 5u);
+    EXPECT_TRUE(std::any_of(vecVertices.begin(), vecVertices.end(), [](const OxaVec3& p) {
+        return std::fabs(p.x - (0.45f + 0.9f + 0.5f) / 3.0f) < 1e-6f &&
+               std::fabs(p.y - (0.15f + 0.1f + 0.9f) / 3.0f) < 1e-6f;
+    }));
+    EXPECT_TRUE(CutoutMeshIsSound(vecVertices, vecIndices));
+}
+
+TEST(CutoutMeshBuilder, TriangulationRunsInTheBandsProportions)
+{
+    // A rhombus 0.6 wide and 0.8 long: on a square band the short (horizontal) diagonal is the Delaunay edge; on a
+    // band twice as wide as long the width counts double and the vertical diagonal becomes the shorter one.
+    const std::vector<OxaVec3> vecRhombus = {
+        {0.5f, 0.1f, 0.0f}, {0.8f, 0.5f, 0.0f}, {0.5f, 0.9f, 0.0f}, {0.2f, 0.5f, 0.0f}};
+    struct SCase
+    {
+            float m_fAspect;
+            OxaVec3 m_vecEnds[2];
+    };
+    for (const SCase& c :
+         {SCase{1.0f, {{0.2f, 0.5f, 0.0f}, {0.8f, 0.5f, 0.0f}}}, SCase{2.0f, {{0.5f, 0.1f, 0.0f}, {0.5f, 0.9f, 0.0f}}}})
+    {
+        SCutoutEditorState state = CutoutStateWith(vecRhombus);
+        SCutoutFormValues form = CutoutForm(0, 0, 0);
+        form.m_fTextureAspect = c.m_fAspect;
+        std::vector<OxaVec3> vecVertices;
+        std::vector<int> vecIndices;
+        BuildCutoutMesh(state, form, vecVertices, vecIndices);
+        ASSERT_EQ(vecIndices.size(), 6u) << c.m_fAspect;
+        const int nA = int(std::find(vecVertices.begin(), vecVertices.end(), c.m_vecEnds[0]) - vecVertices.begin());
+        const int nB = int(std::find(vecVertices.begin(), vecVertices.end(), c.m_vecEnds[1]) - vecVertices.begin());
+        for (size_t i = 0; i < vecIndices.size(); i += 3)
+        {
+            const int* pTriangle = &vecIndices[i];
+            EXPECT_TRUE(std::count(pTriangle, pTriangle + 3, nA) == 1 && std::count(pTriangle, pTriangle + 3, nB) == 1)
+                << c.m_fAspect << ": every triangle holds the diagonal";
+        }
+    }
+}
+
+TEST(CutoutMeshBuilder, GridWithoutBudgetKeepsTheBaseMesh)
+{
+    // Slider 50: N = trunc(0.25) = 0 and K = 0; the refined mesh exists and equals the base mesh.
+    SCutoutEditorState state = CutoutStateWith(c_vecCutoutFivePoints);
+    std::vector<OxaVec3> vecVertices;
+    std::vector<int> vecIndices;
+    BuildCutoutMesh(state, CutoutForm(50, 0, 2), vecVertices, vecIndices);
+    EXPECT_EQ(vecVertices, state.m_vecMeshVertices);
+    EXPECT_EQ(vecIndices, state.m_vecMeshIndices);
+    EXPECT_EQ(state.m_vecTessIndices, state.m_vecMeshIndices);
 }
 
 TEST(CutoutMeshBuilder, GridCornersAreClampedToTheSquareAndMerged)

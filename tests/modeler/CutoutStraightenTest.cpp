@@ -113,6 +113,20 @@ TEST(CutoutStraighten, WidthHandleReturnsToThePerpendicularAtTheSameDistance)
     }
 }
 
+TEST(CutoutStraighten, AspectIsTheBandWidthOverTheCentreLength)
+{
+    // A straight centre line of length 0.5 with half width 0.5: the band is twice as wide as long.
+    SCutoutEditorState state;
+    state.m_avStraighten[1] = OxaVec3(0.5f, 0.125f, 0.0f);
+    state.m_avStraighten[2] = OxaVec3(0.5f, 0.375f, 0.0f);
+    state.m_avStraighten[3] = OxaVec3(0.5f, 0.5f, 0.0f);
+    UpdateStraighten(state, 1.0f);
+    EXPECT_NEAR(state.m_fStraightenAspect, 2.0f, 1e-5f);
+    EXPECT_NEAR(state.m_vecStraightenCentre[31].y, 0.5f, 1e-6f);
+    EXPECT_NEAR(StraightenedToTexture(state, 1.0f, 0.5f).y, 0.25f, 1e-5f);
+    EXPECT_NEAR(StraightenedToTexture(state, 1.0f, 0.5f).x, 1.0f, 1e-5f);
+}
+
 TEST(CutoutStraighten, CentreCurveOfNoLengthGivesAspectOneAndTablesAtItsStart)
 {
     SCutoutEditorState state;
@@ -224,6 +238,17 @@ TEST(CutoutStraighten, UVWarningsByLevel)
             EXPECT_EQ(FindUVWarnings(bent), c.m_abAnchor[nLevel - 1]) << h << " level " << nLevel << " with anchor";
         }
     }
+
+    // An anchor is measured in the first triangle with three distinct corners that holds it: a collapsed
+    // triangle (a segment through the anchor) before the small triangle around it is passed over.
+    bent.m_vecMeshVertices = {
+        {0.06f, 0.46f, 0.0f}, {0.14f, 0.46f, 0.0f}, {0.1f, 0.54f, 0.0f}, {0.1f, 0.3f, 0.0f}, {0.1f, 0.7f, 0.0f}};
+    bent.m_vecMeshIndices = {3, 3, 4, 0, 1, 2};
+    bent.m_vecAnchors = {{0.1f, 0.5f, 0.0f}, {0.1f, 0.6f, 0.0f}};
+    bent.m_nUVWarnings = 2;
+    EXPECT_TRUE(FindUVWarnings(bent, &vecFlagged));
+    ASSERT_GE(vecFlagged.size(), 3u);
+    EXPECT_EQ(std::vector<int>(vecFlagged.end() - 3, vecFlagged.end()), (std::vector<int>{0, 1, 2}));
 
     // No triangle: nothing to flag, even at "Always".
     SCutoutEditorState empty;

@@ -14,9 +14,9 @@ namespace
 // An edge of the triangulation by its lower and higher point index, with its squared length.
 struct SCutoutEdge
 {
-        int m_nLow = 0;
-        int m_nHigh = 0;
-        float m_fLengthSq = 0.0f;
+        int m_nLow;
+        int m_nHigh;
+        float m_fLengthSq;
 };
 
 using CutoutEdgeKey = std::pair<int, int>;
@@ -32,9 +32,10 @@ float CutoutLengthSq(const OxaVec2& a, const OxaVec2& b)
     return Dot(d, d);
 }
 
-bool CutoutTriangleValid(const SDelaunayTriangle& t, size_t nPoints)
+// The triangulator marks a triangle to be skipped by a negative index; every other index names a point.
+bool CutoutTriangleValid(const SDelaunayTriangle& t)
 {
-    return t.a >= 0 && t.b >= 0 && t.c >= 0 && size_t(t.a) < nPoints && size_t(t.b) < nPoints && size_t(t.c) < nPoints;
+    return t.a >= 0 && t.b >= 0 && t.c >= 0;
 }
 
 // Splits the edge in two at its midpoint, which becomes a new point of the triangulation; the record keeps
@@ -75,7 +76,7 @@ std::vector<SCutoutEdge> FindCutoutBorder(const CCutoutTriangulation& tri)
     std::map<CutoutEdgeKey, float> mapEdges;
     for (const SDelaunayTriangle& t : tri.Triangles())
     {
-        if (!CutoutTriangleValid(t, vecPoints.size()))
+        if (!CutoutTriangleValid(t))
             continue;
         const int anCorner[3] = {t.a, t.b, t.c};
         for (int k = 0; k < 3; ++k)
@@ -102,7 +103,7 @@ std::vector<SCutoutEdge> CollectCutoutEdges(const CCutoutTriangulation& tri)
     std::map<CutoutEdgeKey, float> mapEdges;
     for (const SDelaunayTriangle& t : tri.Triangles())
     {
-        if (!CutoutTriangleValid(t, vecPoints.size()))
+        if (!CutoutTriangleValid(t))
             continue;
         const int anCorner[3] = {t.a, t.b, t.c};
         for (int k = 0; k < 3; ++k)
@@ -139,9 +140,8 @@ struct SCutoutBaseTriangulation
         bool Contains(const OxaVec2& p) const
         {
             for (const SDelaunayTriangle& t : m_vecTriangles)
-                if (CutoutTriangleValid(t, m_vecPoints.size()) &&
-                    CutoutTriangleContains(m_vecPoints[size_t(t.a)], m_vecPoints[size_t(t.b)], m_vecPoints[size_t(t.c)],
-                                           p))
+                if (CutoutTriangleValid(t) && CutoutTriangleContains(m_vecPoints[size_t(t.a)], m_vecPoints[size_t(t.b)],
+                                                                     m_vecPoints[size_t(t.c)], p))
                     return true;
             return false;
         }
@@ -200,7 +200,7 @@ void CutoutGridStep(CCutoutTriangulation& tri, const SCutoutEditorState& state)
     int nTriangles = 0;
     for (const SDelaunayTriangle& t : tri.Triangles())
     {
-        if (!CutoutTriangleValid(t, vecPoints.size()))
+        if (!CutoutTriangleValid(t))
             continue;
         const OxaVec2& p0 = vecPoints[size_t(t.a)];
         const OxaVec2& p1 = vecPoints[size_t(t.b)];
@@ -225,21 +225,21 @@ void CutoutGridStep(CCutoutTriangulation& tri, const SCutoutEditorState& state)
         const int nColumn = fColumn < 0.0f ? int(fColumn - 1.0f) : int(fColumn);
         setCells.emplace(nColumn, int(p.y / g));
     }
-    auto lessUV = [](const OxaVec2& a, const OxaVec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
-    std::set<OxaVec2, decltype(lessUV)> setCorners(lessUV);
+    // Ordered by u, then v; exact equality merges the corners that neighbouring cells share.
+    std::set<std::pair<float, float>> setCorners;
     for (const auto& [nColumn, nRow] : setCells)
     {
-        const OxaVec2 c(float(nColumn) * g, float(nRow) * g);
-        setCorners.insert(c);
-        setCorners.insert(c + OxaVec2(g, 0.0f));
-        setCorners.insert(c + OxaVec2(0.0f, g));
-        setCorners.insert(c + OxaVec2(g, g));
+        const float u = float(nColumn) * g, v = float(nRow) * g;
+        setCorners.insert({u, v});
+        setCorners.insert({u + g, v});
+        setCorners.insert({u, v + g});
+        setCorners.insert({u + g, v + g});
     }
     std::vector<OxaVec2> vecCorners;
     vecCorners.reserve(setCorners.size());
-    for (const OxaVec2& c : setCorners)
-        vecCorners.emplace_back(std::min(std::max(c.x / s.x, 0.0f), 1.0f) * s.x,
-                                std::min(std::max(c.y / s.y, 0.0f), 1.0f) * s.y);
+    for (const auto& [u, v] : setCorners)
+        vecCorners.emplace_back(std::min(std::max(u / s.x, 0.0f), 1.0f) * s.x,
+                                std::min(std::max(v / s.y, 0.0f), 1.0f) * s.y);
     tri.Points() = std::move(vecCorners);
     tri.Retriangulate(state);
 }

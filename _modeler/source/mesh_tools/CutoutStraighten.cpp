@@ -118,7 +118,7 @@ OxaVec3 StraightenedToTexture(const SCutoutEditorState& state, float fU, float f
         return OxaVec3(u, v, 0.0f);
 
     const float r = v * float(n - 1);
-    const size_t i = std::min(size_t(r), n - 1);
+    const size_t i = size_t(r);
     const size_t j = std::min(i + 1, n - 1);
     const float f = r - float(i);
     const OxaVec3 c = vecCentre[i] + (vecCentre[j] - vecCentre[i]) * f;
@@ -164,15 +164,10 @@ bool FindUVWarnings(const SCutoutEditorState& state, std::vector<int>* pFlagged)
     const std::vector<OxaVec3>& vecVertices = bRefined ? state.m_vecTessVertices : state.m_vecMeshVertices;
     const std::vector<int>& vecIndices = bRefined ? state.m_vecTessIndices : state.m_vecMeshIndices;
     const size_t nTriangles = vecIndices.size() / 3;
+    // The meshes are the builder's own: every index names a vertex.
     auto corners = [&](size_t nTriangle, OxaVec3 aCorner[3]) {
         for (int k = 0; k < 3; ++k)
-        {
-            const int nIndex = vecIndices[nTriangle * 3 + size_t(k)];
-            if (nIndex < 0 || size_t(nIndex) >= vecVertices.size())
-                return false;
-            aCorner[k] = vecVertices[size_t(nIndex)];
-        }
-        return true;
+            aCorner[k] = vecVertices[size_t(vecIndices[nTriangle * 3 + size_t(k)])];
     };
 
     std::set<size_t> setFlagged;
@@ -191,8 +186,7 @@ bool FindUVWarnings(const SCutoutEditorState& state, std::vector<int>* pFlagged)
             for (size_t i = 0; i < nTriangles; ++i)
             {
                 OxaVec3 p[3];
-                if (!corners(i, p))
-                    continue;
+                corners(i, p);
                 if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2] || !CutoutSameSideContains(p[0], p[1], p[2], vAnchor))
                     continue;
                 // Barycentric weights from the sub-triangle areas; a flat triangle has none to offer.
@@ -213,8 +207,7 @@ bool FindUVWarnings(const SCutoutEditorState& state, std::vector<int>* pFlagged)
         for (size_t i = 0; i < nTriangles; ++i)
         {
             OxaVec3 p[3];
-            if (!corners(i, p))
-                continue;
+            corners(i, p);
             const OxaVec3 t[3] = {CutoutMapped(state, p[0]), CutoutMapped(state, p[1]), CutoutMapped(state, p[2])};
             for (int k = 0; k < 3; ++k)
             {

@@ -20,18 +20,13 @@ void CCutoutTriangulation::DoTriangulate()
 void CCutoutTriangulation::Cull(const SCutoutEditorState& state)
 {
     // The mask is square; its side is the integer square root of its bit count (a count that is no square
-    // leaves the remainder unread).
+    // leaves the remainder unread). An empty mask has side 0 and removes nothing.
     const int64_t nMaskBits = int64_t(state.m_vecMask.size());
-    int64_t nSide = int64_t(std::sqrt(double(nMaskBits)));
-    while (nSide * nSide > nMaskBits)
-        --nSide;
-    while ((nSide + 1) * (nSide + 1) <= nMaskBits)
-        ++nSide;
-    if (nSide > 0)
-        m_cTriangulation.RemoveTrianglesByMask(state.m_vecMask, nMaskBits, int(nSide), int(nSide), true);
+    const int nSide = int(std::sqrt(double(nMaskBits)));
+    m_cTriangulation.RemoveTrianglesByMask(state.m_vecMask, nMaskBits, nSide, nSide, true);
 
     // Without opaque texels to speak of (nothing rendered), the opacity image must not remove everything.
-    if (!state.m_vecOpacity.empty() && state.m_nOpacityWidth > 0 && state.m_nOpacityHeight > 0)
+    if (!state.m_vecOpacity.empty())
         m_cTriangulation.RemoveTrianglesByMask(state.m_vecOpacity, int64_t(state.m_vecOpacity.size()),
                                                state.m_nOpacityWidth, state.m_nOpacityHeight, false);
 }
@@ -60,12 +55,11 @@ std::vector<OxaVec3> CCutoutTriangulation::GetPositions() const
 std::vector<CCutoutTriangulation::SRefineKey> CCutoutTriangulation::GetRefineKeys() const
 {
     const std::vector<OxaVec2>& vecPoints = m_cTriangulation.m_vecVertices;
-    const int64_t nPoints = int64_t(vecPoints.size());
     std::vector<SRefineKey> vecKeys(size_t(m_cTriangulation.m_lstTriangles.size()));
     for (size_t i = 0; i < vecKeys.size(); ++i)
     {
         const SDelaunayTriangle& t = m_cTriangulation.m_lstTriangles[qsizetype(i)];
-        if (t.a < 0 || t.b < 0 || t.c < 0 || t.a >= nPoints || t.b >= nPoints || t.c >= nPoints)
+        if (t.a < 0 || t.b < 0 || t.c < 0)
             continue;
         const OxaVec2& p0 = vecPoints[size_t(t.a)];
         const OxaVec2& p1 = vecPoints[size_t(t.b)];
