@@ -5,6 +5,7 @@
 #include "mesh_tools/CutoutMeshBuilder.h"
 #include "MeshChecker.h"
 #include "ScopedThreadCount.h"
+#include "mesh_tools/CutoutTriangulation.h"
 
 #include <gtest/gtest.h>
 
@@ -226,25 +227,34 @@ TEST(CutoutMeshBuilder, EdgeRefinementSplitsOnlyTheBorder)
     EXPECT_TRUE(CutoutMeshIsSound(vecVertices, vecIndices));
 }
 
-TEST(CutoutMeshBuilder, TriangularWithThreePointsSplitsTheBorderOnceAndAddsUpToThreeCentroids)
+TEST(CutoutMeshBuilder, TriangularSplitsTheBorderAndAddsExactlyTheBudgetsCentroids)
 {
-    // Slider 174: N = trunc(0.0174^2 x 10000) = 3, so k = 2 and one border split.
-    SCutoutEditorState state = CutoutStateWith(c_vecCutoutSquare);
-    std::vector<OxaVec3> vecVertices;
-    std::vector<int> vecIndices;
-    BuildCutoutMesh(state, CutoutForm(174, 0, 0), vecVertices, vecIndices);
-    size_t nBorder = 0, nInterior = 0;
-    for (const OxaVec3& p : vecVertices)
+    // Slider 142: N = 2, k = 1, no border split. Slider 174: N = trunc(0.0174^2 x 10000) = 3, so k = 2 and one
+    // border split. The sweeps add up to half the triangle count each and stop when the budget is spent.
+    struct SCase
     {
-        const bool bOnBorder = p.x == 0.1f || p.x == 0.9f || p.y == 0.1f || p.y == 0.9f;
-        const bool bCorner = (p.x == 0.1f || p.x == 0.9f) && (p.y == 0.1f || p.y == 0.9f);
-        nBorder += bOnBorder && !bCorner;
-        nInterior += !bOnBorder;
+            int m_nSlider;
+            size_t m_nBorder;
+            size_t m_nInterior;
+    };
+    for (const SCase& c : {SCase{142, 0, 2}, SCase{174, 1, 3}})
+    {
+        SCutoutEditorState state = CutoutStateWith(c_vecCutoutSquare);
+        std::vector<OxaVec3> vecVertices;
+        std::vector<int> vecIndices;
+        BuildCutoutMesh(state, CutoutForm(c.m_nSlider, 0, 0), vecVertices, vecIndices);
+        size_t nBorder = 0, nInterior = 0;
+        for (const OxaVec3& p : vecVertices)
+        {
+            const bool bOnBorder = p.x == 0.1f || p.x == 0.9f || p.y == 0.1f || p.y == 0.9f;
+            const bool bCorner = (p.x == 0.1f || p.x == 0.9f) && (p.y == 0.1f || p.y == 0.9f);
+            nBorder += bOnBorder && !bCorner;
+            nInterior += !bOnBorder;
+        }
+        EXPECT_EQ(nBorder, c.m_nBorder) << c.m_nSlider;
+        EXPECT_EQ(nInterior, c.m_nInterior) << c.m_nSlider;
+        EXPECT_TRUE(CutoutMeshIsSound(vecVertices, vecIndices)) << c.m_nSlider;
     }
-    // Three triangles after the split give one centroid per sweep; the sweeps go on until the budget is spent.
-    EXPECT_EQ(nBorder, 1u);
-    EXPECT_EQ(nInterior, 3u);
-    EXPECT_TRUE(CutoutMeshIsSound(vecVertices, vecIndices));
 }
 
 TEST(CutoutMeshBuilder, TriangularPutsTheFirstCentroidIntoTheLargestTriangle)
@@ -267,7 +277,8 @@ TEST(CutoutMeshBuilder, TriangularPutsTheFirstCentroidIntoTheLargestTriangle)
 TEST(CutoutMeshBuilder, TriangulationRunsInTheBandsProportions)
 {
     // A rhombus 0.6 wide and 0.8 long: on a square band the short (horizontal) diagonal is the Delaunay edge; on a
-    // band twice as wide as long the width counts double and the vertical diagonal becomes the shorter one.
+    // band twice as wide as long the width counts double and the vertical diagonal becomes the shorter one; on a
+    // band half as wide as long the width counts half. The points come back where they were.
     const std::vector<OxaVec3> vecRhombus = {
         {0.5f, 0.1f, 0.0f}, {0.8f, 0.5f, 0.0f}, {0.5f, 0.9f, 0.0f}, {0.2f, 0.5f, 0.0f}};
     struct SCase
@@ -276,7 +287,8 @@ TEST(CutoutMeshBuilder, TriangulationRunsInTheBandsProportions)
             OxaVec3 m_vecEnds[2];
     };
     for (const SCase& c :
-         {SCase{1.0f, {{0.2f, 0.5f, 0.0f}, {0.8f, 0.5f, 0.0f}}}, SCase{2.0f, {{0.5f, 0.1f, 0.0f}, {0.5f, 0.9f, 0.0f}}}})
+         {SCase{1.0f, {{0.2f, 0.5f, 0.0f}, {0.8f, 0.5f, 0.0f}}}, SCase{2.0f, {{0.5f, 0.1f, 0.0f}, {0.5f, 0.9f, 0.0f}}},
+          SCase{0.5f, {{0.2f, 0.5f, 0.0f}, {0.8f, 0.5f, 0.0f}}}})
     {
         SCutoutEditorState state = CutoutStateWith(vecRhombus);
         SCutoutFormValues form = CutoutForm(0, 0, 0);
@@ -311,8 +323,8 @@ TEST(CutoutMeshBuilder, GridWithoutBudgetKeepsTheBaseMesh)
 TEST(CutoutMeshBuilder, GridCornersAreClampedToTheSquareAndMerged)
 {
     // Corners at the square's edges put cells beyond it, whose corners are clamped back; on a band twice as wide
-    // as long the rows stop at the band's length.
-    for (float fAspect : {1.0f, 2.0f})
+    // as long the rows stop at the band's length, and on one half as wide the columns are narrower.
+    for (float fAspect : {1.0f, 2.0f, 0.5f})
     {
         SCutoutEditorState state = CutoutStateWith(
             {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.37f, 0.61f, 0.0f}});
@@ -416,6 +428,23 @@ TEST(CutoutMeshBuilder, RefinedMeshesAreSoundAndIdenticalOnOneAndFourThreads)
     }
 }
 
+TEST(CutoutMeshBuilder, RefineKeysAreTheSquaredEdgesLessOneAndTheCentroid)
+{
+    // In triangulation space (scale (0.5, 1)): the triangle (0, 0), (1, 0), (0, 1) of straightened space has the
+    // corners (0, 0), (0.5, 0), (0, 1), so its key is 0.25 + 1.25 + 1 - 1.
+    CCutoutTriangulation tri(OxaVec2(0.5f, 1.0f));
+    tri.AddVertices({{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}});
+    tri.DoTriangulate();
+    ASSERT_EQ(tri.Triangles().size(), 1);
+    const std::vector<CCutoutTriangulation::SRefineKey> vecKeys = tri.GetRefineKeys();
+    ASSERT_EQ(vecKeys.size(), 1u);
+    EXPECT_FLOAT_EQ(vecKeys[0].m_fKey, 1.5f);
+    EXPECT_TRUE(vecKeys[0].m_bHasCentroid);
+    EXPECT_FLOAT_EQ(vecKeys[0].m_vecCentroid.x, 0.5f / 3.0f);
+    EXPECT_FLOAT_EQ(vecKeys[0].m_vecCentroid.y, 1.0f / 3.0f);
+    EXPECT_EQ(tri.GetPositions()[0], OxaVec3(1.0f, 0.0f, 0.0f));
+}
+
 TEST(CutoutMeshBuilder, WeldVerticesMergesOrdersAndDropsDegenerateTriangles)
 {
     // Entries 3 and 5 lie within 1e-6 of entry 0, entry 6 within 1e-6 of entry 4; entry 8 is on the line from
@@ -459,6 +488,7 @@ TEST(CutoutMeshBuilder, MismatchCountdownAfterASlotLoad)
     }
     EXPECT_GT(nWarned, 0);
     EXPECT_LE(nWarned, 10);
+    EXPECT_EQ(state.m_nMismatchChecks, 0) << "the countdown stops at 0";
 
     // The first matching rebuild ends it for good.
     state.m_nMismatchChecks = 10;

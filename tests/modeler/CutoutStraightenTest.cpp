@@ -290,6 +290,10 @@ TEST(CutoutStraighten, TextureAspectFollowsTheColourThenTheOpacityMapOfTheActive
     EXPECT_FLOAT_EQ(CutoutTextureAspect(pMaterial), 2.0f);
     color.LoadFailed = true;
     EXPECT_FLOAT_EQ(CutoutTextureAspect(pMaterial), 0.25f);
+    // A map of no width would make the band infinitely narrow: 1 instead.
+    opacity.TexSizeX = 0.0f;
+    EXPECT_EQ(CutoutTextureAspect(pMaterial), 1.0f);
+    opacity.TexSizeX = 100.0f;
     opacity.TexEnabled = false;
     EXPECT_EQ(CutoutTextureAspect(pMaterial), 1.0f);
 }

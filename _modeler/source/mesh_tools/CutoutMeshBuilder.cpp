@@ -298,7 +298,7 @@ void BuildCutoutMesh(SCutoutEditorState& state, const SCutoutFormValues& form, s
                     p = q;
             }
         };
-        for (size_t i = 0; i + 2 < vecSnapIndices.size(); i += 3)
+        for (size_t i = 0; i < vecSnapIndices.size(); i += 3)
         {
             const int i0 = vecSnapIndices[i], i1 = vecSnapIndices[i + 1], i2 = vecSnapIndices[i + 2];
             snap(i0, i1, i2);
