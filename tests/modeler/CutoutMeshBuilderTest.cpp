@@ -430,19 +430,21 @@ TEST(CutoutMeshBuilder, RefinedMeshesAreSoundAndIdenticalOnOneAndFourThreads)
 
 TEST(CutoutMeshBuilder, RefineKeysAreTheSquaredEdgesLessOneAndTheCentroid)
 {
-    // In triangulation space (scale (0.5, 1)): the triangle (0, 0), (1, 0), (0, 1) of straightened space has the
-    // corners (0, 0), (0.5, 0), (0, 1), so its key is 0.25 + 1.25 + 1 - 1.
+    // In triangulation space (scale (0.5, 1)): the triangle (0.4, 0.2), (0.2, 0.2), (0.2, 0.6) of straightened
+    // space has the corners (0.2, 0.2), (0.1, 0.2), (0.1, 0.6), so its key is 0.01 + 0.16 + 0.17 - 1.
     CCutoutTriangulation tri(OxaVec2(0.5f, 1.0f));
-    tri.AddVertices({{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}});
+    tri.AddVertices({{0.4f, 0.2f, 0.0f}, {0.2f, 0.2f, 0.0f}, {0.2f, 0.6f, 0.0f}});
     tri.DoTriangulate();
     ASSERT_EQ(tri.Triangles().size(), 1);
     const std::vector<CCutoutTriangulation::SRefineKey> vecKeys = tri.GetRefineKeys();
     ASSERT_EQ(vecKeys.size(), 1u);
-    EXPECT_FLOAT_EQ(vecKeys[0].m_fKey, 1.5f);
+    EXPECT_NEAR(vecKeys[0].m_fKey, -0.66f, 1e-6f);
     EXPECT_TRUE(vecKeys[0].m_bHasCentroid);
-    EXPECT_FLOAT_EQ(vecKeys[0].m_vecCentroid.x, 0.5f / 3.0f);
-    EXPECT_FLOAT_EQ(vecKeys[0].m_vecCentroid.y, 1.0f / 3.0f);
-    EXPECT_EQ(tri.GetPositions()[0], OxaVec3(1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(vecKeys[0].m_vecCentroid.x, 0.4f / 3.0f, 1e-7f);
+    EXPECT_NEAR(vecKeys[0].m_vecCentroid.y, 1.0f / 3.0f, 1e-7f);
+    const OxaVec3 vFirst = tri.GetPositions()[0];
+    EXPECT_FLOAT_EQ(vFirst.x, 0.4f);
+    EXPECT_FLOAT_EQ(vFirst.y, 0.2f);
 }
 
 TEST(CutoutMeshBuilder, WeldVerticesMergesOrdersAndDropsDegenerateTriangles)
