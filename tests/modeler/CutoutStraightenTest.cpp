@@ -273,8 +273,8 @@ TEST(CutoutStraighten, TextureAspectFollowsTheColourThenTheOpacityMapOfTheActive
     CSysAppScope scope(sysApp);
     CTreeModel model;
     std::string strName = "Leaf";
-    const int nId = model.GetAssets().AddMaterial(strName, -1);
-    CAssets::SMaterial* pMaterial = model.GetAssets().FindMaterial(nId);
+    model.GetAssets().AddMaterial(strName, 77);
+    CAssets::SMaterial* pMaterial = model.GetAssets().FindMaterial(77);
     ASSERT_NE(pMaterial, nullptr);
     SMaterialMap& color = pMaterial->Maps[eChannelColor];
     SMaterialMap& opacity = pMaterial->Maps[eChannelOpacity];
