@@ -147,6 +147,16 @@ TEST(CutoutStraighten, CentreCurveOfNoLengthGivesAspectOneAndTablesAtItsStart)
     EXPECT_NEAR(t.x, 0.3f, 1e-6f);
     EXPECT_NEAR(t.y, 0.6f, 1e-6f);
 
+    // A curve that leaves its start and comes back has a length, and so a band aspect of its own.
+    SCutoutEditorState loop;
+    for (int k = 0; k < 4; ++k)
+        loop.m_avStraighten[k] = OxaVec3(0.3f, 0.6f, 0.0f);
+    loop.m_avStraighten[1] = OxaVec3(0.3f, 0.8f, 0.0f);
+    UpdateStraighten(loop, 1.0f);
+    EXPECT_GT(loop.m_fStraightenAspect, 1.0f);
+    EXPECT_TRUE(std::isfinite(loop.m_fStraightenAspect));
+    EXPECT_GT(loop.m_vecStraightenCentre[10].y, 0.6f);
+
     // A build over it still triangulates (scale from aspect 1).
     state.m_vecPoints.insert(state.m_vecPoints.end(), {{0.1f, 0.1f, 0.0f}, {0.9f, 0.1f, 0.0f}, {0.5f, 0.9f, 0.0f}});
     std::vector<OxaVec3> vecVertices;
