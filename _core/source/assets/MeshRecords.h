@@ -61,10 +61,13 @@ struct SMeshLeafReference
 };
 static_assert(sizeof(SMeshLeafReference) == 84, "leaf references are stored byte for byte");
 
-// The straightening curve of a cut-out: four control points and two settings, stored whole (40 bytes).
+// The straightening curve of a cut-out, in texture space, stored whole (40 bytes): the four points the centre
+// curve passes through (at its start, a quarter, three quarters and its end) and the band's width handle.
 struct SCutoutStraighten
 {
         OxaVec2 Points[4] = {{0.5f, 0.0f}, {0.5f, 0.25f}, {0.5f, 0.75f}, {0.5f, 1.0f}};
+        // The width handle's u (Amount) and v (Offset): the band's half width is its distance from Points[0].
+        // The names and bytes stay as older files have them; the default (1, 0) is a half width of 0.5.
         float Amount = 1.0f;
         float Offset = 0.0f;
 };
@@ -137,9 +140,9 @@ struct SMeshLod
         float EdgeTessellation = 0.0f;
         int32_t CutoutStyle = 0;
         float Angle = 0.0f;
-        float PivotX = 0.0f; // in texture space
+        float PivotX = 0.0f; // in straightened space
         float PivotY = 0.0f;
-        std::vector<OxaVec2> Points;                    // the outline, in texture space
+        std::vector<OxaVec2> Points;                    // the outline, in straightened space
         std::vector<bool> Mask;                         // one bit per grid cell; all set is a solid mask
         std::vector<OxaVec2> CutoutAnchors;             // two points per anchor
         std::vector<int32_t> AnchorIds;                 // one per anchor
