@@ -256,6 +256,11 @@ TEST_F(CCutoutSlotsTest, SaveRecordsOneUndoStepAndMakesTheMeshEmbedded)
     m_state.m_bModified = true;
     m_state.m_nMismatchChecks = 4;
     m_state.m_bMismatch = true;
+    const auto CountRefreshes = [this] {
+        const std::vector<std::string> vecCalls = m_sysApp.GetServiceCalls();
+        return std::count(vecCalls.begin(), vecCalls.end(), "ScheduleMeshPaneRefresh(1)");
+    };
+    const auto nRefreshesBefore = CountRefreshes(); // the model's start settings ask for some of their own
     Save(1);
 
     const std::vector<CRecordingSysApp::SUndoStep> vecSteps = m_sysApp.GetUndoSteps();
@@ -271,8 +276,7 @@ TEST_F(CCutoutSlotsTest, SaveRecordsOneUndoStepAndMakesTheMeshEmbedded)
     EXPECT_FALSE(m_state.m_bModified);
     EXPECT_EQ(m_state.m_nMismatchChecks, 0);
     EXPECT_FALSE(m_state.m_bMismatch);
-    const std::vector<std::string> vecCalls = m_sysApp.GetServiceCalls();
-    EXPECT_EQ(std::count(vecCalls.begin(), vecCalls.end(), "ScheduleMeshPaneRefresh(1)"), 1);
+    EXPECT_EQ(CountRefreshes(), nRefreshesBefore + 1);
     // Only the saved level changed its geometry.
     EXPECT_FALSE(Mesh().Lods[1].Vertices.empty());
     EXPECT_TRUE(Mesh().Lods[0].Vertices.empty());
