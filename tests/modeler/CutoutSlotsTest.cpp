@@ -261,6 +261,7 @@ TEST_F(CCutoutSlotsTest, SaveRecordsOneUndoStepAndMakesTheMeshEmbedded)
         return std::count(vecCalls.begin(), vecCalls.end(), "ScheduleMeshPaneRefresh(1)");
     };
     const auto nRefreshesBefore = CountRefreshes(); // the model's start settings ask for some of their own
+    const int nModelRefreshesBefore = m_model.m_asAssetRefreshes[CAssets::eAssetMesh].m_nCount;
     Save(1);
 
     const std::vector<CRecordingSysApp::SUndoStep> vecSteps = m_sysApp.GetUndoSteps();
@@ -277,6 +278,11 @@ TEST_F(CCutoutSlotsTest, SaveRecordsOneUndoStepAndMakesTheMeshEmbedded)
     EXPECT_EQ(m_state.m_nMismatchChecks, 0);
     EXPECT_FALSE(m_state.m_bMismatch);
     EXPECT_EQ(CountRefreshes(), nRefreshesBefore + 1);
+    // The generators and the root take the new geometry up.
+    const CTreeModel::SAssetRefreshCalls& modelRefreshes = m_model.m_asAssetRefreshes[CAssets::eAssetMesh];
+    EXPECT_EQ(modelRefreshes.m_nCount, nModelRefreshesBefore + 1);
+    EXPECT_TRUE(modelRefreshes.m_bGenerators);
+    EXPECT_TRUE(modelRefreshes.m_bRoot);
     // Only the saved level changed its geometry.
     EXPECT_FALSE(Mesh().Lods[1].Vertices.empty());
     EXPECT_TRUE(Mesh().Lods[0].Vertices.empty());
@@ -337,6 +343,8 @@ TEST_F(CCutoutSlotsTest, LoadGivesTheSettingsBackWithTheSlidersTruncated)
     loaded.m_fZoom = 3.0f;
     loaded.m_vecPan[0] = 0.2f;
     loaded.m_bModified = true;
+    loaded.m_nActivePoint = 3;
+    loaded.m_nActiveAnchor = 1;
     const SCutoutSlotLoad result = LoadCutoutSlot(loaded, SCutoutFormValues(), &Mesh(), 1);
 
     EXPECT_EQ(result.m_form.m_nSnapThreshold, 2);
@@ -351,6 +359,8 @@ TEST_F(CCutoutSlotsTest, LoadGivesTheSettingsBackWithTheSlidersTruncated)
     for (size_t i = 0; i < loaded.m_vecPoints.size(); ++i)
         ExpectNear(loaded.m_vecPoints[i], m_state.m_vecPoints[i], "point", i);
     EXPECT_EQ(loaded.m_vecSelectedPoints.size(), loaded.m_vecPoints.size());
+    EXPECT_EQ(loaded.m_nActivePoint, -1);
+    EXPECT_EQ(loaded.m_nActiveAnchor, -1);
     EXPECT_FLOAT_EQ(loaded.m_fAngle, 0.75f);
     ASSERT_EQ(loaded.m_vecAnchors.size(), 2u);
     ExpectNear(loaded.m_vecAnchors[1], OxaVec3(0.3f, 0.7f, 0.0f), "anchor", 1);
@@ -381,9 +391,9 @@ TEST_F(CCutoutSlotsTest, DamagedSlotIsRepairedAndLoadsAndSavesWithinItsLists)
     lod.AnchorSides = {2, 1, 0, 0, 0};
     lod.Color.assign(100, 0xff0000ffu);
     lod.CutoutLayers = {std::vector<uint8_t>(SMeshLod::c_nCutoutCells, 0)};
-    for (size_t r = 0; r < 256; ++r)
+    for (size_t r = 0; r < 128; ++r)
         for (size_t c = 0; c < 128; ++c)
-            lod.CutoutLayers[0][r * 256 + c] = 255; // left half painted
+            lod.CutoutLayers[0][r * 256 + c] = 255; // the quarter at u < 0.5, v < 0.5 painted
     lod.Vertices.resize(3);
     lod.Indices = {0, 1, 2, 0, 9999, 1, 2, 1, 0};
 
@@ -397,8 +407,9 @@ TEST_F(CCutoutSlotsTest, DamagedSlotIsRepairedAndLoadsAndSavesWithinItsLists)
     ASSERT_EQ(m_state.m_vecLayers.size(), 1u);
     ASSERT_EQ(m_state.m_vecLayers[0].size(), 100u);
     // The section keeps its painting in place at the colour image's side.
-    EXPECT_EQ(m_state.m_vecLayers[0][5 * 10 + 2], 255);
-    EXPECT_EQ(m_state.m_vecLayers[0][5 * 10 + 7], 0);
+    EXPECT_EQ(m_state.m_vecLayers[0][2 * 10 + 2], 255);
+    EXPECT_EQ(m_state.m_vecLayers[0][2 * 10 + 7], 0);
+    EXPECT_EQ(m_state.m_vecLayers[0][7 * 10 + 2], 0);
 
     Save(2);
     const SMeshLod& saved = Mesh().Lods[2];
@@ -408,7 +419,8 @@ TEST_F(CCutoutSlotsTest, DamagedSlotIsRepairedAndLoadsAndSavesWithinItsLists)
     ASSERT_EQ(saved.Layers[0].size(), saved.Vertices.size());
     for (size_t i = 0; i < saved.Vertices.size(); ++i)
     {
-        EXPECT_EQ(saved.Layers[0][i], saved.Vertices[i].TexCoord.x < 0.5f ? 1.0f : 0.0f) << "vertex " << i;
+        const OxaVec2& vTexture = saved.Vertices[i].TexCoord;
+        EXPECT_EQ(saved.Layers[0][i], vTexture.x < 0.5f && vTexture.y < 0.5f ? 1.0f : 0.0f) << "vertex " << i;
         ExpectNear(saved.Vertices[i].VertexColor, OxaVec3(1.0f, 0.0f, 0.0f), "colour", i);
     }
 }
@@ -420,12 +432,13 @@ TEST_F(CCutoutSlotsTest, RepairMakesTheImagesSquaresOfTheColourImagesSide)
             size_t m_nColors;
             size_t m_nSection;
             size_t m_nSide;
+            uint8_t m_nSectionEnd; // the section's last entry after the repair
     };
     const SImageCase aCases[] = {
-        {0, 50, 256},     // no colour image: the default side, white
-        {99, 65536, 9},   // not a square: its leading rows
-        {65536, 10, 256}, // a short section is filled up
-        {16, 16, 4},      // already sound
+        {0, 50, 256, 0},     // no colour image: the default side, white
+        {99, 65536, 9, 7},   // not a square: its leading rows
+        {65536, 10, 256, 0}, // a short section is filled up with 0
+        {16, 16, 4, 7},      // already sound
     };
     for (const SImageCase& c : aCases)
     {
@@ -438,6 +451,7 @@ TEST_F(CCutoutSlotsTest, RepairMakesTheImagesSquaresOfTheColourImagesSide)
         ASSERT_EQ(lod.CutoutLayers[0].size(), c.m_nSide * c.m_nSide);
         EXPECT_EQ(lod.Color.back(), c.m_nColors == 0 ? 0xffffffffu : 0x11223344u);
         EXPECT_EQ(lod.CutoutLayers[0].front(), 7);
+        EXPECT_EQ(lod.CutoutLayers[0].back(), c.m_nSectionEnd);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 namespace
 {
@@ -65,12 +66,8 @@ OxaVec3 SlotAbsoluteValue(const OxaVec3& v)
 // accumulated directions: the first along growing v, the second along growing u.
 void SlotComputeFrameVectors(SMeshLod& lod)
 {
+    // The vertices are new, so both frame vectors start at 0.
     std::vector<SMeshVertex>& vecVertices = lod.Vertices;
-    for (SMeshVertex& vertex : vecVertices)
-    {
-        vertex.Binormal = OxaVec3();
-        vertex.Tangent = OxaVec3();
-    }
     for (size_t i = 0; i + 2 < lod.Indices.size(); i += 3)
     {
         SMeshVertex& v0 = vecVertices[size_t(lod.Indices[i])];
@@ -407,9 +404,7 @@ SCutoutSlotLoad LoadCutoutSlot(SCutoutEditorState& state, const SCutoutFormValue
     result.m_form.m_nTessellationStyle = lod.CutoutStyle;
     result.m_form.m_bDoubleSided = lod.TwoSided;
 
-    if (state.m_vecPoints.empty())
-        state.m_vecPoints.emplace_back();
-    state.m_vecPoints.front() = OxaVec3(lod.PivotX, lod.PivotY, 0.0f);
+    state.m_vecPoints.assign(1, OxaVec3(lod.PivotX, lod.PivotY, 0.0f));
     state.m_vecMask = lod.Mask;
     state.m_bMaskChanged = true;
     state.m_vecColors = lod.Color;
@@ -422,7 +417,6 @@ SCutoutSlotLoad LoadCutoutSlot(SCutoutEditorState& state, const SCutoutFormValue
         state.m_vecPaintMask.clear();
     state.m_fAngle = lod.Angle;
 
-    state.m_vecPoints.resize(1);
     for (const OxaVec2& vPoint : lod.Points)
         state.m_vecPoints.emplace_back(vPoint.x, vPoint.y, 0.0f);
     state.m_vecSelectedPoints.assign(state.m_vecPoints.size(), false);
@@ -436,7 +430,7 @@ SCutoutSlotLoad LoadCutoutSlot(SCutoutEditorState& state, const SCutoutFormValue
     state.m_vecSelectedAnchors.assign(state.m_vecAnchors.size(), false);
     state.m_nActiveAnchor = -1;
 
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < std::size(lod.Straighten.Points); ++i)
         state.m_avStraighten[i] = OxaVec3(lod.Straighten.Points[i].x, lod.Straighten.Points[i].y, 0.0f);
     state.m_avStraighten[4] = OxaVec3(lod.Straighten.Amount, lod.Straighten.Offset, 0.0f);
 
