@@ -295,18 +295,24 @@ TEST_F(CCutoutSlotsTest, SaveRecordsOneUndoStepAndMakesTheMeshEmbedded)
 
 TEST_F(CCutoutSlotsTest, SavedColoursComeFromTheCellsOfTheVertices)
 {
-    // Left half red, right half white; 256 x 256.
-    m_state.m_vecColors.assign(SMeshLod::c_nCutoutCells, 0xffffffffu);
-    for (size_t r = 0; r < 256; ++r)
-        for (size_t c = 0; c < 128; ++c)
-            m_state.m_vecColors[r * 256 + c] = 0xff0000ffu;
+    // A 64 x 64 image whose red byte is the column and green byte the row; the outline reaches u = 1 and v = 1.
+    constexpr size_t nSide = 64;
+    m_state.m_vecColors.resize(nSide * nSide);
+    for (size_t r = 0; r < nSide; ++r)
+        for (size_t c = 0; c < nSide; ++c)
+            m_state.m_vecColors[r * nSide + c] = 0xff000000u | uint32_t(r << 8) | uint32_t(c);
+    m_state.m_vecPoints = {
+        {0.5f, 0.25f, 0.0f}, {0.1f, 0.1f, 0.0f}, {1.0f, 0.1f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.1f, 1.0f, 0.0f}};
     Save(0);
     const SMeshLod& lod = Mesh().Lods[0];
     ASSERT_EQ(lod.Vertices.size(), 4u);
-    for (const SMeshVertex& vertex : lod.Vertices)
+    for (size_t i = 0; i < lod.Vertices.size(); ++i)
     {
-        const OxaVec3 vExpected = vertex.TexCoord.x < 0.5f ? OxaVec3(1.0f, 0.0f, 0.0f) : OxaVec3(1.0f, 1.0f, 1.0f);
-        ExpectNear(vertex.VertexColor, vExpected, "colour", 0);
+        const SMeshVertex& vertex = lod.Vertices[i];
+        // The nearest cell corner, clamped to the last cell: 0.1 -> 6, 1.0 -> 63.
+        const float fColumn = vertex.TexCoord.x < 0.5f ? 6.0f : 63.0f;
+        const float fRow = vertex.TexCoord.y < 0.5f ? 6.0f : 63.0f;
+        ExpectNear(vertex.VertexColor, OxaVec3(fColumn / 255.0f, fRow / 255.0f, 0.0f), "colour", i);
     }
     EXPECT_EQ(lod.Color, m_state.m_vecColors);
 
@@ -315,6 +321,32 @@ TEST_F(CCutoutSlotsTest, SavedColoursComeFromTheCellsOfTheVertices)
     Save(0);
     for (const SMeshVertex& vertex : Mesh().Lods[0].Vertices)
         ExpectNear(vertex.VertexColor, OxaVec3(1.0f, 1.0f, 1.0f), "colour", 0);
+}
+
+TEST_F(CCutoutSlotsTest, AnchorsOnTheOutlineLieOnTheMesh)
+{
+    const OxaVec3 avMidpoints[] = {{0.5f, 0.1f, 0.0f}, {0.9f, 0.5f, 0.0f}, {0.5f, 0.9f, 0.0f}, {0.1f, 0.5f, 0.0f}};
+    for (const OxaVec3& vPoint : avMidpoints)
+    {
+        m_state.m_vecAnchors.push_back(vPoint);
+        m_state.m_vecAnchors.push_back(vPoint + OxaVec3(0.0f, 0.05f, 0.0f));
+        m_state.m_vecAnchorIds.push_back(int(m_state.m_vecAnchorIds.size()) + 1);
+        m_state.m_vecAnchorSides.push_back(0);
+    }
+    Save(0);
+    const SMeshLod& lod = Mesh().Lods[0];
+    ASSERT_EQ(lod.Anchors.size(), 4u);
+    const OxaVec3 vPivot(0.5f, 0.25f, 0.0f);
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const SMeshAnchor& anchor = lod.Anchors[k];
+        EXPECT_EQ(anchor.AnchorId, int(k) + 1);
+        OxaVec3 vSum;
+        for (int i = 0; i < 3; ++i)
+            vSum += anchor.FirstWeights[i] *
+                    lod.Vertices[size_t(lod.Indices[size_t(anchor.Triangle) + size_t(i)])].Position;
+        ExpectNear(vSum, (avMidpoints[k] - vPivot) * (1.0f / lod.OrigScale), "weighted corners", k);
+    }
 }
 
 TEST_F(CCutoutSlotsTest, LoadGivesTheSettingsBackWithTheSlidersTruncated)
