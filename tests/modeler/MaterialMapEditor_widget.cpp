@@ -415,4 +415,37 @@ TEST_F(MaterialMapEditorWidget, AdjustmentsAreCopiedPastedAndResetOnlyWhereTheMa
     QTest::qWait(250);
     EXPECT_EQ(spy.count(), 5);
 }
+
+TEST_F(MaterialMapEditorWidget, CentredSlidersUseTheSignedSquareAndTheSeedStaysAnInt32)
+{
+    // Stored value -> slider position on opening, and back.
+    struct SCase
+    {
+            float fStored;
+            int nSlider;
+    };
+    const SCase asCases[] = {{0.5f, 7071}, {0.25f, 5000}, {-0.0625f, -2500}, {-1.0f, -10000}, {0.0f, 0}};
+    for (const SCase& sCase : asCases)
+    {
+        m_pBark->Maps[0].TexContrast = sCase.fStored;
+        CMapDialog& dialog = Open(0);
+        EXPECT_EQ(dialog.m_pContrast->value(), sCase.nSlider) << sCase.fStored;
+        dialog.hide();
+    }
+    EXPECT_FLOAT_EQ(CAssetMaterialPane::SliderToAdjustment(5000), 0.25f);
+    EXPECT_FLOAT_EQ(CAssetMaterialPane::SliderToAdjustment(-2500), -0.0625f);
+
+    // The seed field takes twelve digits; "Seed" keeps the largest int32 beyond that.
+    CMapDialog& dialog = Open(0);
+    const std::pair<double, int32_t> aSeeds[] = {
+        {999999999999.0, 2147483647}, {2147483648.0, 2147483647}, {2147483647.0, 2147483647}, {4242.0, 4242}};
+    for (const auto& [dSeed, nStored] : aSeeds)
+    {
+        dialog.m_pNoiseSeed->setValue(dSeed);
+        EXPECT_DOUBLE_EQ(dialog.m_pNoiseSeed->value(), dSeed);
+        SMaterialMap sRead;
+        CAssetMaterialPane::ReadMapDialog(dialog, sRead);
+        EXPECT_EQ(sRead.Generate.Noise.Seed, nStored) << dSeed;
+    }
+}
 } // namespace

@@ -189,8 +189,6 @@ void CAssetMaterialPane::MapImageButton()
     COpenGLPushButton* pButton = m_apMapTextures[static_cast<size_t>(nMap)];
     if (m_pMapDialog == nullptr)
         m_pMapDialog = new CMapDialog(this);
-    // The dialog drops its connections when it hides: each opening connects it again, once.
-    connect(m_pMapDialog, SIGNAL(MapEdited(bool, bool)), this, SLOT(MapEdited(bool, bool)), Qt::UniqueConnection);
     SMaterialMap& sMap = pMaterial->Maps[nMap];
     m_strMapFileAtOpening = sMap.TexFilename;
 
@@ -215,6 +213,8 @@ void CAssetMaterialPane::MapImageButton()
     dialog.m_bUpdatingControls = true;
     FillMapDialog(dialog, sMap, nMap, static_cast<int>(vecLoaded.x), static_cast<int>(vecLoaded.y));
     dialog.m_bUpdatingControls = false;
+    // The dialog drops its connections when it hides: each opening connects it again, once, after the filling.
+    connect(m_pMapDialog, SIGNAL(MapEdited(bool, bool)), this, SLOT(MapEdited(bool, bool)), Qt::UniqueConnection);
     if (sMap.TexFilename.empty() && sMap.Generate.Type == 0)
         dialog.Browse();
 }
