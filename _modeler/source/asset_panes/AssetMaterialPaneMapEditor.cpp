@@ -197,11 +197,11 @@ void CAssetMaterialPane::MapImageButton()
     dialog.m_nMapIndex = nMap;
     dialog.m_pPreview->SetMaterialMap(pMaterial, nMap, false, false);
     dialog.setWindowTitle(QStringLiteral("Edit Map - ") + QString::fromUtf8(c_aszMapNames[nMap]));
-    // Its top-right corner at the button's.
+    // Its top-right pixel on the button's.
     if (pButton != nullptr)
     {
         const QPoint ptButton = pButton->mapToGlobal(QPoint(0, 0));
-        dialog.move(ptButton.x() + pButton->width() - 1 - dialog.width(), ptButton.y());
+        dialog.move(ptButton.x() + pButton->width() - dialog.width(), ptButton.y());
     }
     KeepWidgetOnScreen(&dialog);
     dialog.showNormal();
