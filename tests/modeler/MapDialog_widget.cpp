@@ -390,4 +390,27 @@ TEST_F(MapDialogWidget, AColourButtonOpensTheDialogsOwnColourEditorAndItsChanges
     EXPECT_EQ(spy.count(), 1);
     d.m_pColorDialog->hide();
 }
+
+TEST_F(MapDialogWidget, TheFilePageGivesTheRecolourSliderTheMostWidthAndCopyNeedsAMapInRange)
+{
+    CMapDialog& d = m_dialog;
+    auto* pGrid = qobject_cast<QGridLayout*>(d.m_pTypeStack->widget(0)->layout());
+    ASSERT_NE(pGrid, nullptr);
+    const int anStretches[] = {1, 1, 1, 2, 1};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pGrid->columnStretch(i + 1), anStretches[i]) << i + 1;
+    // Without a map in range nothing is copied.
+    CAssets::SMaterial sMaterial;
+    d.m_pMaterial = &sMaterial;
+    for (int nMap : {-1, 12})
+    {
+        d.m_nMapIndex = nMap;
+        d.CopyAdjustments();
+        EXPECT_FALSE(d.m_bClipboardFilled) << nMap;
+    }
+    d.m_nMapIndex = 11;
+    d.CopyAdjustments();
+    EXPECT_TRUE(d.m_bClipboardFilled);
+    d.m_pMaterial = nullptr;
+}
 } // namespace

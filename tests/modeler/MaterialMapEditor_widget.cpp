@@ -22,6 +22,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace
 {
 class MaterialMapEditorWidget : public ::testing::Test
@@ -447,5 +450,40 @@ TEST_F(MaterialMapEditorWidget, CentredSlidersUseTheSignedSquareAndTheSeedStaysA
         CAssetMaterialPane::ReadMapDialog(dialog, sRead);
         EXPECT_EQ(sRead.Generate.Noise.Seed, nStored) << dSeed;
     }
+}
+
+TEST_F(MaterialMapEditorWidget, EveryAdjustmentControlRebuildsTheMapsTexture)
+{
+    CMapDialog& dialog = Open(0);
+    QSignalSpy spy(&dialog, SIGNAL(MapEdited(bool, bool)));
+    const std::vector<std::function<void()>> vecEdits = {
+        [&] { dialog.m_pBrightness->setValue(1000); }, [&] { dialog.m_pContrast->setValue(1000); },
+        [&] { dialog.m_pSaturation->setValue(1000); }, [&] { dialog.m_pRed->setValue(1000); },
+        [&] { dialog.m_pGreen->setValue(1000); },      [&] { dialog.m_pBlue->setValue(1000); },
+        [&] { dialog.m_pMinimum->setValue(1000); },    [&] { dialog.m_pMaximum->setValue(9000); },
+        [&] { dialog.m_pInvert->click(); },            [&] { dialog.m_pInvertRed->click(); },
+        [&] { dialog.m_pInvertGreen->click(); },       [&] { dialog.m_pInvertBlue->click(); },
+        [&] { dialog.m_pToLinear->click(); }};
+    for (size_t i = 0; i < vecEdits.size(); ++i)
+    {
+        m_pBark->Maps[0].TextureDirty = false;
+        vecEdits[i]();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == static_cast<int>(i) + 1; }, 2000)) << i;
+        EXPECT_TRUE(m_pBark->Maps[0].TextureDirty) << i;
+    }
+}
+
+TEST_F(MaterialMapEditorWidget, TheEditorOpensWithItsTopRightPixelOnTheButtons)
+{
+    m_pane.setGeometry(700, 40, 420, 700);
+    m_pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_pane, 30000));
+    COpenGLPushButton* pButton = m_pane.m_apMapTextures[0];
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pButton->isVisible() && pButton->width() > 0; }, 5000));
+    CMapDialog& dialog = Open(0);
+    const QPoint ptButton = pButton->mapToGlobal(QPoint(pButton->width() - 1, 0));
+    EXPECT_EQ(dialog.pos().x() + dialog.width() - 1, ptButton.x());
+    // Moved up only when the screen's bottom asks for it.
+    EXPECT_LE(dialog.pos().y(), ptButton.y());
 }
 } // namespace
