@@ -413,4 +413,20 @@ TEST_F(MapDialogWidget, TheFilePageGivesTheRecolourSliderTheMostWidthAndCopyNeed
     EXPECT_TRUE(d.m_bClipboardFilled);
     d.m_pMaterial = nullptr;
 }
+
+TEST_F(MapDialogWidget, EachAdjustmentSliderTakesItsRowsWidthBesideItsResetButton)
+{
+    CMapDialog& d = m_dialog;
+    const std::pair<CClickSlider*, QToolButton*> aRows[] = {
+        {d.m_pBrightness, d.m_pResetBrightness}, {d.m_pContrast, d.m_pResetContrast},
+        {d.m_pSaturation, d.m_pResetSaturation}, {d.m_pRed, d.m_pResetRed},
+        {d.m_pGreen, d.m_pResetGreen},           {d.m_pBlue, d.m_pResetBlue},
+        {d.m_pMinimum, d.m_pResetMinimum},       {d.m_pMaximum, d.m_pResetMaximum}};
+    for (const auto& [pSlider, pReset] : aRows)
+    {
+        // The slider ends where its reset button begins (with the row's spacing between them).
+        EXPECT_GT(pSlider->width(), 3 * pReset->width());
+        EXPECT_LE(pReset->geometry().left() - pSlider->geometry().right(), 12);
+    }
+}
 } // namespace

@@ -486,4 +486,36 @@ TEST_F(MaterialMapEditorWidget, TheEditorOpensWithItsTopRightPixelOnTheButtons)
     // Moved up only when the screen's bottom asks for it.
     EXPECT_LE(dialog.pos().y(), ptButton.y());
 }
+
+TEST_F(MaterialMapEditorWidget, EachSourcesCurveGoesThroughTheEditorAndBack)
+{
+    SMaterialMap sMap;
+    OxaBezierSpline* apCurves[] = {&sMap.Generate.File.Spline, &sMap.Generate.Linear.Spline,
+                                   &sMap.Generate.Radial.Spline, &sMap.Generate.Noise.Spline};
+    for (unsigned i = 0; i < 4; ++i)
+        apCurves[i]->SetPreset(3 + 4 * i);
+    CMapDialog& dialog = Open(0);
+    CAssetMaterialPane::FillMapDialog(dialog, sMap, 0, 0, 0);
+    SMaterialMap sRead;
+    CAssetMaterialPane::ReadMapDialog(dialog, sRead);
+    const OxaBezierSpline* apRead[] = {&sRead.Generate.File.Spline, &sRead.Generate.Linear.Spline,
+                                       &sRead.Generate.Radial.Spline, &sRead.Generate.Noise.Spline};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(apRead[i]->ToString(), apCurves[i]->ToString()) << i;
+        EXPECT_NE(apRead[i]->ToString(), SMaterialMap().Generate.File.Spline.ToString()) << i;
+    }
+}
+
+TEST_F(MaterialMapEditorWidget, AHeightMapEditRefreshesTheModelsHeightReferences)
+{
+    CMapDialog& dialog = Open(9);
+    QSignalSpy spy(&dialog, SIGNAL(MapEdited(bool, bool)));
+    const int nRoughness = m_model.m_asAssetRefreshes[CAssets::eAssetRoughness].m_nCount;
+    m_pBark->HeightChanged = false;
+    dialog.m_pContrast->setValue(3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 1; }, 2000));
+    EXPECT_TRUE(m_pBark->HeightChanged);
+    EXPECT_EQ(m_model.m_asAssetRefreshes[CAssets::eAssetRoughness].m_nCount, nRoughness + 1);
+}
 } // namespace
