@@ -93,8 +93,9 @@ TEST_F(MaterialMapEditorWidget, OpeningFillsTheControlsAndEnablesThemByMapKind)
     EXPECT_FALSE(dialog.m_bUpdatingControls);
 
     // The Normal map: no recolour row; no saturation, tints, linearisation, brightness or range.
-    for (QWidget* pHidden : {static_cast<QWidget*>(dialog.m_pRemap), static_cast<QWidget*>(dialog.m_pFileLabel),
-                             static_cast<QWidget*>(dialog.m_apRemapLow[0]), static_cast<QWidget*>(dialog.m_apRemapHigh[0])})
+    for (QWidget* pHidden :
+         {static_cast<QWidget*>(dialog.m_pRemap), static_cast<QWidget*>(dialog.m_pFileLabel),
+          static_cast<QWidget*>(dialog.m_apRemapLow[0]), static_cast<QWidget*>(dialog.m_apRemapHigh[0])})
         EXPECT_TRUE(pHidden->isHidden());
     for (QWidget* pOff : {static_cast<QWidget*>(dialog.m_pSaturation), static_cast<QWidget*>(dialog.m_pRed),
                           static_cast<QWidget*>(dialog.m_pGreen), static_cast<QWidget*>(dialog.m_pBlue),
@@ -456,14 +457,19 @@ TEST_F(MaterialMapEditorWidget, EveryAdjustmentControlRebuildsTheMapsTexture)
 {
     CMapDialog& dialog = Open(0);
     QSignalSpy spy(&dialog, SIGNAL(MapEdited(bool, bool)));
-    const std::vector<std::function<void()>> vecEdits = {
-        [&] { dialog.m_pBrightness->setValue(1000); }, [&] { dialog.m_pContrast->setValue(1000); },
-        [&] { dialog.m_pSaturation->setValue(1000); }, [&] { dialog.m_pRed->setValue(1000); },
-        [&] { dialog.m_pGreen->setValue(1000); },      [&] { dialog.m_pBlue->setValue(1000); },
-        [&] { dialog.m_pMinimum->setValue(1000); },    [&] { dialog.m_pMaximum->setValue(9000); },
-        [&] { dialog.m_pInvert->click(); },            [&] { dialog.m_pInvertRed->click(); },
-        [&] { dialog.m_pInvertGreen->click(); },       [&] { dialog.m_pInvertBlue->click(); },
-        [&] { dialog.m_pToLinear->click(); }};
+    const std::vector<std::function<void()>> vecEdits = {[&] { dialog.m_pBrightness->setValue(1000); },
+                                                         [&] { dialog.m_pContrast->setValue(1000); },
+                                                         [&] { dialog.m_pSaturation->setValue(1000); },
+                                                         [&] { dialog.m_pRed->setValue(1000); },
+                                                         [&] { dialog.m_pGreen->setValue(1000); },
+                                                         [&] { dialog.m_pBlue->setValue(1000); },
+                                                         [&] { dialog.m_pMinimum->setValue(1000); },
+                                                         [&] { dialog.m_pMaximum->setValue(9000); },
+                                                         [&] { dialog.m_pInvert->click(); },
+                                                         [&] { dialog.m_pInvertRed->click(); },
+                                                         [&] { dialog.m_pInvertGreen->click(); },
+                                                         [&] { dialog.m_pInvertBlue->click(); },
+                                                         [&] { dialog.m_pToLinear->click(); }};
     for (size_t i = 0; i < vecEdits.size(); ++i)
     {
         m_pBark->Maps[0].TextureDirty = false;
