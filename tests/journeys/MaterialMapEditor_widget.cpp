@@ -1,7 +1,7 @@
 // A user edits a map of the bundled sample tree's leaf material: in the "Materials" dock with "Leaf" chosen, the
 // "Color" map's texture button opens the map editor beside it; dragging "Brightness" to the right raises the map's
-// brightness and the leaves in the 3D view get brighter; a click into the 3D view hides the editor; Edit > Undo
-// gives the old brightness back, in the map and in the view.
+// brightness and the editor's preview of the leaf gets brighter; a click into the 3D view hides the editor;
+// Edit > Undo gives the old brightness back, in the map and in the view.
 #include "JourneyFixture.h"
 #include "asset_panes/AssetMaterialPane.h"
 #include "mesh_tools/MapDialog.h"
