@@ -1,9 +1,12 @@
 // The map editor pop-up on its own: where each source page puts its controls, losing activation (the pending edit
 // goes out first, then the pop-up hides and lets go of its listener; not while a child dialog holds the
-// activation), a spin drag giving one undo step, and the curve buttons opening their own curve in the curve editor.
+// activation), a spin drag giving one undo step, and the curve buttons opening their own curve in the curve editor;
+// a two-second slider drag gives a steady stream of emissions with one undo step, Reload goes out at once without
+// touching what is pending, the closing keys after a typed file name, and the dialog's own colour editor.
 #include "RecordingSysApp.h"
 #include "mesh_tools/MapDialog.h"
 #include "oxacommon/SplineProperty.h"
+#include "property_pane/MiniColorDialog.h"
 #include "property_pane/Sliders.h"
 #include "property_pane/SplineButton.h"
 #include "property_pane/SplineEditorDialog.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -289,5 +293,140 @@ TEST_F(MapDialogWidget, ReloadAsksForTheFileAtOnceWithoutAnUndoStep)
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 3; }, 2000));
     EXPECT_TRUE(spy.at(2).at(0).toBool());
     EXPECT_TRUE(spy.at(2).at(1).toBool());
+}
+
+TEST_F(MapDialogWidget, ReloadGoesOutAtOnceAndLeavesThePendingEditForItsTimer)
+{
+    CMapDialog& d = m_dialog;
+    QSignalSpy spy(&d, SIGNAL(MapEdited(bool, bool)));
+    d.SliderPressed();
+    d.m_pBrightness->setValue(3000);
+    d.m_pReload->click();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_FALSE(spy.at(0).at(0).toBool());
+    EXPECT_TRUE(spy.at(0).at(1).toBool());
+    // The drag's undo step still belongs to the drag's own emission.
+    EXPECT_TRUE(d.m_bSaveForUndo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 2; }, 2000));
+    EXPECT_TRUE(spy.at(1).at(0).toBool());
+    EXPECT_FALSE(spy.at(1).at(1).toBool());
+}
+
+TEST_F(MapDialogWidget, ATwoSecondBrightnessDragGivesAnEmissionEveryTenthOfASecondAndOneUndoStep)
+{
+    CMapDialog& d = m_dialog;
+    CClickSlider* pSlider = d.m_pBrightness;
+    QSignalSpy spy(&d, SIGNAL(MapEdited(bool, bool)));
+    const int nY = pSlider->height() / 2;
+    const QPoint ptFrom(pSlider->width() / 2, nY);
+    const QPoint ptTo(pSlider->width() - 1, nY);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mousePress(pSlider, Qt::LeftButton, Qt::NoModifier, ptFrom);
+    const int nSteps = 100;
+    for (int i = 1; i <= nSteps; ++i)
+    {
+        QTest::mouseMove(pSlider, ptFrom + (ptTo - ptFrom) * i / nSteps);
+        QTest::qWait(20);
+    }
+    const qint64 nDragMs = clock.elapsed();
+    // At the end the hand overshoots: the slider stops at its maximum.
+    QTest::mouseMove(pSlider, ptTo + QPoint(40, 0));
+    QTest::mouseRelease(pSlider, Qt::LeftButton, Qt::NoModifier, ptTo + QPoint(40, 0));
+    EXPECT_EQ(pSlider->value(), 10000);
+    QTest::qWait(250);
+    ASSERT_GE(nDragMs, 2000);
+    // One emission per 100 ms of the drag (the interval is never restarted), give or take the timer's lateness.
+    const qint64 nExpected = nDragMs / 100;
+    EXPECT_GE(spy.count(), nExpected * 2 / 3) << nDragMs << " ms";
+    EXPECT_LE(spy.count(), nExpected + 2) << nDragMs << " ms";
+    ASSERT_GE(spy.count(), 2);
+    EXPECT_TRUE(spy.at(0).at(0).toBool());
+    for (int i = 1; i < spy.count(); ++i)
+        EXPECT_FALSE(spy.at(i).at(0).toBool()) << i;
+    for (int i = 0; i < spy.count(); ++i)
+        EXPECT_FALSE(spy.at(i).at(1).toBool()) << i;
+}
+
+TEST_F(MapDialogWidget, AfterATypedFileNameTwoClosingKeysAreSwallowedAndReturnNeverCloses)
+{
+    CMapDialog& d = m_dialog;
+    QTest::keyClicks(d.m_pFilename, "moss.png");
+    QTest::keyClick(d.m_pFilename, Qt::Key_Return);
+    EXPECT_EQ(d.m_nSwallowKeys, 2);
+    EXPECT_FALSE(d.isHidden());
+    QTest::keyClick(d.m_pFilename, Qt::Key_Escape);
+    QTest::keyClick(&d, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(d.isHidden());
+    QTest::keyClick(&d, Qt::Key_Return);
+    EXPECT_FALSE(d.isHidden());
+    // The third closes.
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isHidden());
+}
+
+TEST_F(MapDialogWidget, AColourButtonOpensTheDialogsOwnColourEditorAndItsChangesAreOneStep)
+{
+    CMapDialog& d = m_dialog;
+    ASSERT_NE(d.m_pColorDialog, nullptr);
+    EXPECT_EQ(d.m_pColorDialog->parent(), &d);
+    EXPECT_NE(d.m_pColorDialog, GetSharedMiniColorDialog());
+    CColorButton* pButton = d.m_apRemapHigh[0];
+    QSignalSpy spy(&d, SIGNAL(MapEdited(bool, bool)));
+    pButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.m_pColorDialog->isVisible(); }, 2000));
+    EXPECT_TRUE(d.m_bCloseOnDeactivate);
+    EXPECT_FALSE(d.isHidden());
+    EXPECT_EQ(d.m_pColorDialog->GetColor(), pButton->GetColor());
+    d.m_pColorDialog->m_cColor = QColor(200, 40, 10);
+    d.m_pColorDialog->UpdateControls();
+    d.m_pColorDialog->m_cColor = QColor(10, 40, 200);
+    d.m_pColorDialog->UpdateControls();
+    EXPECT_EQ(pButton->GetColor(), QColor(10, 40, 200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 1; }, 2000));
+    EXPECT_TRUE(spy.at(0).at(0).toBool());
+    EXPECT_TRUE(spy.at(0).at(1).toBool());
+    QTest::qWait(250);
+    EXPECT_EQ(spy.count(), 1);
+    d.m_pColorDialog->hide();
+}
+
+TEST_F(MapDialogWidget, TheFilePageGivesTheRecolourSliderTheMostWidthAndCopyNeedsAMapInRange)
+{
+    CMapDialog& d = m_dialog;
+    auto* pGrid = qobject_cast<QGridLayout*>(d.m_pTypeStack->widget(0)->layout());
+    ASSERT_NE(pGrid, nullptr);
+    const int anStretches[] = {1, 1, 1, 2, 1};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pGrid->columnStretch(i + 1), anStretches[i]) << i + 1;
+    // Without a map in range nothing is copied.
+    CAssets::SMaterial sMaterial;
+    d.m_pMaterial = &sMaterial;
+    for (int nMap : {-1, 12})
+    {
+        d.m_nMapIndex = nMap;
+        d.CopyAdjustments();
+        EXPECT_FALSE(d.m_bClipboardFilled) << nMap;
+    }
+    d.m_nMapIndex = 11;
+    d.CopyAdjustments();
+    EXPECT_TRUE(d.m_bClipboardFilled);
+    d.m_pMaterial = nullptr;
+}
+
+TEST_F(MapDialogWidget, EachAdjustmentSliderTakesItsRowsWidthBesideItsResetButton)
+{
+    CMapDialog& d = m_dialog;
+    const std::pair<CClickSlider*, QToolButton*> aRows[] = {
+        {d.m_pBrightness, d.m_pResetBrightness}, {d.m_pContrast, d.m_pResetContrast},
+        {d.m_pSaturation, d.m_pResetSaturation}, {d.m_pRed, d.m_pResetRed},
+        {d.m_pGreen, d.m_pResetGreen},           {d.m_pBlue, d.m_pResetBlue},
+        {d.m_pMinimum, d.m_pResetMinimum},       {d.m_pMaximum, d.m_pResetMaximum}};
+    for (const auto& [pSlider, pReset] : aRows)
+    {
+        // The slider ends where its reset button begins (with the row's spacing between them).
+        EXPECT_GT(pSlider->width(), 3 * pReset->width());
+        EXPECT_LE(pReset->geometry().left() - pSlider->geometry().right(), 12);
+    }
 }
 } // namespace

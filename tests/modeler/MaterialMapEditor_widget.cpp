@@ -22,6 +22,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace
 {
 class MaterialMapEditorWidget : public ::testing::Test
@@ -90,8 +93,9 @@ TEST_F(MaterialMapEditorWidget, OpeningFillsTheControlsAndEnablesThemByMapKind)
     EXPECT_FALSE(dialog.m_bUpdatingControls);
 
     // The Normal map: no recolour row; no saturation, tints, linearisation, brightness or range.
-    for (QWidget* pHidden : {static_cast<QWidget*>(dialog.m_pRemap), static_cast<QWidget*>(dialog.m_pFileLabel),
-                             static_cast<QWidget*>(dialog.m_apRemapLow[0]), static_cast<QWidget*>(dialog.m_apRemapHigh[0])})
+    for (QWidget* pHidden :
+         {static_cast<QWidget*>(dialog.m_pRemap), static_cast<QWidget*>(dialog.m_pFileLabel),
+          static_cast<QWidget*>(dialog.m_apRemapLow[0]), static_cast<QWidget*>(dialog.m_apRemapHigh[0])})
         EXPECT_TRUE(pHidden->isHidden());
     for (QWidget* pOff : {static_cast<QWidget*>(dialog.m_pSaturation), static_cast<QWidget*>(dialog.m_pRed),
                           static_cast<QWidget*>(dialog.m_pGreen), static_cast<QWidget*>(dialog.m_pBlue),
@@ -414,5 +418,110 @@ TEST_F(MaterialMapEditorWidget, AdjustmentsAreCopiedPastedAndResetOnlyWhereTheMa
     // Nothing is left pending: no later emission follows the immediate one.
     QTest::qWait(250);
     EXPECT_EQ(spy.count(), 5);
+}
+
+TEST_F(MaterialMapEditorWidget, CentredSlidersUseTheSignedSquareAndTheSeedStaysAnInt32)
+{
+    // Stored value -> slider position on opening, and back.
+    struct SCase
+    {
+            float fStored;
+            int nSlider;
+    };
+    const SCase asCases[] = {{0.5f, 7071}, {0.25f, 5000}, {-0.0625f, -2500}, {-1.0f, -10000}, {0.0f, 0}};
+    for (const SCase& sCase : asCases)
+    {
+        m_pBark->Maps[0].TexContrast = sCase.fStored;
+        CMapDialog& dialog = Open(0);
+        EXPECT_EQ(dialog.m_pContrast->value(), sCase.nSlider) << sCase.fStored;
+        dialog.hide();
+    }
+    EXPECT_FLOAT_EQ(CAssetMaterialPane::SliderToAdjustment(5000), 0.25f);
+    EXPECT_FLOAT_EQ(CAssetMaterialPane::SliderToAdjustment(-2500), -0.0625f);
+
+    // The seed field takes twelve digits; "Seed" keeps the largest int32 beyond that.
+    CMapDialog& dialog = Open(0);
+    const std::pair<double, int32_t> aSeeds[] = {
+        {999999999999.0, 2147483647}, {2147483648.0, 2147483647}, {2147483647.0, 2147483647}, {4242.0, 4242}};
+    for (const auto& [dSeed, nStored] : aSeeds)
+    {
+        dialog.m_pNoiseSeed->setValue(dSeed);
+        EXPECT_DOUBLE_EQ(dialog.m_pNoiseSeed->value(), dSeed);
+        SMaterialMap sRead;
+        CAssetMaterialPane::ReadMapDialog(dialog, sRead);
+        EXPECT_EQ(sRead.Generate.Noise.Seed, nStored) << dSeed;
+    }
+}
+
+TEST_F(MaterialMapEditorWidget, EveryAdjustmentControlRebuildsTheMapsTexture)
+{
+    CMapDialog& dialog = Open(0);
+    QSignalSpy spy(&dialog, SIGNAL(MapEdited(bool, bool)));
+    const std::vector<std::function<void()>> vecEdits = {[&] { dialog.m_pBrightness->setValue(1000); },
+                                                         [&] { dialog.m_pContrast->setValue(1000); },
+                                                         [&] { dialog.m_pSaturation->setValue(1000); },
+                                                         [&] { dialog.m_pRed->setValue(1000); },
+                                                         [&] { dialog.m_pGreen->setValue(1000); },
+                                                         [&] { dialog.m_pBlue->setValue(1000); },
+                                                         [&] { dialog.m_pMinimum->setValue(1000); },
+                                                         [&] { dialog.m_pMaximum->setValue(9000); },
+                                                         [&] { dialog.m_pInvert->click(); },
+                                                         [&] { dialog.m_pInvertRed->click(); },
+                                                         [&] { dialog.m_pInvertGreen->click(); },
+                                                         [&] { dialog.m_pInvertBlue->click(); },
+                                                         [&] { dialog.m_pToLinear->click(); }};
+    for (size_t i = 0; i < vecEdits.size(); ++i)
+    {
+        m_pBark->Maps[0].TextureDirty = false;
+        vecEdits[i]();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == static_cast<int>(i) + 1; }, 2000)) << i;
+        EXPECT_TRUE(m_pBark->Maps[0].TextureDirty) << i;
+    }
+}
+
+TEST_F(MaterialMapEditorWidget, TheEditorOpensWithItsTopRightPixelOnTheButtons)
+{
+    m_pane.setGeometry(700, 40, 420, 700);
+    m_pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_pane, 30000));
+    COpenGLPushButton* pButton = m_pane.m_apMapTextures[0];
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pButton->isVisible() && pButton->width() > 0; }, 5000));
+    CMapDialog& dialog = Open(0);
+    const QPoint ptButton = pButton->mapToGlobal(QPoint(pButton->width() - 1, 0));
+    EXPECT_EQ(dialog.pos().x() + dialog.width() - 1, ptButton.x());
+    // Moved up only when the screen's bottom asks for it.
+    EXPECT_LE(dialog.pos().y(), ptButton.y());
+}
+
+TEST_F(MaterialMapEditorWidget, EachSourcesCurveGoesThroughTheEditorAndBack)
+{
+    SMaterialMap sMap;
+    OxaBezierSpline* apCurves[] = {&sMap.Generate.File.Spline, &sMap.Generate.Linear.Spline,
+                                   &sMap.Generate.Radial.Spline, &sMap.Generate.Noise.Spline};
+    for (unsigned i = 0; i < 4; ++i)
+        apCurves[i]->SetPreset(3 + 4 * i);
+    CMapDialog& dialog = Open(0);
+    CAssetMaterialPane::FillMapDialog(dialog, sMap, 0, 0, 0);
+    SMaterialMap sRead;
+    CAssetMaterialPane::ReadMapDialog(dialog, sRead);
+    const OxaBezierSpline* apRead[] = {&sRead.Generate.File.Spline, &sRead.Generate.Linear.Spline,
+                                       &sRead.Generate.Radial.Spline, &sRead.Generate.Noise.Spline};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(apRead[i]->ToString(), apCurves[i]->ToString()) << i;
+        EXPECT_NE(apRead[i]->ToString(), SMaterialMap().Generate.File.Spline.ToString()) << i;
+    }
+}
+
+TEST_F(MaterialMapEditorWidget, AHeightMapEditRefreshesTheModelsHeightReferences)
+{
+    CMapDialog& dialog = Open(9);
+    QSignalSpy spy(&dialog, SIGNAL(MapEdited(bool, bool)));
+    const int nRoughness = m_model.m_asAssetRefreshes[CAssets::eAssetRoughness].m_nCount;
+    m_pBark->HeightChanged = false;
+    dialog.m_pContrast->setValue(3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 1; }, 2000));
+    EXPECT_TRUE(m_pBark->HeightChanged);
+    EXPECT_EQ(m_model.m_asAssetRefreshes[CAssets::eAssetRoughness].m_nCount, nRoughness + 1);
 }
 } // namespace

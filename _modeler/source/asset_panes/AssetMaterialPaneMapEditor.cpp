@@ -189,8 +189,6 @@ void CAssetMaterialPane::MapImageButton()
     COpenGLPushButton* pButton = m_apMapTextures[static_cast<size_t>(nMap)];
     if (m_pMapDialog == nullptr)
         m_pMapDialog = new CMapDialog(this);
-    // The dialog drops its connections when it hides: each opening connects it again, once.
-    connect(m_pMapDialog, SIGNAL(MapEdited(bool, bool)), this, SLOT(MapEdited(bool, bool)), Qt::UniqueConnection);
     SMaterialMap& sMap = pMaterial->Maps[nMap];
     m_strMapFileAtOpening = sMap.TexFilename;
 
@@ -199,11 +197,11 @@ void CAssetMaterialPane::MapImageButton()
     dialog.m_nMapIndex = nMap;
     dialog.m_pPreview->SetMaterialMap(pMaterial, nMap, false, false);
     dialog.setWindowTitle(QStringLiteral("Edit Map - ") + QString::fromUtf8(c_aszMapNames[nMap]));
-    // Its top-right corner at the button's.
+    // Its top-right pixel on the button's.
     if (pButton != nullptr)
     {
         const QPoint ptButton = pButton->mapToGlobal(QPoint(0, 0));
-        dialog.move(ptButton.x() + pButton->width() - 1 - dialog.width(), ptButton.y());
+        dialog.move(ptButton.x() + pButton->width() - dialog.width(), ptButton.y());
     }
     KeepWidgetOnScreen(&dialog);
     dialog.showNormal();
@@ -215,6 +213,8 @@ void CAssetMaterialPane::MapImageButton()
     dialog.m_bUpdatingControls = true;
     FillMapDialog(dialog, sMap, nMap, static_cast<int>(vecLoaded.x), static_cast<int>(vecLoaded.y));
     dialog.m_bUpdatingControls = false;
+    // The dialog drops its connections when it hides: each opening connects it again, once, after the filling.
+    connect(m_pMapDialog, SIGNAL(MapEdited(bool, bool)), this, SLOT(MapEdited(bool, bool)), Qt::UniqueConnection);
     if (sMap.TexFilename.empty() && sMap.Generate.Type == 0)
         dialog.Browse();
 }

@@ -67,6 +67,7 @@ CMapDialog::CMapDialog(QWidget* pParent) : CClickAwayDialog(pParent)
     m_pLinearCurve = CSplineProperty::CreateInContainer(*this, "Linear Color Interpolation", false);
     m_pRadialCurve = CSplineProperty::CreateInContainer(*this, "Radial Color Interpolation", false);
     m_pNoiseCurve = CSplineProperty::CreateInContainer(*this, "Noise Color Interpolation", false);
+    m_pColorDialog = new CMiniColorDialog(this);
     BuildForm();
     hide();
     setFocusPolicy(Qt::StrongFocus);
@@ -132,6 +133,10 @@ void CMapDialog::BuildForm()
     m_pRemap = new CClickSlider(Qt::Horizontal, pFilePage);
     m_pRemap->setRange(0, 10000);
     pFileGrid->addWidget(m_pRemap, 1, 4, 1, 2);
+    // The recolour slider's column takes the most of the extra width.
+    const int anFileStretches[] = {1, 1, 1, 2, 1};
+    for (int i = 0; i < 5; ++i)
+        pFileGrid->setColumnStretch(i + 1, anFileStretches[i]);
     m_pTypeStack->addWidget(pFilePage);
 
     auto* pLinearPage = new QWidget(m_pTypeStack);
@@ -252,9 +257,9 @@ void CMapDialog::BuildForm()
     connect(m_pBrowse, SIGNAL(clicked()), this, SLOT(Browse()));
     connect(m_pReload, SIGNAL(clicked()), this, SLOT(Reload()));
     connect(m_pCopyPaste, SIGNAL(pressed()), this, SLOT(CopyPaste()));
-    connect(m_pCopyAction, SIGNAL(triggered()), this, SLOT(CopyAdjustments()));
-    connect(m_pPasteAction, SIGNAL(triggered()), this, SLOT(PasteAdjustments()));
-    connect(m_pResetAction, SIGNAL(triggered()), this, SLOT(ResetAdjustments()));
+    connect(m_pCopyAction, &QAction::triggered, this, [this] { CopyAdjustments(); });
+    connect(m_pPasteAction, &QAction::triggered, this, [this] { PasteAdjustments(); });
+    connect(m_pResetAction, &QAction::triggered, this, [this] { ResetAdjustments(); });
     connect(m_pResetFilename, SIGNAL(clicked()), this, SLOT(ResetFilename()));
     connect(m_pFilename, SIGNAL(editingFinished()), this, SLOT(FilenameEdited()));
     connect(m_pRemap, SIGNAL(sliderPressed()), this, SLOT(SliderPressed()));
@@ -353,7 +358,7 @@ void CMapDialog::Browse()
     m_pBrowse->setDown(false);
     std::string strStart = m_pFilename->text().toUtf8().toStdString();
     if (strStart.empty() && m_pMaterial != nullptr)
-        for (const SMaterialMap& sMap : static_cast<CAssets::SMaterial*>(m_pMaterial)->Maps)
+        for (const SMaterialMap& sMap : m_pMaterial->Maps)
             if (!sMap.TexFilename.empty())
             {
                 strStart = sMap.TexFilename;
@@ -443,7 +448,7 @@ void CMapDialog::CopyAdjustments()
 {
     if (m_pMaterial == nullptr || m_nMapIndex < 0 || m_nMapIndex >= static_cast<int>(c_nMaterialChannelCount))
         return;
-    m_cClipboard.CopySettings(static_cast<CAssets::SMaterial*>(m_pMaterial)->Maps[m_nMapIndex]);
+    m_cClipboard.CopySettings(m_pMaterial->Maps[m_nMapIndex]);
     m_bClipboardFilled = true;
 }
 
@@ -522,9 +527,8 @@ void CMapDialog::ColorClicked()
     m_bSaveForUndo = true;
     m_pEditedColorButton = pButton;
     m_bCloseOnDeactivate = false;
-    if (CMiniColorDialog* pDialog = GetSharedMiniColorDialog(); pDialog != nullptr)
-        pDialog->Open("", pButton->GetColor(), this, SLOT(ColorChanged(QColor)),
-                      pButton->mapToGlobal(QPoint(0, pButton->height() - 1)));
+    m_pColorDialog->Open("", pButton->GetColor(), this, SLOT(ColorChanged(QColor)),
+                         pButton->mapToGlobal(QPoint(0, pButton->height() - 1)));
     m_bCloseOnDeactivate = true;
 }
 

@@ -4,6 +4,7 @@
 // adjustments applied to them. The material pane opens it for a map and fills its controls; the dialog itself
 // never writes the map: it signals MapEdited, and the pane reads the controls back into the map. Edits are
 // gathered for 100 ms into one emission, so that a drag gives a steady stream of them and one undo step.
+#include "assets/Assets.h"
 #include "assets/MaterialRecords.h"
 #include "oxacommon/OxaPropertyContainer.h"
 #include "widgets/ClickAwayDialog.h"
@@ -15,6 +16,7 @@
 class CClickSlider;
 class CColorButton;
 class CDoubleSpinBox;
+class CMiniColorDialog;
 class COpenGLPreview;
 class CSplineButton;
 class CSplineProperty;
@@ -42,15 +44,18 @@ class CMapDialog : public CClickAwayDialog, public OxaPropertyContainer
         std::string GetClassName() const override { return "Map Dialog"; }
         void PropertiesChanged() override;
 
-        // The material (a CAssets::SMaterial, not owned) and its map number being edited; set by the opener.
-        void* m_pMaterial = nullptr;
+        // The material and its map number being edited; set by the opener (the material is not owned).
+        CAssets::SMaterial* m_pMaterial = nullptr;
         int m_nMapIndex = 0;
-        // Set while the opener fills the controls: their changes start no emission.
-        bool m_bUpdatingControls = false;
         // Pending for the next emission: an undo step, a regeneration or reload of the map.
         bool m_bSaveForUndo = false;
         bool m_bForceReload = false;
+        // Set while the opener fills the controls: their changes start no emission.
+        bool m_bUpdatingControls = false;
+        // A generation field is being dragged: its changes belong to the step its drag started.
         bool m_bSpinning = false;
+        // The dialog's own pop-up colour editor, shared by its eight colour buttons.
+        CMiniColorDialog* m_pColorDialog = nullptr;
 
         // The four colour-interpolation curves, one per source, owned by the container.
         CSplineProperty* m_pFileCurve = nullptr;
@@ -152,11 +157,8 @@ class CMapDialog : public CClickAwayDialog, public OxaPropertyContainer
         void ResetFilename();
         void EmitTimer();
         void Reload();
-        void CopyPaste();
-        void CopyAdjustments();
-        void PasteAdjustments();
-        void ResetAdjustments();
         void FilenameEdited();
+        void CopyPaste();
         void FileSlider(int nValue);
         void ColorClicked();
         void ColorChanged(QColor cColor);
@@ -165,6 +167,12 @@ class CMapDialog : public CClickAwayDialog, public OxaPropertyContainer
         void GenValueChanged(double dValue);
         void GenEndSpin();
         void GenNoiseRandom();
+
+    public:
+        // The three entries of the adjustments menu.
+        void CopyAdjustments();
+        void PasteAdjustments();
+        void ResetAdjustments();
 
     protected:
         bool event(QEvent* pEvent) override;
