@@ -187,10 +187,10 @@ TEST_F(TexturePackingDialogWidget, ReturnNeitherAcceptsNorClosesAndTheLinkOpensT
     EXPECT_TRUE(pNote->text().contains("More advanced handling can be achieved by editing the texture packing "
                                        "shaders directly."));
     EXPECT_TRUE(pNote->text().contains("#e3ffd2"));
-    m_sysApp.Clear();
+    m_sysApp.m_vecCalls.clear();
     const qsizetype nStart = pNote->text().indexOf("href=\"") + 6;
     emit pNote->linkActivated(pNote->text().mid(nStart, pNote->text().indexOf('"', nStart) - nStart));
-    EXPECT_EQ(m_sysApp.GetCallLog(), (std::vector<std::string>{"manual 'texture_packing.html'"}));
+    EXPECT_EQ(m_sysApp.m_vecCalls, (std::vector<std::string>{"manual 'texture_packing.html'"}));
 }
 
 class TexturePackingThroughExportDialog : public CombinedExportDialogTestBase

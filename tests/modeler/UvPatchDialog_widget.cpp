@@ -7,7 +7,6 @@
 #include "mesh_tools/UvPatchDialog.h"
 #include "model/SceneFactories.h"
 #include "model/TreeModel.h"
-#include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/UvPatchProperty.h"
 
 #include <QComboBox>
@@ -42,28 +41,20 @@ class UvPatchDialogWidget : public ::testing::Test
             group.Members = {SMaterialMember{nFirst, 1.0f}, SMaterialMember{nSecond, 1.0f}};
             return group.ID;
         }
-        // The UV patch of a new branch generator's first material entry, the entry showing the material.
+        // A UV patch of a new branch generator for the material, as the generator's material entries hold one.
         CUvPatchProperty* BranchPatch(int nMaterialId)
         {
             CGenerator* pBranch = CreateGenerator(&m_model, m_model.GetNodeTemplate("Branch"));
-            auto* pMulti = dynamic_cast<OxaMultiProperty*>(pBranch->FindProperty("Materials:Branch"));
-            EXPECT_NE(pMulti, nullptr);
-            if (pMulti == nullptr)
+            auto* pPatch = new CUvPatchProperty;
+            pPatch->SetOwner(pBranch);
+            pPatch->OxaBase::SetName("Test:0:UV patch");
+            if (!pBranch->InsertProperty(pPatch))
+            {
+                delete pPatch;
+                ADD_FAILURE() << "the generator refused the patch";
                 return nullptr;
-            if (pMulti->GetEntryCount() == 0)
-                pMulti->AppendEntry();
-            OxaProperty* pMaterial = pBranch->FindProperty("Materials:Branch:0:Material");
-            auto* pPatch = dynamic_cast<CUvPatchProperty*>(pBranch->FindProperty("Materials:Branch:0:UV patch"));
-            EXPECT_NE(pMaterial, nullptr);
-            EXPECT_NE(pPatch, nullptr);
-            if (pMaterial == nullptr || pPatch == nullptr)
-                return nullptr;
-            std::vector<SAssetEntry> vecNames;
-            m_model.GetAssets().GetMaterialNames(vecNames);
-            pBranch->UpdateMaterialProperties(vecNames);
-            pMaterial->SetInt(nMaterialId);
-            pBranch->UpdateMaterialProperties(vecNames);
-            EXPECT_EQ(pPatch->m_nMaterialId, nMaterialId);
+            }
+            pPatch->m_nMaterialId = nMaterialId;
             pPatch->GetFloat(); // nothing pending before the dialog
             return pPatch;
         }

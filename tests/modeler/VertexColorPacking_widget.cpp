@@ -64,8 +64,8 @@ TEST_F(VertexColorPackingWidget, TheFormAsMadeIsHiddenWithItsFourLists)
     ASSERT_EQ(pForm->rowCount(), 4);
     const QComboBox* const aCombos[4] = {popUp.m_pRed, popUp.m_pGreen, popUp.m_pBlue, popUp.m_pAlpha};
     const char* const aszLabels[4] = {"Red", "Green", "Blue", "Alpha"};
-    const QStringList lstItems = {"0.0", "1.0",      "Red",        "Green",     "Blue", "Blend",
-                                  "AO",  "Red * AO", "Green * AO", "Blue * AO"};
+    const QStringList lstItems = {"0.0",   "1.0", "Red",      "Green",      "Blue",
+                                  "Blend", "AO",  "Red * AO", "Green * AO", "Blue * AO"};
     for (int r = 0; r < 4; ++r)
     {
         SCOPED_TRACE(r);

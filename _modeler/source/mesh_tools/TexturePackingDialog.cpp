@@ -169,11 +169,10 @@ CTexturePackingDialog::CTexturePackingDialog(QWidget* pParent) : CClickAwayDialo
     // The link goes through the application, which knows where the manual lives.
     pNote->setOpenExternalLinks(false);
     pNote->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    connect(pNote, &QLabel::linkActivated,
-            [](const QString& strPage) {
-                if (g_pSysApp != nullptr)
-                    g_pSysApp->OpenManualPage(strPage.toStdString());
-            });
+    connect(pNote, &QLabel::linkActivated, [](const QString& strPage) {
+        if (g_pSysApp != nullptr)
+            g_pSysApp->OpenManualPage(strPage.toStdString());
+    });
     pLayout->addWidget(pNote);
 
     auto* pGroup = new QGroupBox(QStringLiteral("Settings"), this);

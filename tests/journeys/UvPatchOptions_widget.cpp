@@ -1,0 +1,99 @@
+// A user picks a UV area for the sample tree's trunk: the trunk's material has two areas; with the trunk
+// selected in the "Generation" dock, the "Properties" dock's UV-patch button of "Materials:Branch" opens
+// "Patch Options" at the cursor, listing "Whole map", "Any" and both names; the second name is stored in the
+// property and the trunk is computed again with its texture taken from that area.
+#include "JourneyFixture.h"
+#include "assets/Assets.h"
+#include "generation_editor/GenerationEditor.h"
+#include "generators/Generator.h"
+#include "mesh_tools/UvPatchDialog.h"
+#include "model/TreeModel.h"
+#include "oxacommon/UvPatchProperty.h"
+#include "property_pane/PropertyBar.h"
+#include "property_pane/StiSimpleRows.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCursor>
+#include <QPushButton>
+#include <QTest>
+
+namespace
+{
+class UvPatchOptionsJourney : public CJourneyTest
+{
+    protected:
+        // The pane's UV-patch row of the property; null when the pane shows none.
+        static CStiUvPatchButton* PatchRow(CPropertyBar& pane, const OxaProperty* pPatch)
+        {
+            for (const auto& [strPath, pRow] : pane.m_mapRows)
+                if (auto* pButton = qobject_cast<CStiUvPatchButton*>(pRow))
+                    if (pButton->m_vecProperties.size() == 1 && pButton->m_vecProperties.front() == pPatch)
+                        return pButton;
+            return nullptr;
+        }
+        // Opens the combo's list and clicks the entry, as the user does.
+        static void ClickComboEntry(QComboBox& combo, const QString& strEntry)
+        {
+            combo.showPopup();
+            QAbstractItemView* pList = combo.view();
+            const QModelIndex index = pList->model()->index(combo.findText(strEntry), 0);
+            pList->scrollTo(index);
+            QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, pList->visualRect(index).center());
+        }
+};
+
+TEST_F(UvPatchOptionsJourney, TheSecondAreaOfTheTrunkMaterialIsChosenAndTheTrunkRecomputes)
+{
+    ASSERT_NE(OpenSample("sample_tree.gvm"), nullptr);
+    CTreeModel& model = ActiveModel();
+    CGenerator* pTrunk = FindTrunkGenerator(model);
+    ASSERT_NE(pTrunk, nullptr);
+    auto* pPatch = dynamic_cast<CUvPatchProperty*>(pTrunk->FindProperty("Materials:Branch:0:UV patch"));
+    ASSERT_NE(pPatch, nullptr);
+    CAssets::SMaterial* pMaterial = model.GetAssets().FindMaterial(pPatch->m_nMaterialId);
+    ASSERT_NE(pMaterial, nullptr) << "the trunk has no material";
+    // Two areas: the left half of the map and its top right quarter.
+    pMaterial->UVAreas.clear();
+    pMaterial->UVAreas.push_back(SUVArea{"Left half", 0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f});
+    pMaterial->UVAreas.push_back(SUVArea{"Top right", 0.5f, 0.5f, 1.0f, 0.5f, 1.0f, 1.0f, 0.5f, 1.0f});
+    ASSERT_EQ(pPatch->m_nAreaIndex, CUvPatchProperty::c_nWholeMap);
+    ASSERT_TRUE(WaitUntilSettled());
+
+    ASSERT_TRUE(SelectGeneratorInEditor(pTrunk));
+    CPropertyBar* pPane = PropertyPane();
+    ASSERT_NE(pPane, nullptr);
+    QWidget* pButton = nullptr;
+    ASSERT_TRUE(ScrollToControl(*pPane, pButton, [&]() -> QWidget* {
+        CStiUvPatchButton* pRow = PatchRow(*pPane, pPatch);
+        return pRow != nullptr ? pRow->m_pWidget : nullptr;
+    })) << "the pane shows no UV-patch button for the trunk's material";
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage viewBefore = GrabView();
+    SaveStep("1-trunk-selected", GrabWindow());
+
+    Click(pButton, pButton->rect().center());
+    CStiUvPatchButton* pRow = PatchRow(*pPane, pPatch);
+    ASSERT_NE(pRow, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pRow->m_pDialog != nullptr && pRow->m_pDialog->isVisible(); }, 10000))
+        << "no \"Patch Options\" pop-up";
+    CUvPatchDialog* pDialog = pRow->m_pDialog;
+    EXPECT_EQ(pDialog->windowTitle(), "Patch Options");
+    EXPECT_EQ(pDialog->pos(), pButton->mapToGlobal(pButton->rect().center())) << "opens at the cursor";
+    QStringList lstItems;
+    for (int i = 0; i < pDialog->m_pwMapArea->count(); ++i)
+        lstItems << pDialog->m_pwMapArea->itemText(i);
+    EXPECT_EQ(lstItems, (QStringList{"Whole map", "Any", "Left half", "Top right"}));
+    EXPECT_EQ(pDialog->m_pwMapArea->currentText(), "Whole map");
+    SaveStep("2-patch-options", GrabWindow());
+
+    ClickComboEntry(*pDialog->m_pwMapArea, "Top right");
+    EXPECT_EQ(pPatch->m_nAreaIndex, 1);
+    ASSERT_TRUE(WaitUntilSettled());
+    const QImage viewAfter = GrabView();
+    SaveStep("3-top-right-chosen", viewAfter);
+    EXPECT_GT(CountChangedPixels(viewBefore, viewAfter, 12), 100) << "the trunk's texture did not change";
+    if (pRow->m_pDialog != nullptr)
+        pRow->m_pDialog->close();
+}
+} // namespace
