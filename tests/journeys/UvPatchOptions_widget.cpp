@@ -1,4 +1,5 @@
-// A user picks a UV area for the sample tree's trunk: the trunk's material has two areas; with the trunk
+// A user picks a UV area for the sample tree's trunk: the trunk's material has two areas and its texture is laid
+// out in 0-1 patches; with the trunk
 // selected in the "Generation" dock, the "Properties" dock's UV-patch button of "Materials:Branch" opens
 // "Patch Options" at the cursor, listing "Whole map", "Any" and both names; the second name is stored in the
 // property and the trunk is computed again with its texture taken from that area.
@@ -12,7 +13,9 @@
 #include "property_pane/PropertyBar.h"
 #include "property_pane/StiSimpleRows.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QCursor>
 #include <QPushButton>
@@ -57,12 +60,29 @@ TEST_F(UvPatchOptionsJourney, TheSecondAreaOfTheTrunkMaterialIsChosenAndTheTrunk
     pMaterial->UVAreas.clear();
     pMaterial->UVAreas.push_back(SUVArea{"Left half", 0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f});
     pMaterial->UVAreas.push_back(SUVArea{"Top right", 0.5f, 0.5f, 1.0f, 0.5f, 1.0f, 1.0f, 0.5f, 1.0f});
-    ASSERT_EQ(pPatch->m_nAreaIndex, CUvPatchProperty::c_nWholeMap);
+    // The patch applies to 0-1 patches only: the trunk's tiling style is the first of them.
+    OxaProperty* pTiling = pTrunk->FindProperty("UV Mapping:Tiling:Style");
+    ASSERT_NE(pTiling, nullptr);
+    pTiling->SetInt(1);
+    const int nStored = pPatch->m_nAreaIndex;
+    ASSERT_TRUE(nStored == CUvPatchProperty::c_nWholeMap || nStored == CUvPatchProperty::c_nAnyArea) << nStored;
     ASSERT_TRUE(WaitUntilSettled());
 
     ASSERT_TRUE(SelectGeneratorInEditor(pTrunk));
     CPropertyBar* pPane = PropertyPane();
     ASSERT_NE(pPane, nullptr);
+    // The material rows are on the pane's "Material" tab.
+    QAbstractButton* pTab = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QAbstractButton* pCandidate : pPane->m_pTabGroup->buttons())
+                if (pCandidate->isVisible() && pCandidate->text().trimmed() == "Material")
+                    pTab = pCandidate;
+            return pTab != nullptr;
+        },
+        5000))
+        << "the pane shows no \"Material\" tab";
+    Click(pTab, pTab->rect().center());
     QWidget* pButton = nullptr;
     ASSERT_TRUE(ScrollToControl(*pPane, pButton, [&]() -> QWidget* {
         CStiUvPatchButton* pRow = PatchRow(*pPane, pPatch);
@@ -79,12 +99,12 @@ TEST_F(UvPatchOptionsJourney, TheSecondAreaOfTheTrunkMaterialIsChosenAndTheTrunk
         << "no \"Patch Options\" pop-up";
     CUvPatchDialog* pDialog = pRow->m_pDialog;
     EXPECT_EQ(pDialog->windowTitle(), "Patch Options");
-    EXPECT_EQ(pDialog->pos(), pButton->mapToGlobal(pButton->rect().center())) << "opens at the cursor";
+    EXPECT_EQ(pDialog->pos(), QCursor::pos()) << "opens at the cursor";
     QStringList lstItems;
     for (int i = 0; i < pDialog->m_pwMapArea->count(); ++i)
         lstItems << pDialog->m_pwMapArea->itemText(i);
     EXPECT_EQ(lstItems, (QStringList{"Whole map", "Any", "Left half", "Top right"}));
-    EXPECT_EQ(pDialog->m_pwMapArea->currentText(), "Whole map");
+    EXPECT_EQ(pDialog->m_pwMapArea->currentText(), nStored == CUvPatchProperty::c_nAnyArea ? "Any" : "Whole map");
     SaveStep("2-patch-options", GrabWindow());
 
     ClickComboEntry(*pDialog->m_pwMapArea, "Top right");

@@ -1,6 +1,6 @@
-// A user sets what the exported vertex colour carries: File > Export mesh... (Ctrl+E), the "Include:Vertex color"
-// row's button opens "Edit Vertex Color" showing Red, Green, Blue and 1.0; "AO" for red changes the row's text and
-// the export settings carry the ambient occlusion (6) in red.
+// A user sets what the exported vertex colour carries: File > Export mesh... (Ctrl+E), a file type that includes it,
+// the "Include:Vertex color" row's button opens "Edit Vertex Color" showing Red, Green, Blue and 1.0; "AO" for red
+// changes the row's text and the export settings carry the ambient occlusion (6) in red.
 #include "JourneyFixture.h"
 #include "ModalAnswers.h"
 #include "export_dialog/CombinedExportDialog.h"
@@ -57,6 +57,21 @@ TEST_F(VertexColorRowJourney, AmbientOcclusionInRedReachesTheRowAndTheExportSett
     WhenModalOpens<CCombinedExportDialog>([&](CCombinedExportDialog* pDialog) {
         bDialogSeen = true;
         OxaProperty* pOption = pDialog->GetOption(eOptIncludeVertexColor);
+        // The user picks the first file type, of either mode, whose options include the vertex colour.
+        for (QPushButton* pMode : {pDialog->m_pVFX, pDialog->m_pGame})
+        {
+            if (OptionButtonRow(*pDialog->m_pToolbox, pOption) != nullptr)
+                break;
+            pMode->click();
+            Pause(300);
+            for (int i = 0;
+                 i < pDialog->m_pFileType->count() && OptionButtonRow(*pDialog->m_pToolbox, pOption) == nullptr; ++i)
+            {
+                pDialog->m_pFileType->setCurrentIndex(i);
+                Pause(200);
+            }
+        }
+        SaveStep("0-file-type", pDialog->grab().toImage());
         QWidget* pControl = nullptr;
         EXPECT_TRUE(ScrollToControl(*pDialog->m_pToolbox, pControl, [&]() -> QWidget* {
             CStiButton* pRow = OptionButtonRow(*pDialog->m_pToolbox, pOption);
