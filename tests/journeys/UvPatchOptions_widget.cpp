@@ -106,6 +106,7 @@ TEST_F(UvPatchOptionsJourney, TheSecondAreaOfTheTrunkMaterialIsChosenAndTheTrunk
     EXPECT_EQ(lstItems, (QStringList{"Whole map", "Any", "Left half", "Top right"}));
     EXPECT_EQ(pDialog->m_pwMapArea->currentText(), nStored == CUvPatchProperty::c_nAnyArea ? "Any" : "Whole map");
     SaveStep("2-patch-options", GrabWindow());
+    SaveStep("2-patch-options-pop-up", pDialog->grab().toImage());
 
     ClickComboEntry(*pDialog->m_pwMapArea, "Top right");
     EXPECT_EQ(pPatch->m_nAreaIndex, 1);

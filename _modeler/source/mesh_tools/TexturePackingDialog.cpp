@@ -101,6 +101,8 @@ CTexturePackingTexture::CTexturePackingTexture(QWidget* pParent) : QWidget(pPare
     m_pDelete = new QToolButton(this);
     m_pDelete->setObjectName(QStringLiteral("m_pDelete"));
     m_pDelete->setIcon(QIcon(new CSVGIconEngine(QStringLiteral("x"), QColor(QStringLiteral("#f2f2f2")))));
+    m_pDelete->setIconSize(QSize(12, 12));
+    m_pDelete->resize(m_pDelete->sizeHint()); // outside a layout nothing else gives it its size
     m_pDelete->move(0, 0);
     m_pDelete->raise();
 
