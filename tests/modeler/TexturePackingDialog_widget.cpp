@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +87,8 @@ TEST_F(TexturePackingDialogWidget, ANewDialogShowsOneDefaultTexture)
 
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
+    // The frame fills the row, so that the delete button sits on the frame's corner.
+    EXPECT_EQ(texture.m_pGroup->geometry(), texture.rect());
     SaveTestArtifact(dialog.grab().toImage());
 }
 

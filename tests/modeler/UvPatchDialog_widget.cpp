@@ -10,7 +10,10 @@
 #include "oxacommon/UvPatchProperty.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QStringList>
+#include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -152,6 +155,14 @@ TEST_F(UvPatchDialogWidget, ChoicesStoreTheirValueAndNotify)
     EXPECT_NE(pPatch->GetFloat(), fBefore);
     EXPECT_EQ(dialog.m_pwMapArea->currentText(), "Moss");
     dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
+    // The fields take the width the labels leave: the label column is as wide as its widest label.
+    int nWidest = 0;
+    for (QLabel* pLabel : dialog.findChildren<QLabel*>())
+        nWidest = std::max(nWidest, pLabel->sizeHint().width());
+    for (QLabel* pLabel : dialog.findChildren<QLabel*>())
+        EXPECT_LE(pLabel->width(), nWidest) << pLabel->text().toStdString();
+    EXPECT_GT(dialog.m_pwMapArea->width(), dialog.m_pwMapArea->sizeHint().width());
     SaveTestArtifact(dialog.grab().toImage());
 }
 
