@@ -1,7 +1,8 @@
 // A user makes a new texture packing in the export dialog of the running program: File > Export mesh... (Ctrl+E),
 // "Games", the "Packing" row's "+ New texture packing...". A name that leads out of the user's packing folder is
 // refused with a warning, writes nothing anywhere and puts the previous packing back; "Leaf" writes both files in
-// the folder and becomes the row's choice.
+// the folder and becomes the row's choice. A set-up of two textures, the second with its red from "Normal", writes
+// both files and becomes the row's choice.
 #include "JourneyFixture.h"
 #include "ModalAnswers.h"
 #include "export_dialog/CombinedExportDialog.h"
@@ -14,6 +15,7 @@
 #include "widgets/MessageBoxFlags.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDirIterator>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,4 +177,91 @@ TEST_F(CTexturePackerNameJourney, ANameLeadingOutOfThePackingFolderIsRefusedAndL
     ASSERT_TRUE(QTest::qWaitFor([&] { return bDialogSeen && QApplication::activeModalWidget() == nullptr; }, 60000))
         << "Ctrl+E opened no export dialog";
     SaveStep("7-after", GrabWindow());
+}
+
+TEST_F(CTexturePackerNameJourney, ATwoTextureSetUpIsWrittenAndChosen)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const CDataHome dataHome(home.filePath("data"));
+    const QString strFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/texture_packing/";
+    ASSERT_TRUE(strFolder.startsWith(home.path())) << strFolder.toStdString();
+    ASSERT_NE(OpenSample("sample_tree.gvm"), nullptr);
+
+    bool bDialogSeen = false;
+    WhenModalOpens<CCombinedExportDialog>([&](CCombinedExportDialog* pDialog) {
+        bDialogSeen = true;
+        pDialog->m_pGame->click();
+        Pause(500);
+        const int nSdk = pDialog->m_pFileType->findText(QStringLiteral("(*.gvsdk)"), Qt::MatchEndsWith);
+        ASSERT_GE(nSdk, 0);
+        pDialog->m_pFileType->setCurrentIndex(nSdk);
+        Pause(300);
+        QWidget* pControl = nullptr;
+        EXPECT_TRUE(ScrollToControl(*pDialog->m_pToolbox, pControl, [&]() -> QWidget* {
+            return PackingCombo(*pDialog);
+        })) << "the Games mode shows no packing row for the runtime-SDK file";
+        QComboBox* pCombo = PackingCombo(*pDialog);
+        if (pCombo == nullptr)
+        {
+            pDialog->reject();
+            return;
+        }
+
+        QString strMessage;
+        size_t nFirstRows = 0;
+        bool bSrgbBefore = false, bSrgbAfter = true;
+        WhenModalOpens<CTexturePackingDialog>([&](CTexturePackingDialog* pSetup) {
+            nFirstRows = pSetup->GetTextures().size();
+            SaveStep("1-setup-opened", pSetup->grab().toImage());
+            QTest::mouseClick(pSetup->m_pAdd, Qt::LeftButton);
+            const std::vector<CTexturePackingTexture*> vecTextures = pSetup->GetTextures();
+            if (vecTextures.size() == 2)
+            {
+                CTexturePackingTexture* pSecond = vecTextures[1];
+                pSetup->m_pScrollArea->ensureWidgetVisible(pSecond->m_pFromR);
+                Pause(100);
+                bSrgbBefore = pSecond->m_pSrgb->isChecked();
+                ClickComboEntry(*pSecond->m_pFromR, QStringLiteral("Normal"));
+                bSrgbAfter = pSecond->m_pSrgb->isChecked();
+            }
+            else
+                ADD_FAILURE() << "\"Add Texture\" gave " << vecTextures.size() << " textures";
+            SaveStep("2-second-texture-normal", pSetup->grab().toImage());
+            WhenModalOpens<CMessageBox>([&strMessage](CMessageBox* pBox) {
+                strMessage = pBox->m_pText->text();
+                pBox->m_pButtonBox->button(MessageBoxFlags::ToStandardButton(MessageBoxFlags::c_nOk))->click();
+            });
+            QPushButton* pOk = pSetup->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(pOk, Qt::LeftButton);
+        });
+        ClickComboEntry(*pCombo, c_strNewPacking);
+        EXPECT_EQ(nFirstRows, 1u) << "a new set-up shows one texture";
+        EXPECT_TRUE(bSrgbBefore);
+        EXPECT_FALSE(bSrgbAfter) << "a normal map is no colour data";
+        EXPECT_EQ(strMessage,
+                  "New texture packer \"New Texture Packer\" written to\n\n" + strFolder + "New Texture Packer.xml");
+        QFile description(strFolder + "New Texture Packer.xml");
+        EXPECT_TRUE(description.open(QIODevice::ReadOnly));
+        const QByteArray aDescription = description.readAll();
+        EXPECT_TRUE(
+            aDescription.contains("<Texture1 Suffix=\"_tex2\" Type=\"Auto\" MipGenerationFlag=\"AlphaIsOpacity\""))
+            << aDescription.toStdString();
+        QFile shader(strFolder + "New Texture Packer.fx");
+        EXPECT_TRUE(shader.open(QIODevice::ReadOnly));
+        const QByteArray aShader = shader.readAll();
+        EXPECT_TRUE(aShader.contains("\tsOutput.m_vTexture1.r = sInput.m_vNormal.r;\n")) << aShader.toStdString();
+        EXPECT_FALSE(aShader.contains("m_vTexture1.rgb = LinearTosRgb")) << aShader.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return (pCombo = PackingCombo(*pDialog)) != nullptr && pCombo->currentText() == "New Texture Packer";
+            },
+            5000))
+            << (pCombo != nullptr ? pCombo->currentText().toStdString() : std::string("no packing row"));
+        SaveStep("3-packer-chosen", pDialog->grab().toImage());
+        pDialog->reject();
+    });
+    QTest::keyClick(&Main(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bDialogSeen && QApplication::activeModalWidget() == nullptr; }, 60000))
+        << "Ctrl+E opened no export dialog";
 }

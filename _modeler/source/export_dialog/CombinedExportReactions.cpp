@@ -277,11 +277,7 @@ void CCombinedExportDialog::OnPropertyAction(OxaProperty* pProperty)
     if (!m_bOwnVertexColorWrite && pProperty == GetOption(eOptIncludeVertexColor) && !g_pSysApp->IsBatchMode())
     {
         if (m_pVertexColorPacking == nullptr)
-        {
             m_pVertexColorPacking = new CVertexColorPacking(this);
-            m_pVertexColorPacking->hide();
-            m_pVertexColorPacking->setFocusPolicy(Qt::StrongFocus);
-        }
         DisconnectSignals();
         m_pVertexColorPacking->SetChannels(m_anVertexColor);
         if (!m_pVertexColorPacking->isVisible())

@@ -1,5 +1,8 @@
 #include "mesh_tools/UvPatchDialog.h"
 
+#include "assets/Assets.h"
+#include "generators/Generator.h"
+#include "model/TreeModel.h"
 #include "oxacommon/UvPatchProperty.h"
 
 #include <QComboBox>
@@ -48,16 +51,58 @@ CUvPatchDialog::CUvPatchDialog(QWidget* pParent, CUvPatchProperty* pProperty)
 void CUvPatchDialog::UpdateGUI()
 {
     m_bUpdating = true;
-    m_pwMapArea->clear();
-    m_pwMapArea->addItem(QStringLiteral("Whole map"));
+    if (m_pProperty != nullptr)
+        m_pwVSettingsCombo->setCurrentIndex(std::clamp(m_pProperty->m_eVSetting, 0, m_pwVSettingsCombo->count() - 1));
+
+    // Only a generator's property reaches a material; one that is being torn down no longer does.
+    CAssets* pAssets = nullptr;
     if (m_pProperty != nullptr)
     {
-        // The first entry is the whole map; the material's areas follow it.
-        const int nEntry =
-            m_pProperty->m_nAreaIndex == CUvPatchProperty::c_nWholeMap ? 0 : m_pProperty->m_nAreaIndex + 1;
-        m_pwMapArea->setCurrentIndex(nEntry >= 0 && nEntry < m_pwMapArea->count() ? nEntry : 0);
-        m_pwVSettingsCombo->setCurrentIndex(std::clamp(m_pProperty->m_eVSetting, 0, m_pwVSettingsCombo->count() - 1));
+        auto* pGenerator = dynamic_cast<CGenerator*>(m_pProperty->GetOwner());
+        if (pGenerator != nullptr && !pGenerator->IsBeingDestroyed() && pGenerator->GetTreeModel() != nullptr)
+            pAssets = &pGenerator->GetTreeModel()->GetAssets();
     }
+
+    m_pwMapArea->clear();
+    m_pwMapArea->addItem(QStringLiteral("Whole map"));
+    m_bOffersAny = false;
+    std::vector<SWeightedMaterial> vecEntries;
+    if (pAssets != nullptr)
+        pAssets->ExpandMaterialGroup(m_pProperty->m_nMaterialId, vecEntries);
+    // A group's members may each have their own areas: only a single material offers them.
+    if (vecEntries.size() == 1)
+    {
+        std::vector<SUVArea> vecAreas;
+        pAssets->GetUVAreas(vecEntries.front().ID, vecAreas);
+        const int nAreas = static_cast<int>(vecAreas.size());
+        if (nAreas > 1)
+        {
+            m_bOffersAny = true;
+            m_pwMapArea->addItem(QStringLiteral("Any"));
+        }
+        for (const SUVArea& area : vecAreas)
+            m_pwMapArea->addItem(QString::fromStdString(area.Name));
+
+        const int nArea = m_pProperty->m_nAreaIndex;
+        if (nArea < nAreas)
+        {
+            int nItem = 0;
+            if (nArea == CUvPatchProperty::c_nAnyArea)
+                nItem = m_bOffersAny ? 1 : 0;
+            else if (nArea >= 0)
+                nItem = nArea + (m_bOffersAny ? 2 : 1);
+            m_pwMapArea->setCurrentIndex(nItem);
+        }
+        else
+        {
+            // The area was removed from the material since it was chosen.
+            m_pProperty->m_nAreaIndex = CUvPatchProperty::c_nWholeMap;
+            m_pProperty->NotifyChanged();
+            m_pwMapArea->setCurrentIndex(0);
+        }
+    }
+    else
+        m_pwMapArea->setCurrentIndex(0);
     m_bUpdating = false;
 }
 
@@ -74,7 +119,12 @@ void CUvPatchDialog::AreaOptionChanged(int nIndex)
 {
     if (m_bUpdating || m_pProperty == nullptr || nIndex < 0)
         return;
-    m_pProperty->m_nAreaIndex = nIndex == 0 ? CUvPatchProperty::c_nWholeMap : nIndex - 1;
+    int nArea = CUvPatchProperty::c_nWholeMap;
+    if (m_bOffersAny && nIndex == 1)
+        nArea = CUvPatchProperty::c_nAnyArea;
+    else if (nIndex > 0)
+        nArea = nIndex - (m_bOffersAny ? 2 : 1);
+    m_pProperty->m_nAreaIndex = nArea;
     m_pProperty->NotifyChanged();
     UpdateGUI();
 }

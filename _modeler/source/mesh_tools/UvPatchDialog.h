@@ -20,9 +20,12 @@ class CUvPatchDialog : public CClickAwayDialog
         QComboBox* m_pwVSettingsCombo = nullptr;
         CUvPatchProperty* m_pProperty = nullptr;
         bool m_bUpdating = false;
+        // The area combo holds "Any" after "Whole map": the material has more than one area.
+        bool m_bOffersAny = false;
 
     public slots:
-        // Fills the combos for the property and selects its current choices.
+        // Fills the combos for the property and selects its current choices. The areas come from the material of a
+        // generator's property; a stored area the material no longer has becomes the whole map, with a notice.
         void UpdateGUI();
         void VSettingsChanged(int nIndex);
         void AreaOptionChanged(int nIndex);
