@@ -13,6 +13,7 @@
 #include "docking/DockWidget.h"
 #include "generation_editor/GenerationEditor.h"
 #include "generation_editor/GenerationEditorDockWidget.h"
+#include "mesh_tools/CutoutMarker.h"
 #include "oxacommon/OxaTexture.h"
 #include "property_pane/MiniColorDialog.h"
 #include "property_pane/SplineEditorDialog.h"
@@ -1132,6 +1133,7 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
     OxaTextureDef::DeleteAllTextures();
     SaveShaderCache(!m_bCacheShadersToDisk || m_bShaderCacheClear);
     DeleteShaderPrograms();
+    ReleaseCutoutMarkerLists();
     RefreshPropertyBarHeader();
     pEvent->accept();
     for (ads::CDockWidget* pDock :
