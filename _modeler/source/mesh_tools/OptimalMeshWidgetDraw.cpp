@@ -595,14 +595,14 @@ void COptimalMeshWidget::paintGL()
     glViewport(0, 0, GLsizei(W), GLsizei(H));
     glClearColor(0.35f, 0.35f, 0.35f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The preview shader and the material's textures belong to a tree window.
-    if (pModel == nullptr)
-        return;
-
-    UpdateOverlayTextures();
+    // The transform serves the input as well; the drawing needs the preview shader and the material's textures,
+    // which belong to a tree window.
     UpdateStraighten();
     UpdateViewTransform();
     SizeSelections();
+    if (pModel == nullptr)
+        return;
+    UpdateOverlayTextures();
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     for (GLenum eCap : {GL_LIGHTING, GL_CULL_FACE, GL_DEPTH_TEST, GL_NORMALIZE, GL_TEXTURE_2D, GL_ALPHA_TEST,
