@@ -98,8 +98,8 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
     for (int i = 0; i < pPane->m_pSettingsTabs->count(); ++i)
         if (pPane->m_pSettingsTabs->tabText(i) == "Cutouts/Meshes")
             pPane->m_pSettingsTabs->setCurrentIndex(i);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !pPane->m_vecMeshRows.empty() && pPane->m_vecMeshRows.front()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !pPane->m_vecMeshRows.empty() && pPane->m_vecMeshRows.front()->isVisible(); }, 5000));
     auto* pEditMesh = pPane->m_vecMeshRows.front()->findChild<QPushButton*>("m_pEditMeshButton");
     ASSERT_NE(pEditMesh, nullptr);
     SaveStep("1-cutouts-tab", GrabWindow());
@@ -148,8 +148,8 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
         EXPECT_GT(vecSlices.size(), 4u);
         for (size_t i = 1; i < vecSlices.size(); ++i)
         {
-            EXPECT_TRUE(NearOpaque(leaf, vecSlices[i], 3)) << "point " << i << " " << vecSlices[i].x << ", "
-                                                           << vecSlices[i].y;
+            EXPECT_TRUE(NearOpaque(leaf, vecSlices[i], 3))
+                << "point " << i << " " << vecSlices[i].x << ", " << vecSlices[i].y;
             EXPECT_FALSE(InTransparentCorner(leaf, vecSlices[i])) << "point " << i;
         }
         const QString strSlices = pEditor->m_pMainLabel->text();

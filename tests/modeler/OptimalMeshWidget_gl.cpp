@@ -268,8 +268,7 @@ TEST_F(OptimalMeshWidgetGl, ColourPaintingKeepsAlphaAndSectionStrokesCreateSecti
     Release(At(0.25f, 0.25f));
     ASSERT_EQ(State().m_vecLayers.size(), 3u);
     for (int i : {0, 1})
-        EXPECT_EQ(std::count(State().m_vecLayers[size_t(i)].begin(), State().m_vecLayers[size_t(i)].end(), 0),
-                  65536);
+        EXPECT_EQ(std::count(State().m_vecLayers[size_t(i)].begin(), State().m_vecLayers[size_t(i)].end(), 0), 65536);
     EXPECT_EQ(State().m_vecLayers[2][64 * 256 + 64], 200);
     EXPECT_EQ(State().m_vecLayers[2][192 * 256 + 192], 0);
     SaveTestArtifact(Paint(), "cutout-view-section-stroke");
@@ -313,8 +312,8 @@ TEST_F(OptimalMeshWidgetGl, BentBandShowsItsCentreStripeAsAStraightLine)
                 const OxaVec3 a = vecCentre[i];
                 const OxaVec3 d = vecCentre[i + 1] - a;
                 const float fLength2 = d.x * d.x + d.y * d.y;
-                const float t = fLength2 > 0 ? std::clamp(((u - a.x) * d.x + (v - a.y) * d.y) / fLength2, 0.f, 1.f)
-                                             : 0.0f;
+                const float t =
+                    fLength2 > 0 ? std::clamp(((u - a.x) * d.x + (v - a.y) * d.y) / fLength2, 0.f, 1.f) : 0.0f;
                 fBest = std::min(fBest, std::hypot(u - a.x - t * d.x, v - a.y - t * d.y));
             }
             if (fBest * c_nSide < 2.0f)
@@ -361,4 +360,4 @@ TEST_F(OptimalMeshWidgetGl, BentBandShowsItsCentreStripeAsAStraightLine)
     m_view.doneCurrent();
     State().m_pMaterial = nullptr;
 }
-}
+} // namespace

@@ -21,38 +21,38 @@
 
 namespace
 {
-    constexpr float c_fPivotRadius = 10.0f;
-    constexpr float c_fPointRadius = 7.0f;
-    constexpr float c_fAnchorRadius = 7.0f;
+constexpr float c_fPivotRadius = 10.0f;
+constexpr float c_fPointRadius = 7.0f;
+constexpr float c_fAnchorRadius = 7.0f;
 
-    float CutoutRoundHalfAway(double d)
-    {
-        return static_cast<float>(d < 0.0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5));
-    }
-
-    float CutoutPixelDistance(const OxaVec3& a, const OxaVec3& b)
-    {
-        const float fX = a.x - b.x;
-        const float fY = a.y - b.y;
-        return std::sqrt(fX * fX + fY * fY);
-    }
-
-    bool InsideCutoutSquare(const OxaVec3& p)
-    {
-        return p.x >= 0.0f && p.x <= 1.0f && p.y >= 0.0f && p.y <= 1.0f;
-    }
-
-    OxaVec3 ClampToCutoutSquare(const OxaVec3& p)
-    {
-        return OxaVec3(std::clamp(p.x, 0.0f, 1.0f), std::clamp(p.y, 0.0f, 1.0f), p.z);
-    }
-
-    QSurfaceFormat CutoutViewSurfaceFormat()
-    {
-        auto* pMainWindow = dynamic_cast<MainWindow*>(g_pSysApp);
-        return pMainWindow != nullptr ? pMainWindow->GetSurfaceFormat() : MainWindow::SurfaceFormatForSamples(0);
-    }
+float CutoutRoundHalfAway(double d)
+{
+    return static_cast<float>(d < 0.0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5));
 }
+
+float CutoutPixelDistance(const OxaVec3& a, const OxaVec3& b)
+{
+    const float fX = a.x - b.x;
+    const float fY = a.y - b.y;
+    return std::sqrt(fX * fX + fY * fY);
+}
+
+bool InsideCutoutSquare(const OxaVec3& p)
+{
+    return p.x >= 0.0f && p.x <= 1.0f && p.y >= 0.0f && p.y <= 1.0f;
+}
+
+OxaVec3 ClampToCutoutSquare(const OxaVec3& p)
+{
+    return OxaVec3(std::clamp(p.x, 0.0f, 1.0f), std::clamp(p.y, 0.0f, 1.0f), p.z);
+}
+
+QSurfaceFormat CutoutViewSurfaceFormat()
+{
+    auto* pMainWindow = dynamic_cast<MainWindow*>(g_pSysApp);
+    return pMainWindow != nullptr ? pMainWindow->GetSurfaceFormat() : MainWindow::SurfaceFormatForSamples(0);
+}
+} // namespace
 
 COptimalMeshWidget::COptimalMeshWidget(QWidget* pParent) : QOpenGLWidget(pParent)
 {
@@ -342,8 +342,7 @@ void COptimalMeshWidget::ShowCopyMenu(const QPoint& ptGlobal)
     else if (pChosen == pStraighten)
     {
         for (int i = 0; i < 4; ++i)
-            m_sState.m_avStraighten[i] =
-                OxaVec3(pHigh->Straighten.Points[i].x, pHigh->Straighten.Points[i].y, 0.0f);
+            m_sState.m_avStraighten[i] = OxaVec3(pHigh->Straighten.Points[i].x, pHigh->Straighten.Points[i].y, 0.0f);
         m_sState.m_avStraighten[4] = OxaVec3(pHigh->Straighten.Amount, pHigh->Straighten.Offset, 0.0f);
     }
     emit PivotMoved();
@@ -378,8 +377,7 @@ void COptimalMeshWidget::mousePressEvent(QMouseEvent* pEvent)
         case 3:
             s.m_bDragging = true;
             break;
-        case 2:
-        {
+        case 2: {
             if (s.m_nActivePoint >= 0 && size_t(s.m_nActivePoint) < s.m_vecPoints.size())
             {
                 s.m_bDragging = true;
@@ -406,8 +404,7 @@ void COptimalMeshWidget::mousePressEvent(QMouseEvent* pEvent)
             PaintStroke(vecMouse, vecMouse);
             s.m_bDragging = true;
             break;
-        case 6:
-        {
+        case 6: {
             if (!InsideCutoutSquare(p))
                 break;
             if (s.m_nActiveAnchor >= 0 && size_t(s.m_nActiveAnchor) < s.m_vecAnchors.size())
@@ -518,9 +515,8 @@ void COptimalMeshWidget::mouseMoveEvent(QMouseEvent* pEvent)
                 const float fDy = m_vecPixelsPerUnit.y != 0.0f ? d.y / m_vecPixelsPerUnit.y : 0.0f;
                 for (size_t i = 0; i < s.m_vecPoints.size(); ++i)
                     if (s.m_vecSelectedPoints[i])
-                        s.m_vecPoints[i] =
-                            ClampToCutoutSquare(OxaVec3(s.m_vecPoints[i].x + fDx, s.m_vecPoints[i].y + fDy,
-                                                      s.m_vecPoints[i].z));
+                        s.m_vecPoints[i] = ClampToCutoutSquare(
+                            OxaVec3(s.m_vecPoints[i].x + fDx, s.m_vecPoints[i].y + fDy, s.m_vecPoints[i].z));
                 for (size_t i = 0; i < s.m_vecAnchors.size(); ++i)
                 {
                     // A second entry follows its selected first entry, or moves alone when only it is selected.
@@ -561,8 +557,8 @@ void COptimalMeshWidget::mouseMoveEvent(QMouseEvent* pEvent)
                 const float fNew = std::sqrt(vecNew.x * vecNew.x + vecNew.y * vecNew.y);
                 if (fOld > 0.0f)
                 {
-                    const float fAngle =
-                        std::atan2(vecOld.x * vecNew.y - vecOld.y * vecNew.x, vecOld.x * vecNew.x + vecOld.y * vecNew.y);
+                    const float fAngle = std::atan2(vecOld.x * vecNew.y - vecOld.y * vecNew.x,
+                                                    vecOld.x * vecNew.x + vecOld.y * vecNew.y);
                     const float fScale = fNew / fOld;
                     const float fCos = std::cos(fAngle) * fScale;
                     const float fSin = std::sin(fAngle) * fScale;
@@ -586,8 +582,7 @@ void COptimalMeshWidget::mouseMoveEvent(QMouseEvent* pEvent)
             if (!(s.m_eMode == 6 && s.m_bDragAnchor))
                 HitTest(vecMouse, s.m_eMode == 3 || s.m_eMode == 7);
         }
-        if (s.m_eMode == 3 && s.m_bDragging && s.m_nActivePoint > 0 &&
-            size_t(s.m_nActivePoint) < s.m_vecPoints.size())
+        if (s.m_eMode == 3 && s.m_bDragging && s.m_nActivePoint > 0 && size_t(s.m_nActivePoint) < s.m_vecPoints.size())
         {
             s.m_vecPoints.erase(s.m_vecPoints.begin() + s.m_nActivePoint);
             s.m_nActivePoint = -1;

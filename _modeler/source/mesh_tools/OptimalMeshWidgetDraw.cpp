@@ -18,88 +18,88 @@
 
 namespace
 {
-    CTreeModel* CutoutViewModel()
-    {
-        return g_pSysApp != nullptr ? g_pSysApp->GetActiveTreeModel(false) : nullptr;
-    }
-
-    size_t CutoutImageSide(size_t nCount)
-    {
-        size_t n = static_cast<size_t>(std::sqrt(static_cast<double>(nCount)));
-        while (n * n > nCount)
-            --n;
-        while ((n + 1) * (n + 1) <= nCount)
-            ++n;
-        return n;
-    }
-
-    void CutoutViewColour(const float af[4])
-    {
-        glColor4f(af[0], af[1], af[2], af[3]);
-    }
-
-    uint8_t CutoutByte(uint32_t uiColor, int nChannel)
-    {
-        return uint8_t((uiColor >> (8 * nChannel)) & 0xffu);
-    }
-
-    // The preview shader's inputs: both colour-adjustment matrices identity, the whole texture, a white multiplier.
-    void ResetCutoutPreviewConstants()
-    {
-        for (int nBase : {178, 194})
-            for (int i = 0; i < 16; ++i)
-                ShaderBlockFloat(nBase + i) = (i % 5 == 0) ? 1.0f : 0.0f;
-        for (int i = 0; i < 3; ++i)
-            ShaderBlockFloat(140 + i) = 1.0f;
-        ShaderBlockFloat(407) = 0.0f;
-        ShaderBlockFloat(408) = 1.0f;
-        ShaderBlockFloat(409) = 0.0f;
-        ShaderBlockFloat(410) = 1.0f;
-    }
-
-    void SetCutoutPreviewMatrix(int nBase, const float afMatrix[16])
-    {
-        for (int i = 0; i < 16; ++i)
-            ShaderBlockFloat(nBase + i) = afMatrix[i];
-    }
-
-    void SetCutoutMultiplier(float fR, float fG, float fB)
-    {
-        ShaderBlockFloat(140) = fR;
-        ShaderBlockFloat(141) = fG;
-        ShaderBlockFloat(142) = fB;
-    }
-
-    void DrawCutoutUnitSquare()
-    {
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex2f(0.0f, 0.0f);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex2f(1.0f, 0.0f);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex2f(1.0f, 1.0f);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex2f(0.0f, 1.0f);
-        glEnd();
-    }
-
-    void DrawCutoutTriangleLines(const std::vector<OxaVec3>& vecVertices, const std::vector<int>& vecIndices)
-    {
-        glBegin(GL_LINES);
-        for (size_t i = 0; i + 2 < vecIndices.size(); i += 3)
-            for (int k = 0; k < 3; ++k)
-            {
-                const int a = vecIndices[i + size_t(k)];
-                const int b = vecIndices[i + size_t((k + 1) % 3)];
-                if (a < 0 || b < 0 || size_t(a) >= vecVertices.size() || size_t(b) >= vecVertices.size())
-                    continue;
-                glVertex2f(vecVertices[size_t(a)].x, vecVertices[size_t(a)].y);
-                glVertex2f(vecVertices[size_t(b)].x, vecVertices[size_t(b)].y);
-            }
-        glEnd();
-    }
+CTreeModel* CutoutViewModel()
+{
+    return g_pSysApp != nullptr ? g_pSysApp->GetActiveTreeModel(false) : nullptr;
 }
+
+size_t CutoutImageSide(size_t nCount)
+{
+    size_t n = static_cast<size_t>(std::sqrt(static_cast<double>(nCount)));
+    while (n * n > nCount)
+        --n;
+    while ((n + 1) * (n + 1) <= nCount)
+        ++n;
+    return n;
+}
+
+void CutoutViewColour(const float af[4])
+{
+    glColor4f(af[0], af[1], af[2], af[3]);
+}
+
+uint8_t CutoutByte(uint32_t uiColor, int nChannel)
+{
+    return uint8_t((uiColor >> (8 * nChannel)) & 0xffu);
+}
+
+// The preview shader's inputs: both colour-adjustment matrices identity, the whole texture, a white multiplier.
+void ResetCutoutPreviewConstants()
+{
+    for (int nBase : {178, 194})
+        for (int i = 0; i < 16; ++i)
+            ShaderBlockFloat(nBase + i) = (i % 5 == 0) ? 1.0f : 0.0f;
+    for (int i = 0; i < 3; ++i)
+        ShaderBlockFloat(140 + i) = 1.0f;
+    ShaderBlockFloat(407) = 0.0f;
+    ShaderBlockFloat(408) = 1.0f;
+    ShaderBlockFloat(409) = 0.0f;
+    ShaderBlockFloat(410) = 1.0f;
+}
+
+void SetCutoutPreviewMatrix(int nBase, const float afMatrix[16])
+{
+    for (int i = 0; i < 16; ++i)
+        ShaderBlockFloat(nBase + i) = afMatrix[i];
+}
+
+void SetCutoutMultiplier(float fR, float fG, float fB)
+{
+    ShaderBlockFloat(140) = fR;
+    ShaderBlockFloat(141) = fG;
+    ShaderBlockFloat(142) = fB;
+}
+
+void DrawCutoutUnitSquare()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(0.0f, 1.0f);
+    glEnd();
+}
+
+void DrawCutoutTriangleLines(const std::vector<OxaVec3>& vecVertices, const std::vector<int>& vecIndices)
+{
+    glBegin(GL_LINES);
+    for (size_t i = 0; i + 2 < vecIndices.size(); i += 3)
+        for (int k = 0; k < 3; ++k)
+        {
+            const int a = vecIndices[i + size_t(k)];
+            const int b = vecIndices[i + size_t((k + 1) % 3)];
+            if (a < 0 || b < 0 || size_t(a) >= vecVertices.size() || size_t(b) >= vecVertices.size())
+                continue;
+            glVertex2f(vecVertices[size_t(a)].x, vecVertices[size_t(a)].y);
+            glVertex2f(vecVertices[size_t(b)].x, vecVertices[size_t(b)].y);
+        }
+    glEnd();
+}
+} // namespace
 
 void COptimalMeshWidget::DrawTextureQuad(bool bForceStraightened)
 {
@@ -390,8 +390,8 @@ void COptimalMeshWidget::DrawStraightenTool()
     const float fRatio = PixelRatio();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const size_t nCount = std::min({s.m_vecStraightenCentre.size(), s.m_vecStraightenPlus.size(),
-                                    s.m_vecStraightenMinus.size()});
+    const size_t nCount =
+        std::min({s.m_vecStraightenCentre.size(), s.m_vecStraightenPlus.size(), s.m_vecStraightenMinus.size()});
     glColor4f(0.0f, 1.0f, 1.0f, 0.4f);
     for (int nSide = 0; nSide < 2; ++nSide)
     {
@@ -459,8 +459,8 @@ void COptimalMeshWidget::DrawEditing()
     const float afPoint[4] = {1.0f, 0.0f, 0.0f, 0.75f};
     for (size_t i = 0; i < s.m_vecPoints.size(); ++i)
     {
-        const bool bHighlight = (s.m_eMode == 1 && s.m_vecSelectedPoints[i]) ||
-                                (s.m_eMode == 2 && s.m_nActivePoint == int(i));
+        const bool bHighlight =
+            (s.m_eMode == 1 && s.m_vecSelectedPoints[i]) || (s.m_eMode == 2 && s.m_nActivePoint == int(i));
         const OxaVec3 p = ToScreen(s.m_vecPoints[i]);
         DrawMarker(true, p.x, p.y, i == 0 ? 10.0f : 7.0f, bHighlight ? afHighlight : (i == 0 ? afPivot : afPoint));
     }
@@ -517,11 +517,10 @@ void COptimalMeshWidget::DrawEditing()
         for (size_t n = s.m_vecAnchors.size(); n-- > 0;)
         {
             const bool bFirst = n % 2 == 0;
-            const bool bHighlight = (s.m_eMode == 1 && s.m_vecSelectedAnchors[n]) ||
-                                    (s.m_eMode == 6 && s.m_nActiveAnchor == int(n));
+            const bool bHighlight =
+                (s.m_eMode == 1 && s.m_vecSelectedAnchors[n]) || (s.m_eMode == 6 && s.m_nActiveAnchor == int(n));
             const OxaVec3 p = ToScreen(s.m_vecAnchors[n]);
-            DrawMarker(true, p.x, p.y, bFirst ? 7.0f : 5.25f,
-                       bHighlight ? afHighlight : (bFirst ? afFirst : afSecond));
+            DrawMarker(true, p.x, p.y, bFirst ? 7.0f : 5.25f, bHighlight ? afHighlight : (bFirst ? afFirst : afSecond));
         }
     }
     glPopMatrix();
@@ -549,9 +548,14 @@ void COptimalMeshWidget::DrawBrush()
     const float fLogical = fRatio > 0.0f ? r / fRatio : r;
     const float x = s.m_vecMouseLast.x;
     const float y = s.m_vecMouseLast.y;
-    static const float s_aafBrush[8][4] = {{0, 0, 0, 0},          {0, 0, 0, 0},           {0, 0, 0, 0},
-                                           {1.0f, 0.0f, 0.0f, 0.75f}, {1.0f, 0.5f, 0.0f, 0.75f},
-                                           {1.0f, 0.25f, 0.0f, 0.75f}, {0, 0, 0, 0},        {0.0f, 1.0f, 0.0f, 0.75f}};
+    static const float s_aafBrush[8][4] = {{0, 0, 0, 0},
+                                           {0, 0, 0, 0},
+                                           {0, 0, 0, 0},
+                                           {1.0f, 0.0f, 0.0f, 0.75f},
+                                           {1.0f, 0.5f, 0.0f, 0.75f},
+                                           {1.0f, 0.25f, 0.0f, 0.75f},
+                                           {0, 0, 0, 0},
+                                           {0.0f, 1.0f, 0.0f, 0.75f}};
     switch (s.m_eMode)
     {
     case 3:
@@ -561,8 +565,7 @@ void COptimalMeshWidget::DrawBrush()
         DrawMarker(false, x, y, fLogical, s_aafBrush[s.m_eMode]);
         break;
     case 8:
-    case 9:
-    {
+    case 9: {
         const float afOuter[4] = {CutoutByte(s.m_uiPaintColor, 0) / 255.0f, CutoutByte(s.m_uiPaintColor, 1) / 255.0f,
                                   CutoutByte(s.m_uiPaintColor, 2) / 255.0f, 0.25f};
         const float afInner[4] = {afOuter[0], afOuter[1], afOuter[2], CutoutByte(s.m_uiPaintColor, 3) / 255.0f};
@@ -605,8 +608,8 @@ void COptimalMeshWidget::paintGL()
     UpdateOverlayTextures();
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    for (GLenum eCap : {GL_LIGHTING, GL_CULL_FACE, GL_DEPTH_TEST, GL_NORMALIZE, GL_TEXTURE_2D, GL_ALPHA_TEST,
-                        GL_BLEND, GL_COLOR_MATERIAL, GL_MULTISAMPLE})
+    for (GLenum eCap : {GL_LIGHTING, GL_CULL_FACE, GL_DEPTH_TEST, GL_NORMALIZE, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND,
+                        GL_COLOR_MATERIAL, GL_MULTISAMPLE})
         glDisable(eCap);
     glUseProgram(0);
     glEnable(GL_LINE_SMOOTH);
@@ -677,8 +680,8 @@ void COptimalMeshWidget::PaintMask(bool bKeep, const OxaVec3& a, const OxaVec3& 
             for (int row = nR0; row <= nR1; ++row)
                 for (int col = nC0; col <= nC1; ++col)
                 {
-                    const OxaVec3 t = ToScreen(
-                        OxaVec3((float(col) + 0.5f) / float(n), (float(row) + 0.5f) / float(n), 0.0f));
+                    const OxaVec3 t =
+                        ToScreen(OxaVec3((float(col) + 0.5f) / float(n), (float(row) + 0.5f) / float(n), 0.0f));
                     const float fX = t.x - c.x;
                     const float fY = t.y - c.y;
                     if (std::sqrt(fX * fX + fY * fY) < r)
@@ -740,9 +743,7 @@ void COptimalMeshWidget::ApplyStroke()
     SCutoutEditorState& s = m_sState;
     const bool bNoLimit = s.m_vecPaintMask.empty();
     const std::vector<float>& vecWeights = s.m_vecStrokeWeights;
-    auto permitted = [&](size_t i) {
-        return bNoLimit || (i < s.m_vecPaintMask.size() && s.m_vecPaintMask[i] > 0.0f);
-    };
+    auto permitted = [&](size_t i) { return bNoLimit || (i < s.m_vecPaintMask.size() && s.m_vecPaintMask[i] > 0.0f); };
     if (s.m_eMode == 8)
     {
         const long nCount = long(std::min(s.m_vecColors.size(), vecWeights.size()));
