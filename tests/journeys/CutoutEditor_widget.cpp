@@ -15,11 +15,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -27,7 +29,7 @@ using CutoutEditorJourney = CJourneyTest;
 
 namespace
 {
-QAction* WindowEntry(MainWindow& main, const QString& strText)
+QAction* CutoutJourneyWindowEntry(MainWindow& main, const QString& strText)
 {
     for (QAction* pAction : main.menuWindow->actions())
         if (pAction->text().remove('&') == strText)
@@ -83,7 +85,7 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
     CTreeModel& model = ActiveModel();
     CAssetMaterialPane* pPane = Main().GetMaterialPane();
     ASSERT_NE(pPane, nullptr);
-    QAction* pEntry = WindowEntry(Main(), "Materials");
+    QAction* pEntry = CutoutJourneyWindowEntry(Main(), "Materials");
     ASSERT_NE(pEntry, nullptr);
     if (!pEntry->isChecked())
         pEntry->trigger();

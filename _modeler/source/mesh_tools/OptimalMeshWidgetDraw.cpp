@@ -18,6 +18,18 @@
 
 namespace
 {
+    // GLEW's entry points are process-wide and loaded by the first view that comes up; this view may be the first.
+    void EnsureCutoutViewEntryPoints()
+    {
+        if (glVertexAttrib4f != nullptr && glUseProgram != nullptr && glBlendFuncSeparate != nullptr)
+            return;
+        glewExperimental = GL_TRUE;
+        glewInit();
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+    }
+
 CTreeModel* CutoutViewModel()
 {
     return g_pSysApp != nullptr ? g_pSysApp->GetActiveTreeModel(false) : nullptr;
@@ -592,6 +604,7 @@ void COptimalMeshWidget::DrawBrush()
 
 void COptimalMeshWidget::paintGL()
 {
+    EnsureCutoutViewEntryPoints();
     CTreeModel* pModel = CutoutViewModel();
     const float W = ViewWidth();
     const float H = ViewHeight();
