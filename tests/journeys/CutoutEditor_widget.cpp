@@ -123,6 +123,8 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
         COptimalMeshWidget* pView = pEditor->m_pwPreview;
         SCutoutEditorState& state = pView->m_sState;
         auto done = [&] { QTest::mouseClick(pEditor->m_pDone, Qt::LeftButton); };
+        // The editor takes the activation once it is up; a pop-up opened before that would lose it at once.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(pEditor, 10000));
 
         // The view shows the leaf texture.
         QImage picture;
@@ -137,14 +139,12 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
         EXPECT_EQ(state.m_eMode, 2);
 
         // "Generate" and "Generate slices": the outline on the opaque texels.
+        CAutoGenerationDialog* pPopup = pEditor->m_pAutoGeneration;
         QTest::mouseClick(pEditor->m_pAutoPoints, Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return pEditor->m_pAutoGeneration->isVisible(); }, 5000))
-        {
-            ADD_FAILURE() << "\"Generate Points\" did not show";
-            return done();
-        }
-        QTest::mouseClick(pEditor->m_pAutoGeneration->m_pGenerateSlices, Qt::LeftButton);
-        pEditor->m_pAutoGeneration->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pPopup->isVisible(); }, 5000));
+        SaveStep("3-generate-points", pPopup->grab().toImage());
+        pPopup->m_pGenerateSlices->click();
+        pPopup->close();
         EXPECT_FALSE(pEditor->m_pMirror->isChecked());
         const std::vector<OxaVec3> vecSlices = state.m_vecPoints;
         EXPECT_GT(vecSlices.size(), 4u);
@@ -157,15 +157,17 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
         const QString strSlices = pEditor->m_pMainLabel->text();
         EXPECT_GT(FaceCount(strSlices), 0) << strSlices.toStdString();
         picture = pView->grabFramebuffer();
-        SaveStep("3-slices", pEditor->grab().toImage());
+        SaveStep("4-slices", pEditor->grab().toImage());
         EXPECT_GT(CountPixelsWhere(picture, IsMeshCyan), 100);
         EXPECT_GT(CountPixelsWhere(picture, IsMarkerRed), 50);
 
         // "Generate adaptive points": another outline and another status.
-        QTest::mouseClick(pEditor->m_pAutoGeneration->m_pGenerateAdaptive, Qt::LeftButton);
+        QTest::mouseClick(pEditor->m_pAutoPoints, Qt::LeftButton);
+        pPopup->m_pGenerateAdaptive->click();
+        pPopup->close();
         EXPECT_NE(state.m_vecPoints, vecSlices);
         EXPECT_NE(pEditor->m_pMainLabel->text(), strSlices);
-        SaveStep("4-adaptive", pEditor->grab().toImage());
+        SaveStep("5-adaptive", pEditor->grab().toImage());
 
         // A click inside the leaf adds one point.
         const size_t nBefore = state.m_vecPoints.size();
@@ -176,7 +178,7 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
         Click(pView, ptInside);
         EXPECT_TRUE(QTest::qWaitFor([&] { return state.m_vecPoints.size() == nBefore + 1; }, 5000))
             << state.m_vecPoints.size() << " points";
-        SaveStep("5-added-point", pEditor->grab().toImage());
+        SaveStep("6-added-point", pEditor->grab().toImage());
 
         // Three wheel notches change the picture; a double click (outside the square) brings it back.
         const QPoint ptCorner(3, 3);
@@ -191,7 +193,7 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
                 return CountChangedPixels(before, zoomed) > before.width() * before.height() / 20;
             },
             5000));
-        SaveStep("6-zoomed", zoomed);
+        SaveStep("7-zoomed", zoomed);
         QTest::mouseDClick(pView, Qt::LeftButton, Qt::NoModifier, ptCorner);
         QImage restored;
         EXPECT_TRUE(QTest::qWaitFor(
@@ -202,7 +204,7 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
             5000))
             << CountChangedPixels(before, restored) << " pixels differ";
         EXPECT_EQ(state.m_vecPoints.size(), nBefore + 1);
-        SaveStep("7-restored", restored);
+        SaveStep("8-restored", restored);
         done();
     });
     poll.start();
