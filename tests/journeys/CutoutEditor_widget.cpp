@@ -138,7 +138,8 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
         EXPECT_TRUE(bGreen) << CountPixelsWhere(picture, IsLeafGreen) << " leaf-green pixels";
         EXPECT_EQ(state.m_eMode, 2);
 
-        // "Generate" and "Generate slices": the outline on the opaque texels.
+        // "Generate" and "Generate slices": the outline on the opaque texels (needs the point generation, the
+        // opacity rendering and the mesh builder).
         CAutoGenerationDialog* pPopup = pEditor->m_pAutoGeneration;
         QTest::mouseClick(pEditor->m_pAutoPoints, Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return pPopup->isVisible(); }, 5000));

@@ -194,6 +194,15 @@ TEST_F(OptimalMeshWidgetGl, WheelZoomsWithAFloorAndKeysReset)
     EXPECT_GE(vecCentre.y, -1e-4f);
     EXPECT_LE(vecCentre.y, 1.0001f);
 
+    // The middle button pans by the mouse's way over the view's size.
+    QTest::keyClick(&m_view, Qt::Key_A);
+    Paint();
+    const QPoint ptPan(150, 150);
+    Move(ptPan);
+    Move(ptPan + QPoint(30, 0), Qt::MiddleButton);
+    EXPECT_NEAR(State().m_vecPan[0], 30.0f / float(m_view.width()), 1e-4f);
+    EXPECT_EQ(State().m_vecPan[1], 0.0f);
+
     // Z with one selected point has no extent to frame: the view resets.
     State().m_vecSelectedPoints.assign(State().m_vecPoints.size(), false);
     State().m_vecSelectedPoints[2] = true;
@@ -209,6 +218,12 @@ TEST_F(OptimalMeshWidgetGl, WheelZoomsWithAFloorAndKeysReset)
     EXPECT_NEAR(State().m_vecPan[0], 0.3f, 1e-5f);
     Paint();
     EXPECT_NEAR(State().m_fZoom, 4.5f, 1e-4f);
+    // The zoom keeps the box's centre at the view's centre.
+    vecCentre = TransformPointByMatrix4(
+        OxaVec3(float(m_view.width() * dRatio / 2.0), float(m_view.height() * dRatio / 2.0), 0.0f),
+        m_view.m_mScreenToView);
+    EXPECT_NEAR(vecCentre.x, 0.2f, 1e-3f);
+    EXPECT_NEAR(vecCentre.y, 0.2f, 1e-3f);
     QTest::keyClick(&m_view, Qt::Key_A);
     EXPECT_EQ(State().m_fZoom, 1.0f);
     EXPECT_EQ(State().m_vecPan[1], 0.0f);
@@ -236,6 +251,73 @@ TEST_F(OptimalMeshWidgetGl, SelectionRectangleSelectsAndAPlainClickClears)
 
     Click(At(0.6f, 0.6f));
     EXPECT_EQ(State().m_vecSelectedPoints, std::vector<bool>(6, false));
+}
+
+TEST_F(OptimalMeshWidgetGl, SelectedAnchorsMoveWithTheirSecondPoints)
+{
+    State().m_eMode = 1;
+    State().m_vecPoints = {OxaVec3(0.5f, 0.5f, 0.0f)};
+    State().m_vecAnchors = {OxaVec3(0.2f, 0.2f, 0.0f),  OxaVec3(0.2f, 0.3f, 0.0f), OxaVec3(0.45f, 0.2f, 0.0f),
+                            OxaVec3(0.45f, 0.3f, 0.0f), OxaVec3(0.7f, 0.2f, 0.0f), OxaVec3(0.7f, 0.3f, 0.0f)};
+    State().m_vecAnchorIds = {1, 2, 3};
+    State().m_vecAnchorSides = {0, 0, 0};
+    // The first two anchors whole by their first points, the third by its second point only.
+    State().m_vecSelectedPoints = {false};
+    State().m_vecSelectedAnchors = {true, false, true, false, false, true};
+    const QPoint ptFrom = At(0.2f, 0.2f);
+    Move(ptFrom);
+    Press(ptFrom);
+    Move(ptFrom + QPoint(30, 0), Qt::LeftButton);
+    Release(ptFrom + QPoint(30, 0));
+    const float fStep = 30.0f / float(m_view.width());
+    const float afExpected[6] = {0.2f + fStep, 0.2f + fStep, 0.45f + fStep, 0.45f + fStep, 0.7f, 0.7f + fStep};
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_NEAR(State().m_vecAnchors[i].x, afExpected[i], 1e-3f) << "entry " << i;
+        EXPECT_FLOAT_EQ(State().m_vecAnchors[i].y, i % 2 == 0 ? 0.2f : 0.3f) << "entry " << i;
+    }
+    EXPECT_EQ(State().m_vecPoints[0], OxaVec3(0.5f, 0.5f, 0.0f));
+}
+
+TEST_F(OptimalMeshWidgetGl, StraightenHandlesMoveTurnAndScaleTheCurve)
+{
+    State().m_eMode = 0;
+    int nCenterMoved = 0;
+    QObject::connect(&m_view, &COptimalMeshWidget::CenterMoved, [&] { ++nCenterMoved; });
+    Paint();
+    // The start handle carries the curve and the width handle along.
+    Move(At(0.5f, 0.0f));
+    EXPECT_EQ(State().m_nActivePoint, 0);
+    Press(At(0.5f, 0.0f));
+    Move(At(0.6f, 0.1f), Qt::LeftButton);
+    Release(At(0.6f, 0.1f));
+    EXPECT_NEAR(State().m_avStraighten[0].x, 0.6f, 0.01f);
+    EXPECT_NEAR(State().m_avStraighten[0].y, 0.1f, 0.01f);
+    EXPECT_NEAR(State().m_avStraighten[1].x, 0.6f, 0.01f);
+    EXPECT_NEAR(State().m_avStraighten[1].y, 0.35f, 0.01f);
+    EXPECT_NEAR(State().m_avStraighten[3].y, 1.1f, 0.01f);
+    EXPECT_NEAR(State().m_avStraighten[4].x, 1.1f, 0.01f);
+    EXPECT_EQ(nCenterMoved, 1);
+
+    // The end handle turns and scales the curve about its start: a quarter turn to the left at half length.
+    const OxaVec3 avDefault[5] = {
+        {0.5f, 0.0f, 0.0f}, {0.5f, 0.25f, 0.0f}, {0.5f, 0.75f, 0.0f}, {0.5f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+    std::copy(avDefault, avDefault + 5, State().m_avStraighten);
+    Paint();
+    Move(At(0.5f, 1.0f));
+    EXPECT_EQ(State().m_nActivePoint, 3);
+    Press(At(0.5f, 1.0f));
+    Move(At(0.0f, 0.5f), Qt::LeftButton);
+    Release(At(0.0f, 0.5f));
+    // An eighth of a turn to the left at 0.707 of the length: handle 1, (0, 0.25) from the start, goes to
+    // (-0.125, 0.125); the width handle, (0.5, 0) from the start, to (0.25, 0.25).
+    EXPECT_NEAR(State().m_avStraighten[1].x, 0.375f, 0.01f);
+    EXPECT_NEAR(State().m_avStraighten[1].y, 0.125f, 0.01f);
+    EXPECT_NEAR(State().m_avStraighten[3].x, 0.0f, 0.01f);
+    EXPECT_NEAR(State().m_avStraighten[3].y, 0.5f, 0.01f);
+    EXPECT_NEAR(State().m_avStraighten[4].x, 0.75f, 0.01f);
+    EXPECT_NEAR(State().m_avStraighten[4].y, 0.25f, 0.01f);
+    EXPECT_NEAR(State().m_avStraighten[0].x, 0.5f, 1e-6f);
 }
 
 TEST_F(OptimalMeshWidgetGl, ColourPaintingKeepsAlphaAndSectionStrokesCreateSections)
