@@ -12,9 +12,12 @@
 #include "mesh_tools/OptimalMeshWidget.h"
 #include "model/TreeModel.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -318,6 +321,56 @@ TEST_F(OptimalMeshWidgetGl, StraightenHandlesMoveTurnAndScaleTheCurve)
     EXPECT_NEAR(State().m_avStraighten[4].x, 0.75f, 0.01f);
     EXPECT_NEAR(State().m_avStraighten[4].y, 0.25f, 0.01f);
     EXPECT_NEAR(State().m_avStraighten[0].x, 0.5f, 1e-6f);
+    // Dragging the end handle back undoes the turn and the scale.
+    Paint();
+    Move(At(0.0f, 0.5f));
+    Press(At(0.0f, 0.5f));
+    Move(At(0.5f, 1.0f), Qt::LeftButton);
+    Release(At(0.5f, 1.0f));
+    for (int i = 1; i < 5; ++i)
+    {
+        EXPECT_NEAR(State().m_avStraighten[i].x, avDefault[i].x, 0.01f) << "handle " << i;
+        EXPECT_NEAR(State().m_avStraighten[i].y, avDefault[i].y, 0.01f) << "handle " << i;
+    }
+}
+
+TEST_F(OptimalMeshWidgetGl, AnchorMenuSetsTheSideOfTheAnchorUnderTheMouse)
+{
+    State().m_eMode = 6;
+    State().m_vecAnchors = {OxaVec3(0.2f, 0.2f, 0.0f), OxaVec3(0.2f, 0.3f, 0.0f), OxaVec3(0.7f, 0.7f, 0.0f),
+                            OxaVec3(0.7f, 0.8f, 0.0f)};
+    // Lists shorter than the anchors (as a model file may hold them) grow to take the choice.
+    State().m_vecAnchorIds = {4};
+    State().m_vecAnchorSides = {};
+    int nPivotMoved = 0;
+    QObject::connect(&m_view, &COptimalMeshWidget::PivotMoved, [&] { ++nPivotMoved; });
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (pMenu == nullptr)
+            return;
+        answer.stop();
+        // As a user picks it: "Side" is the second entry, "Right" the third of its submenu.
+        pMenu->setActiveAction(pMenu->actions().value(1));
+        QTest::keyClick(pMenu, Qt::Key_Right);
+        auto* pSides = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (pSides == nullptr || pSides == pMenu)
+        {
+            pMenu->close();
+            return;
+        }
+        pSides->setActiveAction(pSides->actions().value(2));
+        QTest::keyClick(pSides, Qt::Key_Return);
+    });
+    answer.start();
+    Move(At(0.7f, 0.8f));
+    EXPECT_EQ(State().m_nActiveAnchor, 3);
+    QTest::mousePress(&m_view, Qt::RightButton, Qt::NoModifier, At(0.7f, 0.8f));
+    QTest::mouseRelease(&m_view, Qt::RightButton, Qt::NoModifier, At(0.7f, 0.8f));
+    EXPECT_EQ(State().m_vecAnchorSides, (std::vector<int>{0, 2}));
+    EXPECT_EQ(State().m_vecAnchorIds, (std::vector<int>{4, 1}));
+    EXPECT_EQ(nPivotMoved, 1);
 }
 
 TEST_F(OptimalMeshWidgetGl, ColourPaintingKeepsAlphaAndSectionStrokesCreateSections)
