@@ -373,6 +373,45 @@ TEST_F(OptimalMeshWidgetGl, AnchorMenuSetsTheSideOfTheAnchorUnderTheMouse)
     EXPECT_EQ(nPivotMoved, 1);
 }
 
+TEST_F(OptimalMeshWidgetGl, MaskBrushClearsAndRestoresAlongTheWholeStroke)
+{
+    State().m_vecMask.assign(65536, true);
+    State().m_fBrushSize = 4.0f;
+    State().m_fBrushScreenSize = 1.0f;
+    State().m_bMaskChanged = false;
+    int nPivotMoved = 0;
+    QObject::connect(&m_view, &COptimalMeshWidget::PivotMoved, [&] { ++nPivotMoved; });
+    auto bit = [&](int nColumn, int nRow) { return bool(State().m_vecMask[size_t(nRow * 256 + nColumn)]); };
+
+    // "Mark" masks texels out along one fast stroke, with no gap between its ends.
+    State().m_eMode = 4;
+    Move(At(0.2f, 0.5f));
+    Press(At(0.2f, 0.5f));
+    Move(At(0.8f, 0.5f), Qt::LeftButton);
+    Release(At(0.8f, 0.5f));
+    EXPECT_TRUE(State().m_bMaskChanged);
+    EXPECT_EQ(nPivotMoved, 2);
+    for (int c = 52; c <= 204; ++c)
+        EXPECT_FALSE(bit(c, 127)) << "column " << c;
+    EXPECT_TRUE(bit(128, 140));
+    EXPECT_TRUE(bit(20, 127));
+    EXPECT_TRUE(bit(230, 127));
+
+    // "Erase" gives them back where it passes.
+    State().m_eMode = 5;
+    Move(At(0.5f, 0.3f));
+    Press(At(0.5f, 0.3f));
+    Move(At(0.5f, 0.7f), Qt::LeftButton);
+    Release(At(0.5f, 0.7f));
+    EXPECT_TRUE(bit(127, 127));
+    EXPECT_TRUE(bit(128, 127));
+    EXPECT_FALSE(bit(100, 127));
+    // The next paint uploads the overlay once.
+    Paint();
+    EXPECT_NE(m_view.m_uiMaskTexture, 0u);
+    EXPECT_FALSE(State().m_bMaskChanged);
+}
+
 TEST_F(OptimalMeshWidgetGl, ColourPaintingKeepsAlphaAndSectionStrokesCreateSections)
 {
     State().m_vecColors.assign(65536, 0x80102030u);
@@ -395,6 +434,9 @@ TEST_F(OptimalMeshWidgetGl, ColourPaintingKeepsAlphaAndSectionStrokesCreateSecti
     }
     EXPECT_GT(nChanged, 10u);
     EXPECT_LT(nChanged, 2000u);
+    Paint();
+    EXPECT_NE(m_view.m_uiColorTexture, 0u);
+    EXPECT_FALSE(State().m_bColorChanged);
 
     State().m_eMode = 9;
     State().m_nLayer = 2;
