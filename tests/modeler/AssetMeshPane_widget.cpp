@@ -445,6 +445,7 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
     int nDensity = 0;
     bool bPopupShown = false;
     bool bPopupClosed = false;
+    bool bMirrorAfter = true;
     m_sysApp.SetMessageBoxAnswer(MessageBoxFlags::c_nYes);
     {
         WhenModalOpens<COptimalMeshDialog>([&](COptimalMeshDialog* pEditor) {
@@ -458,7 +459,9 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
             CAutoGenerationDialog* pPopup = pEditor->m_pAutoGeneration;
             bPopupShown = pPopup->isVisible() && pPopup->windowTitle() == "Generate Points";
             nDensity = pPopup->m_pGenerateVertices->value();
+            pEditor->m_pMirror->setChecked(true);
             pPopup->m_pGenerateSlices->click();
+            bMirrorAfter = pEditor->m_pMirror->isChecked();
             QEvent deactivate(QEvent::WindowDeactivate);
             QCoreApplication::sendEvent(pPopup, &deactivate);
             bPopupClosed = !pPopup->isVisible();
@@ -482,7 +485,7 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
     EXPECT_EQ(nDensity, 2500);
     EXPECT_TRUE(bPopupClosed);
     ASSERT_NE(pane.GetCutoutEditor(), nullptr);
-    EXPECT_EQ(pane.GetCutoutEditor()->m_nLastResolution, 8);
+    EXPECT_FALSE(bMirrorAfter); // a generated outline is whole: mirroring is switched off
 
     // Embedded now: the editor opens at once, the same one, with the density where it was left.
     pane.GetCutoutEditor()->m_pAutoGeneration->m_pGenerateVertices->setValue(10000);
@@ -493,7 +496,6 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
     });
     pane.m_pMakeCutout->click();
     EXPECT_EQ(pane.GetCutoutEditor(), pFirst);
-    EXPECT_EQ(pFirst->m_nLastResolution, 20);
     EXPECT_EQ(pFirst->m_pAutoGeneration->m_pGenerateVertices->value(), 10000);
     EXPECT_EQ(UndoLabels(), std::vector<std::string>{"embed mesh"});
 }

@@ -16,6 +16,7 @@
 #include "docking/DockWidget.h"
 #include "generation_editor/GenerationEditor.h"
 #include "generation_editor/GenerationEditorDockWidget.h"
+#include "mesh_tools/CutoutMarker.h"
 #include "mesh_tools/OpenGLPreview.h"
 #include "oxacommon/OxaTexture.h"
 #include "property_pane/MiniColorDialog.h"
@@ -1137,6 +1138,7 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
     COpenGLPreview::ReleaseSharedGLObjects();
     SaveShaderCache(!m_bCacheShadersToDisk || m_bShaderCacheClear);
     DeleteShaderPrograms();
+    ReleaseCutoutMarkerLists();
     RefreshPropertyBarHeader();
     pEvent->accept();
     for (ads::CDockWidget* pDock :
