@@ -1487,7 +1487,14 @@ TEST_F(ProgramTest, SamplesAreWrittenByMakeSamples)
     {
         const SRun run = RunProgram(GROVANITH_MAKE_SAMPLES_PROGRAM, {m_folder.FilePath(szFolder)});
         ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString() << run.strErrors.toStdString();
-        EXPECT_TRUE(ProblemLines(run.strOutput).isEmpty()) << run.strOutput.toStdString();
+        // The bark and other pictures are make_textures' work, not run here: the models name them all the same,
+        // so their loads are told as failing in this folder. Nothing else may be.
+        QStringList listProblems = ProblemLines(run.strOutput);
+        const QString strPictures = "<warning> Texture [" + m_folder.FilePath(szFolder) + "/samples/textures/";
+        listProblems.removeIf([&](const QString& strLine) {
+            return strLine.startsWith(strPictures) && !strLine.contains("/leaf.png]");
+        });
+        EXPECT_TRUE(listProblems.isEmpty()) << run.strOutput.toStdString();
     }
     const std::map<QString, QByteArray> mapFirst = Listing(m_folder.FilePath("first"));
     EXPECT_EQ(mapFirst, Listing(m_folder.FilePath("second")));

@@ -36,12 +36,12 @@ TEST(MainWindowShell, ConsoleTakesTheStyleSheet)
         EXPECT_EQ(window.centralWidget(), static_cast<QWidget*>(window.GetMdiArea()));
         EXPECT_EQ(window.centralWidget()->objectName(), "mdiArea");
         EXPECT_TRUE(pConsole->isVisible());
-        // The start's messages (the icons this bare folder lacks) are cleared so that the console's own
-        // background shows.
-        pConsole->SlotClear();
+        // The start's messages (the icons, fonts and textures this bare folder lacks, some printed by the first
+        // paints) are cleared before each look so that the console's own background shows.
         QImage image;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
+                pConsole->SlotClear();
                 image = pConsole->grab().toImage();
                 return !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2) == QColor(16, 32, 48);
             },

@@ -788,6 +788,9 @@ void CAssetMaterialPane::ForgetRecords()
 void CAssetMaterialPane::UpdateGUI()
 {
     m_bUpdating = true;
+    // The library may be another one by now (its tree window closed): laying the rows out paints the map
+    // pictures at once, so they must not point into the records of the one before.
+    ForgetRecords();
     setEnabled(m_pAssets != nullptr);
     LayoutMapRows();
     const int nCount = GetAssetCount();
