@@ -788,3 +788,29 @@ TEST_F(CombinedExportTest, EveryTreeStandsOnTheGroundOfItsOwnBox)
     EXPECT_EQ(m_sysApp.GetExportGeometry(), nullptr);
     EXPECT_EQ(m_manager.GetProgressDialog(), nullptr);
 }
+
+TEST_F(CombinedExportTest, EveryTreeGetsItsLightmapUnlessOnlyBillboardsGo)
+{
+    m_sysApp.m_bBatch = true;
+    AddTree();
+    AddTree();
+    CRecordingExporter exporter(true, "xyz");
+    std::vector<int32_t> vecResolutions;
+    exporter.m_pfnDuring = [&] { vecResolutions.push_back(m_sysApp.GetExportGeometry()->LightmapResolution); };
+    SExportSettings sSettings;
+    sSettings.GameExport = true;
+    sSettings.IncludeLightmapUVs = true;
+    sSettings.AtlasInclude = 0;
+    EXPECT_TRUE(m_manager.ExportCombined(Trees(), {"a", "b"}, sSettings, m_folder.Path(), ".xyz", "Atlas", {}));
+    EXPECT_EQ(m_manager.m_vecPackedResolutions.size(), 2u);
+    ASSERT_EQ(vecResolutions.size(), 2u);
+    EXPECT_EQ(vecResolutions[0], vecResolutions[1]);
+
+    // A billboard holds no lightmapped geometry: 16, nothing packed.
+    m_manager.m_vecPackedResolutions.clear();
+    vecResolutions.clear();
+    sSettings.GroupingLod = 3;
+    EXPECT_TRUE(m_manager.ExportCombined(Trees(), {"a", "b"}, sSettings, m_folder.Path(), ".xyz", "Atlas", {}));
+    EXPECT_TRUE(m_manager.m_vecPackedResolutions.empty());
+    EXPECT_EQ(vecResolutions, (std::vector<int32_t>{16, 16}));
+}
