@@ -6,10 +6,12 @@
 #include "JourneyFixture.h"
 #include "SampleTreeKit.h"
 #include "UsdaFileView.h"
+#include "export_dialog/AtlasPreview.h"
 #include "export_dialog/CombinedExportDialog.h"
 #include "export_dialog/ExportOptionTable.h"
 #include "generation_editor/GenerationEditorDockWidget.h"
 #include "generators/Generator.h"
+#include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
 #include "oxacommon/SplineProperty.h"
 #include "property_pane/PropertyBar.h"
@@ -582,6 +584,24 @@ TEST_F(CWindowCommandsJourney, ExportDialogCombinesAllOpenTrees)
                 pBox->click();
             EXPECT_TRUE(QTest::qWaitFor([&] { return pDialog->GetOption(eOptCombinedExport)->GetClampedBool(); }));
             SaveStep("1-combine-ticked", pDialog->grab().toImage());
+            // The atlas of both trees together: the preview lays out the trunk's bark and the tree's leaves.
+            pDialog->m_pShowAtlas->click();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return pDialog->GetTreeGeometries().size() == 2 && !pDialog->m_pAtlasPreview->m_mapEntries.empty();
+                },
+                20000))
+                << "no combined atlas laid out";
+            QImage preview;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    pDialog->m_pAtlasPreview->update();
+                    preview = pDialog->m_pAtlasPreview->grabFramebuffer();
+                    return CountPixelsWhere(preview, IsLeafGreen) > 200;
+                },
+                10000))
+                << "no leaf green in the atlas preview";
+            SaveStep("1b-combined-atlas", preview);
             ChooseFiles({folder.filePath("forest.obj")});
             pDialog->m_pButtonBox->button(QDialogButtonBox::Ok)->click();
             return true;
@@ -607,6 +627,24 @@ TEST_F(CWindowCommandsJourney, ExportDialogCombinesAllOpenTrees)
     const QString strTree = folder.filePath(listWritten.filter(QRegularExpression(QStringLiteral("^forest[^_]"))).first());
     // The tree has leaves, the trunk has none: the tree's file is the larger.
     EXPECT_GT(QFileInfo(strTree).size(), QFileInfo(strTrunk).size());
+    // Both trees' materials name the one atlas rendered for them, and it is there.
+    const auto colourMaps = [&](const QString& strObj) {
+        QStringList listMaps;
+        QFile library(strObj.left(strObj.size() - 4) + QStringLiteral(".mtl"));
+        if (library.open(QIODevice::ReadOnly))
+            for (const QString& strLine : QString::fromUtf8(library.readAll()).split('\n'))
+                if (strLine.startsWith(QStringLiteral("map_Kd ")))
+                    listMaps << strLine.mid(7).trimmed();
+        return listMaps;
+    };
+    const QStringList listTreeMaps = colourMaps(strTree);
+    const QStringList listTrunkMaps = colourMaps(strTrunk);
+    ASSERT_FALSE(listTrunkMaps.isEmpty()) << QDir(folder.path()).entryList().join(' ').toStdString();
+    for (const QString& strMap : listTrunkMaps)
+    {
+        EXPECT_TRUE(listTreeMaps.contains(strMap)) << strMap.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(strMap))) << strMap.toStdString();
+    }
     const QString strAssimp = FindAssimp();
     if (!strAssimp.isEmpty())
     {

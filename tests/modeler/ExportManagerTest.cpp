@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <array>
 #include <cfloat>
 #include <cstdint>
 #include <functional>
@@ -105,17 +106,19 @@ TEST_F(ExportManagerTest, AmbientOcclusionParametersComeFromTheSceneLight)
     light.GetLightProperty(OxaLight::eAoGroundDistance)->SetAsFloat(0.3);
     light.GetLightProperty(OxaLight::eAoGroundBlur)->SetAsFloat(0.1);
 
+    // The ground is the exported tree's, whatever tree is active.
+    m_model.SetBoundingBox(OxaBox(OxaVec3(0, 0, -1), OxaVec3(1, 1, 10)));
     CTreeModel active;
-    active.SetBoundingBox(OxaBox(OxaVec3(0, 0, -1), OxaVec3(1, 1, 10)));
+    active.SetBoundingBox(OxaBox(OxaVec3(0, 0, -7), OxaVec3(1, 1, 30)));
     m_sysApp.m_pActiveModel = &active;
     const float afExpected[8] = {0.2f, 2.0f, 0.1f, 0.9f, 0.5f, -1.0f, (0.3f - 0.1f) * 5.0f, 2.0f * 0.1f * 5.0f};
     CTreeGeometry& geometry = Run(SExportSettings(), UnexportedFile());
     for (int i = 0; i < 8; ++i)
         EXPECT_FLOAT_EQ(geometry.AOParams[i], afExpected[i]) << i;
 
-    // A negative contrast is used as it is; without an active tree the ground box is empty.
+    // A negative contrast is used as it is; a tree without bounds has an empty ground box.
     light.GetLightProperty(OxaLight::eAoContrast)->SetAsFloat(-0.5);
-    m_sysApp.m_pActiveModel = nullptr;
+    m_model.SetBoundingBox(OxaBox());
     CTreeGeometry& second = Run(SExportSettings(), UnexportedFile());
     EXPECT_FLOAT_EQ(second.AOParams[1], 0.5f);
     EXPECT_EQ(second.AOParams[5], FLT_MAX);
@@ -226,6 +229,7 @@ class CFollowedExportManager : public CExportManager
         std::vector<int> m_vecPackedResolutions;
         int m_nUnwraps = 0;
         std::vector<size_t> m_vecUnwrapOthers; // the other geometries each unwrap laid out with its own
+        std::vector<std::string> m_vecUnwrapFiles;
 
     protected:
         void PackLightmap(CTreeGeometry& geometry, int& nResolution) override
@@ -239,6 +243,7 @@ class CFollowedExportManager : public CExportManager
         {
             ++m_nUnwraps;
             m_vecUnwrapOthers.push_back(vecOthers.size());
+            m_vecUnwrapFiles.push_back(strFilename);
             return CExportManager::UnwrapGeometry(geometry, strFilename, vecOthers, mapAdjustments);
         }
 };
@@ -717,4 +722,95 @@ TEST_F(CombinedExportTest, VariationsAndMeshShapesMerge)
         EXPECT_NE(sOther.AtlasMeshID, vecOwned[0]->Items[0]->AtlasMeshID);
         EXPECT_EQ(vecOwned[1]->Items[0]->MeshID, nSameShape);
     }
+}
+
+TEST_F(CombinedExportTest, TheAtlasNameIsOneFileNameInTheOutputFolder)
+{
+    m_sysApp.m_bBatch = true;
+    AddTree();
+    AddTree();
+    SExportSettings sSettings;
+    sSettings.AtlasInclude = 2;
+    // Separators, a drive colon and control characters would put the images outside the folder or nowhere.
+    const std::pair<std::string, std::string> aCases[] = {{"../x", ".._x"},    {"a:b", "a_b"}, {"..", "_"},
+                                                          {".", "_"},          {"", "Atlas"},  {"a\\b\tc", "a_b_c"},
+                                                          {"Leaves", "Leaves"}};
+    for (const auto& [strName, strFile] : aCases)
+    {
+        SCOPED_TRACE(strName);
+        m_manager.m_vecUnwrapFiles.clear();
+        EXPECT_TRUE(m_manager.ExportCombined(Trees(), {"t", "t_2"}, sSettings, m_folder.Path(), ".obj", strName, {}));
+        EXPECT_EQ(m_manager.m_vecUnwrapFiles,
+                  std::vector<std::string>{m_folder.FilePathUtf8(QString::fromStdString(strFile) + ".tga")});
+    }
+    EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(CombinedExportTest, EveryTreeStandsOnTheGroundOfItsOwnBox)
+{
+    m_sysApp.m_bBatch = true;
+    const float afHeights[2] = {10.0f, 4.0f};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        OxaLight& light = *AddTree().Model().m_pLight;
+        light.GetLightProperty(OxaLight::eAoGroundDistance)->SetAsFloat(0.3);
+        light.GetLightProperty(OxaLight::eAoGroundBlur)->SetAsFloat(0.1);
+    }
+    m_vecKits[0]->Model().SetBoundingBox(OxaBox(OxaVec3(0, 0, -1), OxaVec3(1, 1, afHeights[0])));
+    m_vecKits[1]->Model().SetBoundingBox(OxaBox(OxaVec3(0, 0, 2), OxaVec3(1, 1, afHeights[1])));
+    // The active tree is neither: its box must reach no file.
+    CTreeModel active;
+    active.SetBoundingBox(OxaBox(OxaVec3(0, 0, -50), OxaVec3(1, 1, 100)));
+    m_sysApp.m_pActiveModel = &active;
+    CRecordingExporter exporter(false, "xyz");
+    std::vector<std::array<float, 3>> vecGrounds;
+    bool bQuiet = true;
+    exporter.m_pfnDuring = [&] {
+        const CTreeGeometry* pGeometry = m_sysApp.GetExportGeometry();
+        ASSERT_NE(pGeometry, nullptr);
+        vecGrounds.push_back({pGeometry->AOParams[5], pGeometry->AOParams[6], pGeometry->AOParams[7]});
+        bQuiet = bQuiet && m_manager.GetProgressDialog() == nullptr && QApplication::overrideCursor() == nullptr;
+    };
+    EXPECT_TRUE(m_manager.ExportCombined(Trees(), {"a", "b"}, SExportSettings(), m_folder.Path(), ".xyz", "Atlas", {}));
+    ASSERT_EQ(vecGrounds.size(), 2u);
+    const float afMinima[2] = {-1.0f, 2.0f};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(vecGrounds[i][0], afMinima[i]);
+        EXPECT_FLOAT_EQ(vecGrounds[i][1], (0.3f - 0.1f) * afHeights[i] / 2.0f);
+        EXPECT_FLOAT_EQ(vecGrounds[i][2], 2.0f * 0.1f * afHeights[i] / 2.0f);
+    }
+    // A batch run shows nothing, changes no cursor and leaves no geometry behind.
+    EXPECT_TRUE(bQuiet);
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(pWidget->isVisible()) << pWidget->objectName().toStdString();
+    EXPECT_EQ(m_sysApp.GetExportGeometry(), nullptr);
+    EXPECT_EQ(m_manager.GetProgressDialog(), nullptr);
+}
+
+TEST_F(CombinedExportTest, EveryTreeGetsItsLightmapUnlessOnlyBillboardsGo)
+{
+    m_sysApp.m_bBatch = true;
+    AddTree();
+    AddTree();
+    CRecordingExporter exporter(true, "xyz");
+    std::vector<int32_t> vecResolutions;
+    exporter.m_pfnDuring = [&] { vecResolutions.push_back(m_sysApp.GetExportGeometry()->LightmapResolution); };
+    SExportSettings sSettings;
+    sSettings.GameExport = true;
+    sSettings.IncludeLightmapUVs = true;
+    sSettings.AtlasInclude = 0;
+    EXPECT_TRUE(m_manager.ExportCombined(Trees(), {"a", "b"}, sSettings, m_folder.Path(), ".xyz", "Atlas", {}));
+    EXPECT_EQ(m_manager.m_vecPackedResolutions.size(), 2u);
+    ASSERT_EQ(vecResolutions.size(), 2u);
+    EXPECT_EQ(vecResolutions[0], vecResolutions[1]);
+
+    // A billboard holds no lightmapped geometry: 16, nothing packed.
+    m_manager.m_vecPackedResolutions.clear();
+    vecResolutions.clear();
+    sSettings.GroupingLod = 3;
+    EXPECT_TRUE(m_manager.ExportCombined(Trees(), {"a", "b"}, sSettings, m_folder.Path(), ".xyz", "Atlas", {}));
+    EXPECT_TRUE(m_manager.m_vecPackedResolutions.empty());
+    EXPECT_EQ(vecResolutions, (std::vector<int32_t>{16, 16}));
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CTreeDocument;
 class CTreeModel;
 class CTreeWindow;
 
@@ -22,6 +23,7 @@ class CExportDialogSysApp : public CRecordingSysApp
         float GetSizeIndicator() override { return m_fSizeIndicator; }
         bool IsBatchMode() override { return m_bBatch; }
         OxaDisplaySystem* GetActiveDisplaySystem() override;
+        CTreeDocument* GetActiveTreeDocument() override { return m_pDocument; }
         // The file questions answer the names set here; each question is kept as caption, filter and name.
         std::string GetOpenFileName(const std::string& strCaption, const std::string& strFilter,
                                     const std::string& strStart) override;
@@ -35,6 +37,7 @@ class CExportDialogSysApp : public CRecordingSysApp
         float m_fSizeIndicator = 6.0f;
         bool m_bBatch = false;
         CTreeWindow* m_pTreeWindow = nullptr;
+        CTreeDocument* m_pDocument = nullptr; // the active tree window's document
 };
 
 // A dialog whose atlas computation only counts its runs and when they happened.

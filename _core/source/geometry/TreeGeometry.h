@@ -605,6 +605,9 @@ class CTreeGeometry
         std::map<SUnwrapKey, SUnwrapPlacement> UnwrapPlacements;
         std::set<std::string> AtlasNames;
         std::map<int32_t, int32_t> MaterialResolutions;
+        // The file name the atlas images were rendered under (UnwrapGeometry's), which the materials name; a
+        // combined export renders one atlas for all its trees under a name of its own.
+        std::string AtlasImageFile;
         // Set by the atlas maker: the rendered atlas images are named after the output file itself.
         bool AtlasMaker = false;
 

@@ -877,8 +877,9 @@ void CTreeGeometry::ApplyAtlasTextureNames(const std::string& strExportFile)
         const auto itAtlas = mapAtlasOfMaterial.find(nId);
         if (itAtlas == mapAtlasOfMaterial.end())
             continue;
-        const std::string strImage = GetExportBaseName(
-            AtlasImageName(AtlasBaseFile(strExportFile, ExportSettings.TextureSaveFormat), itAtlas->second, 0));
+        const std::string strImage = GetExportBaseName(AtlasImageName(
+            AtlasBaseFile(AtlasImageFile.empty() ? strExportFile : AtlasImageFile, ExportSettings.TextureSaveFormat),
+            itAtlas->second, 0));
         for (const size_t nChannel : {size_t(eChannelColor), size_t(eChannelOpacity)})
         {
             material.Maps[nChannel].File = strImage;

@@ -172,6 +172,7 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::ve
     AtlasNames.clear();
     AtlasNames.insert(std::string());
     MaterialResolutions.clear();
+    AtlasImageFile = strFileName;
 
     std::vector<CTreeGeometry*> vecGeometries{this};
     for (CTreeGeometry* pOther : vecOthers)

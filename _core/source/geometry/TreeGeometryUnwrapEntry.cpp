@@ -124,4 +124,5 @@ void CTreeGeometry::CopyAtlasLayoutFrom(const CTreeGeometry& other)
     UnwrapPlacements = other.UnwrapPlacements;
     AtlasNames = other.AtlasNames;
     MaterialResolutions = other.MaterialResolutions;
+    AtlasImageFile = other.AtlasImageFile;
 }

@@ -407,6 +407,19 @@ void CAtlasPreview::BindEntryMaterial(const SUnwrapKey& key)
     if (m_pModel == nullptr)
         return;
     m_pModel->GetAssets().BindMaterial(key.MaterialID >= 1 ? key.MaterialID : -1);
+    // A combined layout keys its entries by merged IDs, which the first tree's library does not know: the merged
+    // material carries the textures of the tree it came from.
+    if (m_pGeometry != nullptr && key.MaterialID >= 1)
+        if (const auto it = m_pGeometry->Materials.find(key.MaterialID);
+            it != m_pGeometry->Materials.end() && it->second.PackedTextures[0] != 0 && glActiveTexture != nullptr)
+        {
+            for (int nUnit = 0; nUnit < 6; ++nUnit)
+            {
+                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(nUnit));
+                glBindTexture(GL_TEXTURE_2D, it->second.PackedTextures[nUnit]);
+            }
+            glActiveTexture(GL_TEXTURE0);
+        }
     // The preview program shows the packed texture as it is: no adjustment, no tint, the whole texture (the
     // material binding leaves its own values in those floats of the block).
     for (int i = 0; i < 16; ++i)

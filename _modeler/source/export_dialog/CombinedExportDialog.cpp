@@ -1,15 +1,20 @@
 #include "export_dialog/CombinedExportDialog.h"
 
+#include "document/TreeDocument.h"
 #include "export_dialog/AtlasPreview.h"
+#include "export_dialog/CombinedMaterialMerge.h"
 #include "export_dialog/ExportOptionTable.h"
 #include "export_dialog/VertexColorPacking.h"
-#include "document/TreeDocument.h"
 #include "geoexport/TreeGeometryExporter.h"
+#include "geometry/TreeGeometry.h"
 #include "mesh_tools/TexturePackingDialog.h"
+#include "model/TreeModel.h"
 #include "oxacommon/OxaProperty.h"
 #include "oxacommon/OxaSysApp.h"
 #include "property_pane/ScrollableToolbox.h"
 #include "property_pane/SmallInputWidgets.h"
+#include "tool_dialogs/MessageBox.h"
+#include "widgets/MessageBoxFlags.h"
 #include "widgets/SvgIconEngine.h"
 
 #include <QApplication>
@@ -351,6 +356,9 @@ CCombinedExportDialog::~CCombinedExportDialog()
                                          m_pVFX, m_pFileType, m_pSavePreset, m_pPresetList, m_pAtlasTimer})
         if (pSender != nullptr)
             disconnect(pSender, nullptr, this, nullptr);
+    // The preview borrows the geometries, which go before it.
+    m_pAtlasPreview->m_mapEntries.clear();
+    m_pAtlasPreview->m_pGeometry = nullptr;
     delete m_pVertexColorPacking;
     delete m_pTexturePackingDialog;
     delete m_pPresetDialog;
@@ -371,8 +379,25 @@ bool CCombinedExportDialog::IsGameMode() const
 
 void CCombinedExportDialog::showEvent(QShowEvent* pEvent)
 {
-    CClickAwayDialog::showEvent(pEvent);
+    if (!m_mapPendingAdjustments.empty())
+    {
+        const int nAnswer =
+            CMessageBox::Question(nullptr,
+                                  QStringLiteral("Manual atlas adjustments were made on this tree previously.\n\n"
+                                                 "Do you wish to use these adjustments again?"),
+                                  MessageBoxFlags::c_nYes | MessageBoxFlags::c_nNo, MessageBoxFlags::c_nYes);
+        if (nAnswer == MessageBoxFlags::c_nYes)
+        {
+            // The atlas pane opens and the computation it asks for applies the adjustments.
+            DisconnectSignals();
+            m_pShowAtlas->setChecked(true);
+            ConnectSignals();
+        }
+        else
+            m_mapPendingAdjustments.clear();
+    }
     ShowAtlas();
+    CClickAwayDialog::showEvent(pEvent);
 }
 
 // ---- Suspendable connections
@@ -642,6 +667,9 @@ void CCombinedExportDialog::AtlasNameChanged(int)
 {
     const QString strName = m_pAtlasChoice->currentText();
     m_pAtlasPreview->m_strAtlasName = strName == QStringLiteral("Default") ? QString() : strName;
+    // A selection in one atlas would be moved by tools the user cannot see it under in another.
+    for (auto& [key, entry] : m_pAtlasPreview->m_mapEntries)
+        entry.Selected = false;
     m_pAtlasPreview->update();
 }
 
@@ -696,6 +724,55 @@ void CCombinedExportDialog::OnAccept()
     accept();
 }
 
-// The atlas computation is the atlas preview's: this is its entry point.
+void CCombinedExportDialog::RecomputeAtlas()
+{
+    SExportSettings settings;
+    GetExportSettings(settings);
 
-void CCombinedExportDialog::RecomputeAtlas() {}
+    // The preview borrows the items of the geometries about to go.
+    m_pAtlasPreview->m_mapEntries.clear();
+    m_pAtlasPreview->m_pGeometry = nullptr;
+    m_vecTreeGeometries.clear();
+    CTreeModel* pFirst = m_vecTrees.front();
+    m_pPreviewGeometry = std::make_unique<CTreeGeometry>(pFirst, settings);
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (settings.GroupingLod != 3 && settings.AtlasInclude != 0)
+    {
+        if (m_vecTrees.size() >= 2 && settings.CombinedExport)
+        {
+            // The merge the combined export runs, so that the preview shows the atlas the export writes.
+            std::vector<CTreeGeometry*> vecGeometries;
+            for (CTreeModel* pTree : m_vecTrees)
+            {
+                m_vecTreeGeometries.push_back(std::make_unique<CTreeGeometry>(pTree, settings));
+                pTree->BuildGeometry(*m_vecTreeGeometries.back());
+                vecGeometries.push_back(m_vecTreeGeometries.back().get());
+            }
+            g_pSysApp->GetExportManager();
+            m_pPreviewGeometry->Materials = MergeTreeMaterials(vecGeometries, settings.TextureVariations);
+            m_pPreviewGeometry->UnwrapGeometry(std::string(), vecGeometries, 0, true, &m_mapPendingAdjustments);
+        }
+        else
+        {
+            pFirst->BuildGeometry(*m_pPreviewGeometry);
+            m_pPreviewGeometry->BuildMaterialTable(nullptr);
+            m_pPreviewGeometry->UnwrapGeometry(std::string(), {}, 0, true, &m_mapPendingAdjustments);
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    // The layout-only unwrap gave every laid-out item its preview and raw coordinates.
+    m_mapPendingAdjustments.clear();
+
+    m_pAtlasPreview->m_mapEntries = m_pPreviewGeometry->UnwrapEntries;
+    m_pAtlasPreview->m_pModel = pFirst;
+    m_pAtlasPreview->m_pGeometry = m_pPreviewGeometry.get();
+
+    // Refilled with its signal on, so that the preview shows the default atlas the combo now shows.
+    m_pAtlasChoice->clear();
+    m_pAtlasChoice->addItem(QStringLiteral("Default"));
+    for (const std::string& strName : m_pPreviewGeometry->AtlasNames)
+        if (!strName.empty())
+            m_pAtlasChoice->addItem(QString::fromStdString(strName));
+    m_pAtlasPreview->update();
+}

@@ -6,6 +6,7 @@
 // The application's export command runs it modal; a command-line export builds it hidden and reads an option file
 // into it. Bulk changes of its widgets run between DisconnectSignals and ConnectSignals, so that nothing of the
 // dialog's own reacts to them.
+#include "model/AtlasAdjustment.h"
 #include "oxacommon/OxaPropertyContainer.h"
 #include "widgets/ClickAwayDialog.h"
 
@@ -13,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <array>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ class CNewPresetDialog;
 class CScrollableToolbox;
 class CStiProperty;
 class CTexturePackingDialog;
+class CTreeGeometry;
 class CTreeDocument;
 class CTreeModel;
 class CVertexColorPacking;
@@ -168,6 +171,17 @@ class CCombinedExportDialog : public CClickAwayDialog, public OxaPropertyContain
         static std::string TreeExportName(CTreeDocument& document);
         // The file the accepted dialog exports to (OnAccept asked for it); empty until then.
         const QString& GetOutputPath() const { return m_strOutputPath; }
+        // The hand adjustments stored with the tree; the next atlas computation applies them (showEvent first asks
+        // whether to) and empties them.
+        void SetPendingAdjustments(const std::map<std::string, SAtlasAdjustment>& mapAdjustments)
+        {
+            m_mapPendingAdjustments = mapAdjustments;
+        }
+        const std::map<std::string, SAtlasAdjustment>& GetPendingAdjustments() const { return m_mapPendingAdjustments; }
+        // The geometry whose atlas the preview shows, and the trees' own geometries of a combined computation
+        // (empty after a single tree's); both are replaced by every computation.
+        CTreeGeometry* GetPreviewGeometry() const { return m_pPreviewGeometry.get(); }
+        const std::vector<std::unique_ptr<CTreeGeometry>>& GetTreeGeometries() const { return m_vecTreeGeometries; }
 
     public slots:
         void GameVFX();
@@ -230,4 +244,7 @@ class CCombinedExportDialog : public CClickAwayDialog, public OxaPropertyContain
         CTexturePackingDialog* m_pTexturePackingDialog = nullptr;
         CNewPresetDialog* m_pPresetDialog = nullptr;
         QTimer* m_pAtlasTimer = nullptr;
+        std::vector<std::unique_ptr<CTreeGeometry>> m_vecTreeGeometries;
+        std::unique_ptr<CTreeGeometry> m_pPreviewGeometry;
+        std::map<std::string, SAtlasAdjustment> m_mapPendingAdjustments;
 };

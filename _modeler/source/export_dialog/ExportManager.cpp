@@ -63,13 +63,13 @@ float ReadExportLightValue(const OxaLight& light, OxaLight::ELightProperty eProp
     return pProperty != nullptr ? float(pProperty->GetFloat()) : fDefault;
 }
 
-// The ambient-occlusion remap of the export from the scene light, its ground effect measured on the active
-// tree's bounds (an empty box when there is no active tree).
+// The ambient-occlusion remap of the export from the scene light, its ground effect measured on the bounds of
+// the tree being exported (an empty box without one): each tree of a combined export stands on its own ground.
 void SetExportAOParams(CTreeGeometry& geometry, const OxaLight& light)
 {
     OxaBox box;
-    if (CTreeModel* pActive = g_pSysApp->GetActiveTreeModel(true))
-        box = pActive->GetBoundingBox();
+    if (geometry.Model != nullptr)
+        box = geometry.Model->GetBoundingBox();
     const float fBrightness = ReadExportLightValue(light, OxaLight::eAoBrightness, 0.0f);
     const float fContrast = ReadExportLightValue(light, OxaLight::eAoContrast, 0.0f);
     const float fGroundDistance = ReadExportLightValue(light, OxaLight::eAoGroundDistance, 0.0f);
@@ -105,6 +105,21 @@ int32_t LightmapResolutionChoice(const CTreeModel& model)
     const std::map<std::string, int>& mapIndex = pRoot->GetPropertyIndexMap();
     const auto it = mapIndex.find(c_szLightmapResolution);
     return it != mapIndex.end() ? GetNodeEffectiveOption(*pRoot, it->second) : 0;
+}
+
+// The shared atlas's name as one file name inside the output folder: the name is free text (presets and option
+// files set it), and a separator, a drive colon or a control character would put the images elsewhere or nowhere.
+std::string AtlasFileComponent(const std::string& strName)
+{
+    std::string strComponent = strName;
+    for (char& c : strComponent)
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '_';
+    if (strComponent.empty())
+        return "Atlas";
+    if (strComponent == "." || strComponent == "..")
+        return "_";
+    return strComponent;
 }
 
 QWidget* ExportProgressParent()
@@ -242,7 +257,9 @@ bool CExportManager::ExportCombined(const std::vector<CTreeModel*>& vecTrees, co
     combined.SetTexturePacker(m_pTexturePacker.get());
     combined.Materials = mapMerged;
     if (sSettings.AtlasInclude != 0 && sSettings.GroupingLod != 3)
-        UnwrapGeometry(combined, strAtlasFilename + ".tga", vecGeometries, mapAdjustments);
+        UnwrapGeometry(combined,
+                       (strFolder + QStringLiteral("/")).toStdString() + AtlasFileComponent(strAtlasFilename) + ".tga",
+                       vecGeometries, mapAdjustments);
 
     m_bCombined = true;
     bool bAllWritten = true;

@@ -143,6 +143,8 @@ void MainWindow::SlotExport(bool bSelected)
 
     CCombinedExportDialog dialog(this, vecTrees);
     dialog.setWindowFlags(dialog.windowFlags() | Qt::FramelessWindowHint);
+    // The hand edits kept with the tree: the dialog offers them again when it opens.
+    dialog.SetPendingAdjustments(pWindow->GetModel().m_mapAtlasAdjustments);
     if (dialog.exec() != QDialog::Accepted || dialog.GetOutputPath().isEmpty())
         return;
     // The export prints its lines and reports its failures itself.
