@@ -82,7 +82,8 @@ struct SBakeSeen
         bool m_bCurrent = false; // the geometry was the manager's current one
         size_t m_nItems = 0;
         std::map<SUnwrapKey, SUnwrapEntry> m_mapEntries;
-        size_t m_nPlacements = 0;
+        std::map<SUnwrapKey, SUnwrapPlacement> m_mapPlacements;
+        const STreeGeometryItem* m_pFirstItem = nullptr;
 };
 
 class CFollowedNodeTextureManager : public CExportManager
@@ -120,7 +121,8 @@ class CFollowedNodeTextureManager : public CExportManager
             seen.m_bCurrent = GetGeometry() == &geometry && GetModel() == geometry.Model;
             seen.m_nItems = geometry.Items.size();
             seen.m_mapEntries = geometry.UnwrapEntries;
-            seen.m_nPlacements = geometry.UnwrapPlacements.size();
+            seen.m_mapPlacements = geometry.UnwrapPlacements;
+            seen.m_pFirstItem = geometry.Items.empty() ? nullptr : geometry.Items.front().get();
         }
 };
 
@@ -236,21 +238,29 @@ TEST_F(NodeTexturesTest, AOneNodeListGetsAnEntryPerItemOverTheWholeImage)
     EXPECT_EQ(seen.m_fSize[0], 1024.0f);
     EXPECT_EQ(seen.m_strFormat, "PNG");
     ASSERT_EQ(seen.m_mapEntries.size(), 2u);
-    EXPECT_EQ(seen.m_nPlacements, 2u);
-    std::vector<int32_t> vecPasses;
+    EXPECT_EQ(seen.m_mapPlacements.size(), 2u);
     for (const auto& [key, entry] : seen.m_mapEntries)
     {
-        vecPasses.push_back(key.Pass);
+        // The first item leads with pass 1, every later one with 2.
+        ASSERT_EQ(entry.Items.size(), 1u);
+        EXPECT_EQ(key.Pass, entry.Items.front() == seen.m_pFirstItem ? 1 : 2);
         EXPECT_EQ(key.MaterialID, m_nMaterial);
-        EXPECT_EQ(entry.Items.size(), 1u);
+        // Drawn with the items' own coordinates over the whole image.
+        const auto it = seen.m_mapPlacements.find(key);
+        ASSERT_NE(it, seen.m_mapPlacements.end());
+        for (int k = 0; k < 2; ++k)
+        {
+            EXPECT_EQ(it->second.Min[k], 0.0f);
+            EXPECT_EQ(it->second.Max[k], 1.0f);
+            EXPECT_EQ(it->second.Scale[k], 1.0f);
+            EXPECT_EQ(it->second.Offset[k], 0.0f);
+        }
         EXPECT_EQ(entry.Position[0], 0.0f);
         EXPECT_EQ(entry.Position[1], 0.0f);
         EXPECT_EQ(entry.Size[0], 1.0f);
         EXPECT_EQ(entry.Size[1], 1.0f);
         EXPECT_FALSE(entry.FullHeight);
     }
-    // The first item leads with pass 1, every later one with 2.
-    EXPECT_EQ(vecPasses, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(m_vecBusy, (std::vector<bool>{true, false}));
 }
 
@@ -285,4 +295,5 @@ TEST_F(NodeTexturesTest, FailedRenderAnswersNoFileAndWritesNothingBack)
     EXPECT_NE(m_sysApp.GetPrintedText().find("could not be rendered into [/tmp/out/maps.png]"), std::string::npos);
     ASSERT_EQ(m_sysApp.GetMessageBoxes().size(), 2u);
     EXPECT_EQ(m_sysApp.GetMessageBoxes()[0].m_strKind, "error");
+    EXPECT_EQ(m_sysApp.GetMessageBoxes()[0].m_nButtons, 1); // OK
 }

@@ -193,10 +193,9 @@ void CExportManager::LayOutNodeListEntries(CTreeGeometry& geometry)
         entry.BoxMax[0] = entry.BoxMax[1] = 1.0f;
         entry.BaseRotation = 0.0f;
         entry.FullHeight = false;
-        entry.DrawnAsBox = false;
         entry.Tile = 0;
+        // The identity: the unit box onto the whole image.
         SUnwrapPlacement placement;
-        placement.Min[0] = placement.Min[1] = 0.0f;
         placement.Max[0] = placement.Max[1] = 1.0f;
         geometry.UnwrapPlacements[key] = placement;
     }
