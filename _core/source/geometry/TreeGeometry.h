@@ -425,7 +425,8 @@ class CTreeGeometry
         // UnwrapPlacements, AtlasNames and MaterialResolutions, and with bLayoutOnly (a preview) the items'
         // PreviewCoords and RawCoords. Unless bLayoutOnly the atlas images are rendered (RenderUnwrapped, all
         // maps, at the unwrap settings' size) under AtlasImageName's names. nFlag selects the unwrap's variant
-        // (0 for an export). Answers success: false when the images could not be rendered (no OpenGL context),
+        // (0 for an export; 1, or a geometry with NodeTextures[0], renders node textures: see RenderUnwrapped).
+        // Answers success: false when the images could not be rendered (no OpenGL context),
         // the layout then still filled in. Without bRenderImages an export lays its atlas out and renders nothing:
         // for an export whose files and later steps read no atlas image.
         bool UnwrapGeometry(const std::string& strFileName, const std::vector<CTreeGeometry*>& vecOthers, int nFlag,
@@ -437,7 +438,9 @@ class CTreeGeometry
         // with their material's colour map (its opacity in alpha), the transparent texels streaked from the
         // nearest opaque ones; bRenderAll adds the normal, gloss, specular and subsurface-colour maps as images
         // of their own ("_Normal" ... before the extension). While the process-wide baking flag is set the
-        // render prints its canvas, each map's name and the streaking. nFlag is the unwrap's variant. True with
+        // render prints its canvas, each map's name and the streaking. nFlag 1 renders node textures: the default
+        // atlas's images are named after the file itself ("band.png", "band_Normal.png" ...) and nSize gives way
+        // to NodeTextureEdge. True with
         // bLayoutOnly or nothing laid out; false without a context (nothing written) or when an image cannot be
         // written.
         bool RenderUnwrapped(int nFlag, const std::string& strFileName, bool bLayoutOnly, bool bRenderAll, int nSize);
@@ -610,6 +613,14 @@ class CTreeGeometry
         std::string AtlasImageFile;
         // Set by the atlas maker: the rendered atlas images are named after the output file itself.
         bool AtlasMaker = false;
+        // Node-texture baking (a node's own maps, rendered through the atlas machinery): [0] for one node or a
+        // node list, [1] besides for a list. With [0] every node's items get an entry of their own and the
+        // images are named after the chosen file itself; RenderSize is the pixel size the node asked for.
+        bool NodeTextures[2] = {false, false};
+        float RenderSize[2] = {0.0f, 0.0f};
+        // The square edge node-texture images are rendered at: the larger side of RenderSize, rounded; the
+        // fallback when RenderSize holds no usable size.
+        int32_t NodeTextureEdge(int32_t nFallback) const;
 
     private:
         // The material an item's layout reads (unwrap scale, atlas handling, texture size): Materials' entry

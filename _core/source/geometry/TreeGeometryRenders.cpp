@@ -585,6 +585,9 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     if (!CExportTexturePacker::MakeRenderContextCurrent())
         return false;
     const bool bReport = IsStitchBakingActive() && g_pSysApp != nullptr;
+    const bool bNodeTextures = nFlag == 1;
+    if (bNodeTextures)
+        nSize = NodeTextureEdge(nSize);
     const int32_t nEdge = std::clamp(nSize, 16, CExportTexturePacker::RenderSizeLimit(ExportSettings));
     if (bReport)
         g_pSysApp->Print("  canvas is %d x %d\n", nEdge, nEdge);
@@ -644,9 +647,13 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     {
         // Every map but the colour one is opaque exactly where something was drawn: one streak map serves them all.
         std::vector<int32_t> vecCoverageStreaks;
+        // A node's maps are the chosen file itself (and its "_Normal" ... siblings): the node reads them back
+        // under that name.
+        const std::string strBase = AtlasBaseFile(strFileName, ExportSettings.TextureSaveFormat);
         const std::string strImage =
-            AtlasImageName(AtlasBaseFile(strFileName, ExportSettings.TextureSaveFormat), target.AtlasName,
-                           target.Tile > 0 ? target.Tile - 1001 : 0);
+            bNodeTextures && target.AtlasName.empty() && target.Tile <= 0
+                ? strBase
+                : AtlasImageName(strBase, target.AtlasName, target.Tile > 0 ? target.Tile - 1001 : 0);
         std::vector<const SEntryTriangles*> vecDrawn;
         for (auto itEntry = vecEntries.rbegin(); itEntry != vecEntries.rend(); ++itEntry)
             if (mapInputs.count(itEntry->MaterialID) != 0 && FindLayoutMaterial(itEntry->MaterialID) != nullptr)
@@ -718,7 +725,6 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     mapInputs.clear();
     if (Model != nullptr)
         Model->m_bOffscreenRender = false;
-    (void)nFlag;
     return bWritten;
 }
 

@@ -244,7 +244,7 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::ve
             if (item.Skin == nullptr)
                 continue;
             SUnwrapItemEntry sItemEntry;
-            pGeometry->GetUnwrapEntry(sItemEntry, item, false, bGame, 0);
+            pGeometry->GetUnwrapEntry(sItemEntry, item, NodeTextures[0], bGame, 0);
             SUnwrapPiece piece;
             piece.Item = &item;
             piece.Skin = item.Skin;
@@ -487,6 +487,15 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::ve
                     piece.Item->RawCoords.emplace_back(uv.x, uv.y);
                 }
             }
+    const int nRenderFlag = NodeTextures[0] ? 1 : nFlag;
     return bLayoutOnly || !bRenderImages ||
-           RenderUnwrapped(nFlag, strFileName, false, true, ExportSettings.TextureAtlasResolution);
+           RenderUnwrapped(nRenderFlag, strFileName, false, true, ExportSettings.TextureAtlasResolution);
+}
+
+int32_t CTreeGeometry::NodeTextureEdge(int32_t nFallback) const
+{
+    const float fLarger = std::max(RenderSize[0], RenderSize[1]);
+    if (!std::isfinite(fLarger) || !(fLarger >= 1.0f))
+        return nFallback;
+    return int32_t(std::min(fLarger, 65536.0f) + 0.5f);
 }

@@ -21,6 +21,7 @@
 
 class CExportProgressDialog;
 class CExportTexturePacker;
+class CNode;
 class CTreeGeometry;
 class CTreeModel;
 struct SExportSettings;
@@ -98,6 +99,27 @@ class CExportManager : public QThread
         // Replaces the clock and event processing (not owned); null restores the real ones.
         void SetEventPump(CEventPump* pPump) { m_pPump = pPump != nullptr ? pPump : &m_defaultPump; }
 
+        // Node textures (ExportManagerNodeTextures.cpp): a node bakes its own maps. The node's (the first
+        // node's) geometry is put into a temporary export geometry of its model, laid out and rendered into
+        // image files named after the chosen path, in the format of its extension; the resolution the layout
+        // chose for each library material is written back into the material. SaveNodeTextures asks "Save Image"
+        // for the file; SaveNodeListTextures asks too and bakes all nodes together, every entry over the whole
+        // image; SaveNodeTexturesAs bakes into the given path, asking only without one. Each answers the path,
+        // or "" when the question was cancelled, there was nothing to bake or the textures could not be
+        // rendered (reported; nothing written back then).
+        std::string SaveNodeTextures(CNode* pNode, float fWidth, float fHeight);
+        std::string SaveNodeListTextures(const std::vector<CNode*>& vecNodes, float fWidth, float fHeight);
+        std::string SaveNodeTexturesAs(CNode* pNode, const std::string& strFileName, float fWidth, float fHeight);
+        // The export settings node textures are rendered with: the defaults, unwrapped UVs, and the image format
+        // of the path's extension in upper case ("" when its file name has no ".").
+        static SExportSettings NodeTextureSettings(const std::string& strPath);
+        // The file question's filter and the name it proposes for a node of that generator name.
+        static const char* const c_szNodeTextureFilter;
+        static std::string ProposedNodeTextureName(const CNode* pNode);
+        // Told true when node textures start being saved and false when that is over (the main window's busy
+        // flag); unset, nothing is told.
+        std::function<void(bool bBusy)> m_fnBusyChanged;
+
         // Set by the export of all open trees while it runs.
         bool m_bCombined = false;
         // Called by Export and ExportCombined once the write step is over, with its result, before the summary
@@ -117,7 +139,29 @@ class CExportManager : public QThread
                                     const std::vector<CTreeGeometry*>& vecOthers,
                                     const std::map<std::string, SAtlasAdjustment>& mapAdjustments);
 
+        // Node textures: the unwrap and render of one node's geometry (nFlag as UnwrapGeometry's), and the
+        // render of a node list's entries at the geometry's render size; overridable so that a test can follow
+        // them and make them fail. Both answer whether the images were written.
+        virtual bool UnwrapNodeTextures(CTreeGeometry& geometry, const std::string& strPath, int nFlag);
+        virtual bool RenderNodeListTextures(CTreeGeometry& geometry, const std::string& strPath);
+
     private:
+        enum class ENodeTextureForm
+        {
+            eSingle,
+            eList,
+            eGivenPath,
+        };
+        // The work the three node-texture operations share, once the path is known.
+        std::string BakeNodeTextures(const std::vector<CNode*>& vecNodes, const std::string& strPath, float fWidth,
+                                     float fHeight, ENodeTextureForm eForm);
+        // Asks for the image file of the node's textures; "" when cancelled.
+        static std::string AskForNodeTextureFile(const CNode* pNode);
+        // Lays the list form's entries out: one per item as node textures decide them, each over the unit square.
+        static void LayOutNodeListEntries(CTreeGeometry& geometry);
+        // The resolutions the layout chose, into the library materials the model holds (IDs above 0 only).
+        static void WriteBackResolutions(const CTreeGeometry& geometry, CTreeModel* pModel);
+
         // The progress window on show under the wait cursor; nothing in batch work.
         void ShowProgressWindow();
         // Closes and frees the progress window, when there is one.

@@ -433,7 +433,8 @@ void MainWindow::RefreshPropertyBar(bool bRebuild, bool bNow)
 
 void MainWindow::OnIdle()
 {
-    if (m_bSuspended)
+    // Node textures render with the GL context and the model the idle work would touch.
+    if (m_bSuspended || m_bBusy)
         return;
     if (m_bRepaintOnce)
     {
@@ -650,8 +651,26 @@ void MainWindow::RequestIdle(float fMilliseconds)
 CExportManager* MainWindow::GetExportManager()
 {
     if (!m_pExportManager)
+    {
         m_pExportManager = std::make_unique<CExportManager>();
+        m_pExportManager->m_fnBusyChanged = [this](bool bBusy) { m_bBusy = bBusy; };
+    }
     return m_pExportManager.get();
+}
+
+std::string MainWindow::SaveNodeTextures(CNode* pNode, int nWidth, int nHeight)
+{
+    return GetExportManager()->SaveNodeTextures(pNode, float(nWidth), float(nHeight));
+}
+
+std::string MainWindow::SaveNodeListTextures(const std::vector<CNode*>& vecNodes, float fWidth, float fHeight)
+{
+    return GetExportManager()->SaveNodeListTextures(vecNodes, fWidth, fHeight);
+}
+
+std::string MainWindow::SaveNodeTexturesAs(CNode* pNode, const std::string& strFileName, int nWidth, int nHeight)
+{
+    return GetExportManager()->SaveNodeTexturesAs(pNode, strFileName, float(nWidth), float(nHeight));
 }
 
 void MainWindow::SetExportProgress(const char* szText, float fFraction)

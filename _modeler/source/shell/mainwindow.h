@@ -298,15 +298,12 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // brings the Edit menu's texts up to date once the event is done.
         void SaveUndoState(OxaSandboxIcon* pObject, const char* szDescription, bool bFlag) override;
         CExportManager* GetExportManager() override;
-        std::string SaveNodeTextures(CNode* pNode, int nWidth, int nHeight) override { return {}; }
-        std::string SaveNodeListTextures(const std::vector<CNode*>& vecNodes, float fWidth, float fHeight) override
-        {
-            return {};
-        }
-        std::string SaveNodeTexturesAs(CNode* pNode, const std::string& strFileName, int nWidth, int nHeight) override
-        {
-            return {};
-        }
+        // A node's own maps through the export manager (its node textures); the busy flag is set meanwhile.
+        std::string SaveNodeTextures(CNode* pNode, int nWidth, int nHeight) override;
+        std::string SaveNodeListTextures(const std::vector<CNode*>& vecNodes, float fWidth, float fHeight) override;
+        std::string SaveNodeTexturesAs(CNode* pNode, const std::string& strFileName, int nWidth, int nHeight) override;
+        // Set while node textures are saved: the idle step then does nothing.
+        bool IsBusy() const { return m_bBusy; }
         int MessageBoxInformation(const QString& strText, int nButtons, int nOption) override;
         int MessageBoxQuestion(const QString& strText, int nButtons, int nOption) override;
         int MessageBoxWarning(const QString& strText, int nButtons, int nOption) override;
@@ -642,6 +639,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool m_bConstructing = true;
         bool m_bStateFlag = false;
         bool m_bSuspended = false;
+        bool m_bBusy = false; // node textures are being saved
         bool m_bRenderFailed = false;  // a render failure was reported: no more buffer objects
         bool m_bGpuWorkAllowed = true; // SetGpuWorkAllowed's last value
 

@@ -385,8 +385,19 @@ std::string MainWindow::GetSaveFileName(const std::string& strCaption, const std
     if (m_bBatchMode)
         return {};
     QWidget* pParent = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
-    return GetSaveFileName(pParent, QString::fromStdString(strCaption), QString::fromStdString(strFilter),
-                           QString::fromStdString(strProposed))
+    // The dialog starts on the file type of the proposed name ("maps.png" on the PNG entry), not on the first.
+    const QString strName = QString::fromStdString(strProposed);
+    const QString strSuffix = QFileInfo(strName).suffix();
+    QString strSelected;
+    if (!strSuffix.isEmpty())
+        for (const QString& strEntry : QString::fromStdString(strFilter).split(";;", Qt::SkipEmptyParts))
+            if (strEntry.contains("*." + strSuffix, Qt::CaseInsensitive))
+            {
+                strSelected = strEntry;
+                break;
+            }
+    return GetSaveFileName(pParent, QString::fromStdString(strCaption), QString::fromStdString(strFilter), strName,
+                           strSelected.isEmpty() ? nullptr : &strSelected)
         .toStdString();
 }
 
