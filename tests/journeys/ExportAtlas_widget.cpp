@@ -19,7 +19,7 @@
 
 namespace
 {
-bool IsLeafGreen(QRgb rgb)
+bool IsAtlasLeafGreen(QRgb rgb)
 {
     return qGreen(rgb) > qRed(rgb) + 25 && qGreen(rgb) > qBlue(rgb) + 25;
 }
@@ -83,7 +83,7 @@ TEST_F(CExportAtlasJourney, GamesAtlasPreviewShowsTheLeavesAndTheExportWrites)
             [&] {
                 pPreview->update();
                 preview = pPreview->grabFramebuffer();
-                nGreen = CountPixelsWhere(preview, IsLeafGreen);
+                nGreen = CountPixelsWhere(preview, IsAtlasLeafGreen);
                 return nGreen > 200;
             },
             10000));
