@@ -216,6 +216,47 @@ TEST_F(AtlasMakerExportTest, TheAtlasModelHoldsTheAtlasMaterialAndReplacingIsAsk
     EXPECT_FLOAT_EQ(pAtlas->UVAreas[0].Corner2Y, e.Position[1] + e.Size[1]);
 }
 
+// The cut-outs go into the atlas tree under the atlas material, named from the material cleaned to one file-name
+// component: the first as its cut-out, the further ones (an unknown one giving nothing) as supplemental ones.
+TEST_F(AtlasMakerExportTest, CutoutsJoinTheAtlasMaterialUnderCleanedNames)
+{
+    // A one-triangle mesh asset of the tree to be carried over.
+    std::string strMesh = "card";
+    CAssets::SMesh& card = TreeAssets().m_asMeshes[static_cast<size_t>(TreeAssets().AddMesh(strMesh, -1))];
+    card.Embedded = true;
+    SMeshLod& lod = card.Lods[0];
+    lod.Vertices.resize(3);
+    lod.Vertices[1].Position.x = lod.Vertices[1].TexCoord.x = 1.0f;
+    lod.Vertices[2].Position.y = lod.Vertices[2].TexCoord.y = 1.0f;
+    lod.Indices = {0, 1, 2};
+    const int nMesh = card.ID;
+    TreeAssets().RebuildIdMaps();
+    CAtlasMakerDialog& dialog = Dialog();
+    KeepRows(dialog, 1);
+    dialog.m_vecRows[0]->m_pUpdateCutouts->setChecked(true);
+    dialog.m_vecMaterials[0].Name = "a/b c";
+    dialog.m_vecMaterials[0].CutoutMeshID = nMesh;
+    dialog.m_vecMaterials[0].SupplementalCutoutMeshIDs = {987654, nMesh};
+    Export(dialog, m_folder.FilePath("trees/cut.png"));
+    ASSERT_FALSE(dialog.isVisible());
+
+    CTreeWindow atlas;
+    atlas.AddDisplayObject(&atlas.GetModel());
+    ASSERT_TRUE(atlas.OpenModelFile(m_folder.FilePathUtf8("trees/cut.gvm"), true));
+    const CAssets& assets = atlas.GetTreeModel().GetAssets();
+    ASSERT_EQ(assets.m_asMaterials.size(), 1u);
+    const CAssets::SMaterial& material = assets.m_asMaterials.front();
+    std::map<int, std::string> mapMeshes;
+    for (const CAssets::SMesh& mesh : assets.m_asMeshes)
+        mapMeshes[mesh.ID] = mesh.Name;
+    ASSERT_EQ(mapMeshes.count(material.CutoutMeshID), 1u);
+    EXPECT_EQ(mapMeshes[material.CutoutMeshID], "a_b_c_Cutout1");
+    // The unknown mesh (the first supplemental, number 2) adds nothing; the second is number 3.
+    ASSERT_EQ(material.SupplementalCutoutMeshIDs.size(), 1u);
+    EXPECT_EQ(mapMeshes[material.SupplementalCutoutMeshIDs[0]], "a_b_c_Cutout3");
+    EXPECT_EQ(mapMeshes.size(), 2u);
+}
+
 // The model file of an open tree is never replaced: a warning, nothing written, the dialog stays.
 TEST_F(AtlasMakerExportTest, TheFileOfAnOpenTreeIsRefused)
 {
@@ -294,7 +335,17 @@ TEST_F(AtlasMakerExportTest, TheSlotsFollowTheSelection)
     EXPECT_FLOAT_EQ(EntryOf(dialog, nFirst).Rotation, 0.25f);
     EXPECT_NEAR(dialog.m_pManualRot->value(), 0.25, 1e-6);
 
+    // The view draws each item's two triangles.
+    for (const auto& [key, entry] : view.m_mapEntries)
+        for (const STreeGeometryItem* pItem : entry.Items)
+            EXPECT_EQ(pItem->PreviewCoords.size(), 6u);
+
+    // A weight moved through the interface counts as a change; a recompute asked for by the program does not.
+    dialog.m_bChanged = false;
+    dialog.AtlasNeedsRecompute();
+    EXPECT_FALSE(dialog.m_bChanged);
     dialog.m_vecRows[0]->m_pWeight->setValue(100);
+    EXPECT_TRUE(dialog.m_bChanged);
     dialog.ResetWeights();
     for (const CAtlasMaterialChildWidget* pRow : dialog.m_vecRows)
         EXPECT_EQ(pRow->m_pWeight->value(), 500);
