@@ -172,6 +172,7 @@ TEST_F(AtlasMakerExportTest, SeparateMeshesWriteTheUvAreasFileByteForByte)
 TEST_F(AtlasMakerExportTest, TheAtlasModelHoldsTheAtlasMaterialAndReplacingIsAskedFirst)
 {
     CAtlasMakerDialog& dialog = Dialog();
+    dialog.m_vecRows[0]->m_pFullHeight->setChecked(true);
     KeepRows(dialog, 1);
     const QString strImage = m_folder.FilePath("trees/my atlas.tga");
     const QString strModel = m_folder.FilePath("trees/my atlas.gvm");
@@ -199,6 +200,13 @@ TEST_F(AtlasMakerExportTest, TheAtlasModelHoldsTheAtlasMaterialAndReplacingIsAsk
     // Lookups of the active tree window are the current tab's again.
     EXPECT_EQ(m_pMain->FindActiveTreeWindow(true), m_pWindow);
     EXPECT_EQ(SubWindows().size(), 1);
+    // The row's settings went into the tree's material.
+    for (const CAssets::SMaterial& material : TreeAssets().m_asMaterials)
+        if (material.ID == dialog.m_vecMaterials[0].ID)
+        {
+            EXPECT_TRUE(material.FullHeight);
+            EXPECT_TRUE(material.MakeUvArea);
+        }
 
     CTreeWindow atlas;
     atlas.AddDisplayObject(&atlas.GetModel());
@@ -237,6 +245,7 @@ TEST_F(AtlasMakerExportTest, CutoutsJoinTheAtlasMaterialUnderCleanedNames)
     dialog.m_vecMaterials[0].Name = "a/b c";
     dialog.m_vecMaterials[0].CutoutMeshID = nMesh;
     dialog.m_vecMaterials[0].SupplementalCutoutMeshIDs = {987654, nMesh};
+    m_listAnswers = {MessageBoxFlags::c_nNo}; // the atlas tree is not opened
     Export(dialog, m_folder.FilePath("trees/cut.png"));
     ASSERT_FALSE(dialog.isVisible());
 
@@ -255,6 +264,19 @@ TEST_F(AtlasMakerExportTest, CutoutsJoinTheAtlasMaterialUnderCleanedNames)
     ASSERT_EQ(material.SupplementalCutoutMeshIDs.size(), 1u);
     EXPECT_EQ(mapMeshes[material.SupplementalCutoutMeshIDs[0]], "a_b_c_Cutout3");
     EXPECT_EQ(mapMeshes.size(), 2u);
+
+    // With separate meshes the cut-outs are OBJ files beside the atlas, every triangle of the level written.
+    CAtlasMakerDialog& separate = Dialog();
+    KeepRows(separate, 1);
+    separate.m_pMeshOutput->setCurrentIndex(1);
+    separate.m_vecRows[0]->m_pUpdateCutouts->setChecked(true);
+    separate.m_vecMaterials[0].Name = "a/b c";
+    separate.m_vecMaterials[0].CutoutMeshID = nMesh;
+    separate.m_vecMaterials[0].SupplementalCutoutMeshIDs.clear();
+    Export(separate, m_folder.FilePath("trees/cut2.png"));
+    const QByteArray obj = Read(m_folder.FilePath("trees/a_b_c_Cutout1.obj"));
+    EXPECT_EQ(obj.count("\nf "), 1) << obj.toStdString();
+    EXPECT_EQ(obj.count("\nvt "), 3) << obj.toStdString();
 }
 
 // The model file of an open tree is never replaced: a warning, nothing written, the dialog stays.
