@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -319,4 +320,50 @@ TEST_F(CAtlasMakerJourney, TheLayoutFollowsTexturesRowsStoredAdjustmentsAndTheOu
         EXPECT_FLOAT_EQ(pSecond->Weight, fSecondWeight);
         EXPECT_EQ(CTreeDocument::GetNewestLabel(ActiveTreeWindow()->GetUndoStack()), "atlas settings");
     }));
+}
+
+// Ok with the model output: the atlas image, the atlas model beside it and the open question; Yes opens the model
+// in a new tab whose one material is the atlas, named from the chosen file with its blank made "_".
+TEST_F(CAtlasMakerJourney, OkWritesTheAtlasModelAndOpensItOnYes)
+{
+    ASSERT_NE(OpenSample("sample_tree.gvm"), nullptr);
+    MainWindow::SetMessageBoxHook([&](int, const QString& strText, int, int) {
+        m_vecBoxTexts.push_back(strText);
+        return MessageBoxFlags::c_nYes;
+    });
+    const int nTabs = static_cast<int>(Main().GetMdiArea()->subWindowList().size());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strFile = folder.filePath("my atlas.png");
+    ASSERT_TRUE(RunMaker([&](CAtlasMakerDialog& dialog) {
+        CAtlasPreview& view = *dialog.m_pAtlasPreview;
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return CellPixels(view.grabFramebuffer()) > 1000; }, 30000));
+        EXPECT_EQ(dialog.m_pMeshOutput->currentText(), QStringLiteral("GVM file"));
+        SaveStep("ok-1-opened", dialog.grab().toImage());
+        ChooseFiles({strFile});
+        dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }));
+    const QImage atlas(strFile);
+    ASSERT_FALSE(atlas.isNull());
+    SaveStep("ok-2-atlas-image", atlas);
+    EXPECT_EQ(atlas.size(), QSize(512, 512));
+    EXPECT_GT(CountPixelsWhere(atlas, [](QRgb c) { return qGreen(c) > qRed(c) + 10 && qGreen(c) > qBlue(c) + 10; }),
+              512 * 512 / 20);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("my atlas.gvm")));
+    ASSERT_FALSE(m_vecBoxTexts.empty());
+    EXPECT_EQ(m_vecBoxTexts.back(), QStringLiteral("Do you wish to open the exported GVM now?"));
+
+    // The new tab holds the atlas tree.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() { return static_cast<int>(Main().GetMdiArea()->subWindowList().size()) == nTabs + 1; }, 10000));
+    ASSERT_TRUE(WaitUntilSettled());
+    SaveStep("ok-3-atlas-tree", Main().grab().toImage());
+    CTreeWindow* pAtlas = ActiveTreeWindow();
+    ASSERT_NE(pAtlas, nullptr);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(pAtlas->GetFilePath())).fileName(), QStringLiteral("my atlas.gvm"));
+    std::vector<std::string> vecNames;
+    for (const CAssets::SMaterial& material : pAtlas->GetTreeModel().GetAssets().m_asMaterials)
+        vecNames.push_back(material.Name);
+    EXPECT_NE(std::find(vecNames.begin(), vecNames.end(), "my_atlas"), vecNames.end());
 }

@@ -10,7 +10,9 @@
 #include "nodes/core/Skin.h"
 #include "oxacommon/OxaAtomicFile.h"
 #include "oxacommon/OxaSysApp.h"
+#include "oxacommon/OxaXMLFileWriter.h"
 #include "property_pane/Sliders.h"
+#include "render/Light.h"
 #include "shell/mainwindow.h"
 #include "tree_window/TreeWindow.h"
 #include "widgets/DoubleSpinBox.h"
@@ -619,23 +621,226 @@ void CAtlasMakerDialog::Export()
     const QString strProposed =
         QFileInfo(QString::fromStdString(pWindow->GetFilePath())).completeBaseName() + QStringLiteral("_Atlas.png");
     QString strFilter = QStringLiteral("Portable Network Graphics (*.png)");
-    const QString strFile = pMainWindow->GetSaveFileName(
+    const QString strChosen = pMainWindow->GetSaveFileName(
         this, QStringLiteral("Save Atlas"),
         QStringLiteral("Bitmap (*.bmp);;OpenEXR (*.exr);;JPEG (*.jpg *.jpeg);;Portable Network Graphics (*.png);;"
                        "Targa (*.tga);;TIFF (*.tif *.tiff);;"),
         strProposed, &strFilter);
-    if (strFile.isEmpty())
+    if (strChosen.isEmpty())
         return;
-    RecomputeAtlas(strFile);
+
+    // The names that follow from the chosen path: the atlas material's (blanks made "_"), the folder the cut-outs
+    // go to and the base of the model and UV-areas files (blanks kept).
+    const std::string strFile = strChosen.toUtf8().toStdString();
+    const size_t nSlash = strFile.find_last_of("/\\");
+    const std::string strFolder = nSlash == std::string::npos ? std::string() : strFile.substr(0, nSlash + 1);
+    const size_t nDot = strFile.find_last_of('.');
+    const std::string strBase = nDot == std::string::npos ? strFile : strFile.substr(0, nDot);
+    std::string strAtlasName =
+        nSlash == std::string::npos ? strBase : strBase.substr(std::min(nSlash + 1, strBase.size()));
+    std::replace(strAtlasName.begin(), strAtlasName.end(), ' ', '_');
+    const bool bSeparate = m_pMeshOutput->currentIndex() == 1;
+    const std::string strModelPath = strBase + ".gvm";
+    const std::string strUvAreasPath = strBase + "_UvAreas.xml";
+
+    // Nothing is written before every file that would be replaced was agreed to; a refusal keeps the dialog.
+    if (!bSeparate)
+    {
+        for (const CTreeWindow* pOpen : pMainWindow->OpenTreeWindows())
+            if (!pOpen->GetFilePath().empty() && QFileInfo(QString::fromStdString(pOpen->GetFilePath())) ==
+                                                     QFileInfo(QString::fromStdString(strModelPath)))
+            {
+                g_pSysApp->MessageBoxWarning(
+                    QStringLiteral("The model file [%1] is open in a tree window and cannot be replaced by the "
+                                   "atlas model.\nClose it or choose another atlas name.")
+                        .arg(QString::fromStdString(strModelPath)),
+                    MessageBoxFlags::c_nOk, MessageBoxFlags::c_nOk);
+                return;
+            }
+        if (!MayReplace(strModelPath))
+            return;
+    }
+    else
+    {
+        bool bUvAreas = false;
+        for (size_t i = 0; i < m_vecRows.size(); ++i)
+            bUvAreas = bUvAreas || (m_vecRows[i]->m_pUVArea->isChecked() && FindEntry(m_vecMaterials[i].ID));
+        if (bUvAreas && !MayReplace(strUvAreasPath))
+            return;
+    }
+
+    RecomputeAtlas(strChosen);
     if (m_bRenderFailed)
     {
         // Nothing is stored and the dialog stays, so that another file can be chosen.
-        g_pSysApp->MessageBoxError(QStringLiteral("Could not save file [%1]").arg(strFile), MessageBoxFlags::c_nOk,
+        g_pSysApp->MessageBoxError(QStringLiteral("Could not save file [%1]").arg(strChosen), MessageBoxFlags::c_nOk,
                                    MessageBoxFlags::c_nOk);
         return;
     }
+
+    // The tree written beside the atlas: the default scene lit by the first preset, holding one material that
+    // takes the settings of the atlas's first material under its own ID and the atlas's name.
+    auto pAtlasWindow = std::make_unique<CTreeWindow>();
+    pAtlasWindow->AddDisplayObject(&pAtlasWindow->GetModel());
+    CTreeModel& atlasModel = pAtlasWindow->GetTreeModel();
+    if (atlasModel.m_pLight != nullptr)
+        atlasModel.m_pLight->ApplyLightPreset(0);
+    CAssets& atlasAssets = atlasModel.GetAssets();
+    std::string strMaterialName = strAtlasName;
+    const size_t nAtlasIndex = static_cast<size_t>(atlasAssets.AddMaterial(strMaterialName, -1));
+    auto atlasMaterial = [&]() -> CAssets::SMaterial& { return atlasAssets.m_asMaterials[nAtlasIndex]; };
+    const int nAtlasId = atlasMaterial().ID;
+    if (!m_pGeometry->Materials.empty())
+        atlasMaterial().CopySettings(m_pGeometry->Materials.begin()->second);
+    atlasMaterial().ID = nAtlasId;
+    atlasMaterial().Name = strAtlasName;
+    atlasMaterial().UVAreas.clear();
+    atlasMaterial().CutoutMeshID = -1;
+    atlasMaterial().SupplementalCutoutMeshIDs.clear();
+    atlasAssets.RebuildIdMaps();
+
+    // Where each material's texture lies in the atlas: a file of its own with separate meshes, else areas of the
+    // atlas material.
+    OxaXMLFileWriter uvAreas;
+    bool bUvAreasTried = false;
+    for (size_t i = 0; i < m_vecRows.size(); ++i)
+    {
+        const SUnwrapEntry* pEntry = FindEntry(m_vecMaterials[i].ID);
+        if (!m_vecRows[i]->m_pUVArea->isChecked() || pEntry == nullptr)
+            continue;
+        float afCorners[8];
+        UvAreaCorners(*pEntry, afCorners);
+        if (bSeparate)
+        {
+            if (!bUvAreasTried)
+            {
+                bUvAreasTried = true;
+                if (uvAreas.Open(strUvAreasPath.c_str(), "Grovanith UV Areas", false))
+                    uvAreas.BeginElement("UVAreas");
+                else
+                    g_pSysApp->Print("<error> Could not save file [%s]\n", strUvAreasPath.c_str());
+            }
+            if (!uvAreas.IsOpen())
+                continue;
+            uvAreas.BeginElement("UVArea");
+            uvAreas.AddAttribute("Name", m_vecMaterials[i].Name);
+            static const char* const c_aszCorners[8] = {"X0", "Y0", "X1", "Y1", "X2", "Y2", "X3", "Y3"};
+            for (int k = 0; k < 8; ++k)
+                uvAreas.AddAttribute(c_aszCorners[k], static_cast<double>(afCorners[k]));
+            uvAreas.EndElement();
+        }
+        else
+        {
+            SUVArea area;
+            area.Name = m_vecMaterials[i].Name;
+            area.Corner0X = afCorners[0];
+            area.Corner0Y = afCorners[1];
+            area.Corner1X = afCorners[2];
+            area.Corner1Y = afCorners[3];
+            area.Corner2X = afCorners[4];
+            area.Corner2Y = afCorners[5];
+            area.Corner3X = afCorners[6];
+            area.Corner3Y = afCorners[7];
+            atlasMaterial().UVAreas.push_back(area);
+        }
+    }
+    if (uvAreas.IsOpen() && !uvAreas.Close())
+        g_pSysApp->Print("<error> Could not save file [%s]\n", strUvAreasPath.c_str());
+
+    // The cut-outs, mapped into the atlas: the first as the atlas material's cut-out, the further ones as its
+    // supplemental cut-outs.
+    const int nMeshOutput = bSeparate ? 1 : 0;
+    for (size_t i = 0; i < m_vecRows.size(); ++i)
+    {
+        const CAssets::SMaterial& material = m_vecMaterials[i];
+        const SUnwrapEntry* pEntry = FindEntry(material.ID);
+        if (!m_vecRows[i]->m_pUpdateCutouts->isChecked() || pEntry == nullptr)
+            continue;
+        std::string strMaterial = material.Name;
+        std::replace(strMaterial.begin(), strMaterial.end(), ' ', '_');
+        const std::string strName = strFolder + CleanNameComponent(strMaterial) + "_Cutout";
+        // A cut-out that was not made (0) would name a mesh the atlas material does not have.
+        if (const int nId =
+                ExportCutoutMesh(nMeshOutput, material.CutoutMeshID, *pEntry, strName + "1", atlasAssets, nAtlasId);
+            nId != 0)
+            atlasMaterial().CutoutMeshID = nId;
+        for (size_t k = 0; k < material.SupplementalCutoutMeshIDs.size(); ++k)
+        {
+            char szSuffix[16];
+            std::snprintf(szSuffix, sizeof(szSuffix), "%d", static_cast<int>(k + 2));
+            const int nId = ExportCutoutMesh(nMeshOutput, material.SupplementalCutoutMeshIDs[k], *pEntry,
+                                             strName + szSuffix, atlasAssets, nAtlasId);
+            if (nId != 0)
+                atlasMaterial().SupplementalCutoutMeshIDs.push_back(nId);
+        }
+    }
+
+    bool bOpen = false;
+    if (!bSeparate)
+    {
+        // The thumbnail and the save's own lookups see the atlas tree; afterwards the current tab is active again.
+        pMainWindow->SetStandInTreeWindow(pAtlasWindow.get());
+        const bool bSaved = pAtlasWindow->SaveModelFile(strModelPath);
+        pMainWindow->SetStandInTreeWindow(nullptr);
+        // A file that was not written is not offered for opening; the save has reported why.
+        if (bSaved)
+            bOpen = g_pSysApp->MessageBoxQuestion(QStringLiteral("Do you wish to open the exported GVM now?"),
+                                                  MessageBoxFlags::c_nYes | MessageBoxFlags::c_nNo,
+                                                  MessageBoxFlags::c_nYes) == MessageBoxFlags::c_nYes;
+    }
     StoreSettingsInTree();
     accept();
+    if (bOpen)
+    {
+        pMainWindow->LoadTreeFile(QString::fromUtf8(strModelPath.c_str()), false, false);
+        pMainWindow->ActivateTreeWindow(nullptr);
+    }
+    // The thumbnail gave the atlas tree graphics of its own: they go with the context current.
+    g_pSysApp->MakeOpenGLCurrent();
+    pAtlasWindow.reset();
+}
+
+bool CAtlasMakerDialog::MayReplace(const std::string& strPath)
+{
+    if (!QFileInfo::exists(QString::fromUtf8(strPath.c_str())))
+        return true;
+    return g_pSysApp->MessageBoxQuestion(QStringLiteral("The file [%1] exists already.\nDo you wish to replace it?")
+                                             .arg(QString::fromUtf8(strPath.c_str())),
+                                         MessageBoxFlags::c_nYes | MessageBoxFlags::c_nNo,
+                                         MessageBoxFlags::c_nYes) == MessageBoxFlags::c_nYes;
+}
+
+std::string CAtlasMakerDialog::CleanNameComponent(const std::string& strName)
+{
+    if (strName.empty())
+        return "Atlas";
+    if (strName == "." || strName == "..")
+        return "_";
+    std::string strClean = strName;
+    for (char& c : strClean)
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '_';
+    return strClean;
+}
+
+void CAtlasMakerDialog::UvAreaCorners(const SUnwrapEntry& entry, float (&afCorners)[8])
+{
+    if (!entry.IsAdjusted())
+    {
+        const float x = entry.Position[0], y = entry.Position[1], w = entry.Size[0], h = entry.Size[1];
+        const float afCell[8] = {x, y, x + w, y, x + w, y + h, x, y + h};
+        std::copy(std::begin(afCell), std::end(afCell), afCorners);
+        return;
+    }
+    // The texture's corners where the render put them under the adjustment.
+    const SUnwrapPlacement placement = AtlasEntryPlacement(entry);
+    const OxaVec2 aCorners[4] = {OxaVec2(0.0f, 0.0f), OxaVec2(1.0f, 0.0f), OxaVec2(1.0f, 1.0f), OxaVec2(0.0f, 1.0f)};
+    for (int k = 0; k < 4; ++k)
+    {
+        const OxaVec2 p = ApplyUnwrapPlacement(&placement, aCorners[k]);
+        afCorners[2 * k] = p.x;
+        afCorners[2 * k + 1] = p.y;
+    }
 }
 
 void CAtlasMakerDialog::Cancel()

@@ -80,6 +80,13 @@ class CAtlasMakerDialog : public CClickAwayDialog
         // The tree window the dialog works on now: the current one, else the active document's.
         static CTreeWindow* FindTreeWindow();
 
+        // A name made one file-name component: "/", "\", ":" and control characters become "_", "." and ".."
+        // become "_", an empty name becomes "Atlas".
+        static std::string CleanNameComponent(const std::string& strName);
+        // The four corners (x0, y0 ... x3, y3) of where the entry's texture lies in the atlas: the cell's corners
+        // for an entry without hand adjustment, else the unit square taken through the placement the render used.
+        static void UvAreaCorners(const SUnwrapEntry& entry, float (&afCorners)[8]);
+
         QSplitter* m_pSplitter;
         QComboBox* m_pResolution;
         QComboBox* m_pMeshOutput;
@@ -109,7 +116,7 @@ class CAtlasMakerDialog : public CClickAwayDialog
         QTimer* m_pRecomputeTimer = nullptr;
         std::unique_ptr<CTreeGeometry> m_pGeometry;
         std::vector<std::unique_ptr<CSkin>> m_vecQuads;
-        int m_nRecomputeCount = 0; // computations so far, for the owner's checks
+        int m_nRecomputeCount = 0;    // computations so far, for the owner's checks
         bool m_bRenderFailed = false; // the last computation with a file wrote no atlas image
 
     public slots:
@@ -132,4 +139,6 @@ class CAtlasMakerDialog : public CClickAwayDialog
         void BuildForm();
         // The first entry of the layout whose material is nMaterialId; null for none.
         const SUnwrapEntry* FindEntry(int nMaterialId, SUnwrapKey* pKey = nullptr) const;
+        // Asks before an existing file is replaced; true when it may be written.
+        bool MayReplace(const std::string& strPath);
 };

@@ -95,6 +95,12 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // The batch tree window in batch mode; else the tree window being loaded (when preferred) or the one of
         // the current tab; null when there is none.
         CTreeWindow* FindActiveTreeWindow(bool bPreferLoading);
+        // A tree window no tab shows stands as the window being loaded and as the batch window while a caller
+        // writes its tree (the file's thumbnail and the lookups of the save use it); null sets neither again, so
+        // later lookups fall back to the current tab.
+        void SetStandInTreeWindow(CTreeWindow* pWindow);
+        // The tree windows of the tabs, in the order they were opened (a tab being deleted left out).
+        std::vector<CTreeWindow*> OpenTreeWindows() const;
 
         // Opens a model file in a new tree window: interactively as a maximised tab of the MDI area, in batch mode
         // as the batch tree window. A file that cannot be read leaves no window (and, interactively, leaves the
@@ -615,8 +621,6 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         };
         void RecordSelection(CTreeWindow& window, const std::vector<OxaPropertyContainer*>& vecSelection);
         void StepSelectionHistory(int nStep);
-        // The tree windows of the tabs, in the order they were opened (a tab being deleted left out).
-        std::vector<CTreeWindow*> OpenTreeWindows() const;
         // The open tree window that shows the model; null when none does.
         CTreeWindow* FindTreeWindowOfModel(const CTreeModel* pModel) const;
         // Exports the tree to the target with the dialog's settings (an accepted dialog, or a hidden one that read

@@ -35,6 +35,15 @@ constexpr const char* c_szRestrictedFilter = "Grovanith Restricted Model Files (
 constexpr int c_nRecentFiles = 16;
 } // namespace
 
+void MainWindow::SetStandInTreeWindow(CTreeWindow* pWindow)
+{
+    // A batch job owns its one window: nothing may take its place.
+    if (m_bBatchMode)
+        return;
+    m_pLoadingTreeWindow = pWindow;
+    m_pBatchTreeWindow = pWindow;
+}
+
 void MainWindow::LoadTreeFile(const QString& strPath, bool bAsNew, bool bComputeDisabled)
 {
     // Batch work keeps one tree: a later open replaces it.
