@@ -364,6 +364,17 @@ TEST_F(CAtlasMakerJourney, OkWritesTheAtlasModelAndOpensItOnYes)
     EXPECT_EQ(QFileInfo(QString::fromStdString(pAtlas->GetFilePath())).fileName(), QStringLiteral("my atlas.gvm"));
     std::vector<std::string> vecNames;
     for (const CAssets::SMaterial& material : pAtlas->GetTreeModel().GetAssets().m_asMaterials)
+    {
         vecNames.push_back(material.Name);
+        if (material.Name != "my_atlas")
+            continue;
+        // The atlas tree shows the atlas: its colour and opacity come from the image just written.
+        for (const int nChannel : {int(eChannelColor), int(eChannelOpacity)})
+            EXPECT_EQ(QFileInfo(QString::fromStdString(material.Maps[static_cast<size_t>(nChannel)].TexFilename))
+                          .fileName(),
+                      QStringLiteral("my atlas.png"))
+                << nChannel;
+        EXPECT_EQ(material.Maps[eChannelOpacity].TexSource, 4) << "the opacity is the image's alpha";
+    }
     EXPECT_NE(std::find(vecNames.begin(), vecNames.end(), "my_atlas"), vecNames.end());
 }

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QTest>
 #include <QPushButton>
 #include <QTemporaryDir>
 

@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QToolButton>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>

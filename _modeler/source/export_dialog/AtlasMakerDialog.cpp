@@ -99,6 +99,34 @@ std::string FileExtension(const std::string& strFile)
         return std::string();
     return strFile.substr(nDot + 1);
 }
+
+// Points the atlas tree's material at the images the atlas render wrote: the colour image carries the opacity in
+// its alpha, and every further map the render wrote lies beside it under its suffix. A map whose image was not
+// written keeps what it took over from the atlas's first material.
+void UseAtlasImages(CAssets::SMaterial& sMaterial, const std::string& strAtlasImage)
+{
+    const QFileInfo image(QString::fromUtf8(strAtlasImage.c_str()));
+    const struct
+    {
+            int nChannel;
+            const char* szSuffix;
+    } asMaps[] = {{eChannelColor, ""},          {eChannelOpacity, ""},   {eChannelNormal, "_Normal"},
+                  {eChannelGloss, "_Gloss"},    {eChannelSpecular, "_Specular"},
+                  {eChannelSubsurfaceColor, "_SubsurfaceColor"}};
+    for (const auto& sEntry : asMaps)
+    {
+        const QString strPath = image.dir().filePath(image.completeBaseName() + sEntry.szSuffix +
+                                                     (image.suffix().isEmpty() ? QString() : "." + image.suffix()));
+        if (!QFileInfo::exists(strPath))
+            continue;
+        SMaterialMap& sMap = sMaterial.Maps[static_cast<size_t>(sEntry.nChannel)];
+        sMap.TexFilename = strPath.toUtf8().toStdString();
+        sMap.TexEnabled = true;
+        sMap.TextureDirty = true;
+        if (sEntry.nChannel == eChannelOpacity)
+            sMap.TexSource = 4;
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -694,6 +722,7 @@ void CAtlasMakerDialog::Export()
         atlasMaterial().CopySettings(m_pGeometry->Materials.begin()->second);
     atlasMaterial().ID = nAtlasId;
     atlasMaterial().Name = strAtlasName;
+    UseAtlasImages(atlasMaterial(), strFile);
     atlasMaterial().UVAreas.clear();
     atlasMaterial().CutoutMeshID = -1;
     atlasMaterial().SupplementalCutoutMeshIDs.clear();
