@@ -37,12 +37,18 @@ QAction* SlotsJourneyWindowEntry(MainWindow& main, const QString& strText)
     return nullptr;
 }
 
-bool IsLeafGreen(QRgb rgb)
+bool IsSlotsLeafGreen(QRgb rgb)
 {
     return qGreen(rgb) > 60 && qGreen(rgb) > qRed(rgb) + 15 && qGreen(rgb) > qBlue(rgb) + 15;
 }
 
-long DrawnCount(const CTreeModel& model)
+// The preview's shaded mesh: light grey, well above its checkerboard background.
+bool IsSlotsMeshGrey(QRgb rgb)
+{
+    return qRed(rgb) > 120 && qGreen(rgb) > 120 && qBlue(rgb) > 120;
+}
+
+long SlotsDrawnCount(const CTreeModel& model)
 {
     long nCount = 0;
     for (int32_t n : model.m_sStatistics[0].m_anKindCounts)
@@ -50,7 +56,7 @@ long DrawnCount(const CTreeModel& model)
     return nCount;
 }
 
-void ShowDock(MainWindow& main, const char* szEntry)
+void ShowSlotsDock(MainWindow& main, const char* szEntry)
 {
     QAction* pEntry = SlotsJourneyWindowEntry(main, QString::fromLatin1(szEntry));
     ASSERT_NE(pEntry, nullptr) << szEntry;
@@ -65,7 +71,7 @@ TEST_F(CutoutSlotsJourney, SaveAGeneratedOutlineToTheHighLevelAndUndoIt)
     CTreeModel& model = ActiveModel();
     CAssetMaterialPane* pPane = Main().GetMaterialPane();
     ASSERT_NE(pPane, nullptr);
-    ShowDock(Main(), "Materials");
+    ShowSlotsDock(Main(), "Materials");
     ASSERT_TRUE(QTest::qWaitFor([&] { return pPane->isVisible() && pPane->GetAssets() == &model.GetAssets(); }, 10000));
     int nLeafId = -1;
     for (const CAssets::SMaterial& sMaterial : model.GetAssets().m_asMaterials)
@@ -82,25 +88,23 @@ TEST_F(CutoutSlotsJourney, SaveAGeneratedOutlineToTheHighLevelAndUndoIt)
     auto* pEditMesh = pPane->m_vecMeshRows.front()->findChild<QPushButton*>("m_pEditMeshButton");
     ASSERT_NE(pEditMesh, nullptr);
 
-    const CAssets::SMaterial* pLeaf = model.GetAssets().FindMaterial(nLeafId);
-    ASSERT_NE(pLeaf, nullptr);
-    const int nCutoutId = pLeaf->CutoutMeshID;
+    // The edited mesh, as the editor names it once it is open.
+    int nCutoutId = -1;
     auto cutout = [&]() { return model.GetAssets().FindMesh(nCutoutId); };
-    ASSERT_NE(cutout(), nullptr);
-    ASSERT_TRUE(cutout()->Lods[0].Indices.empty()) << "the sample's leaf cut-out starts without geometry";
 
     ASSERT_TRUE(WaitUntilSettled());
     const QImage before = GrabView();
     SaveStep("1-before-view", before);
     SaveStep("1-cutouts-tab", GrabWindow());
-    const int nGreenBefore = CountPixelsWhere(before, IsLeafGreen);
-    const long nDrawnBefore = DrawnCount(model);
+    const int nGreenBefore = CountPixelsWhere(before, IsSlotsLeafGreen);
+    const long nDrawnBefore = SlotsDrawnCount(model);
     ASSERT_GT(nGreenBefore, 100) << "the leaves show in the view";
 
     QString strTitle;
     bool bToolBar = false;
     bool bRan = false;
     bool bAsked = true;
+    bool bEmptyAtOpen = false;
     size_t nSavedTriangles = 0;
     QString strHighLabel;
     QTimer poll;
@@ -112,6 +116,8 @@ TEST_F(CutoutSlotsJourney, SaveAGeneratedOutlineToTheHighLevelAndUndoIt)
         poll.stop();
         bRan = true;
         strTitle = pEditor->windowTitle();
+        nCutoutId = pEditor->m_pMesh != nullptr ? pEditor->m_pMesh->ID : -1;
+        bEmptyAtOpen = cutout() != nullptr && cutout()->Lods[0].Indices.empty();
         EXPECT_TRUE(QTest::qWaitForWindowActive(pEditor, 10000));
         // The High level is loaded 100 ms after the show; the steps start after it.
         QTest::qWait(300);
@@ -128,7 +134,7 @@ TEST_F(CutoutSlotsJourney, SaveAGeneratedOutlineToTheHighLevelAndUndoIt)
         EXPECT_TRUE(pEditor->m_pwPreview->m_sState.m_bModified);
 
         QTest::mouseClick(pEditor->m_pSaveHigh, Qt::LeftButton);
-        nSavedTriangles = cutout()->Lods[0].Indices.size() / 3;
+        nSavedTriangles = cutout() != nullptr ? cutout()->Lods[0].Indices.size() / 3 : 0;
         strHighLabel = pEditor->m_pLabelHigh->text();
         SaveStep("4-saved-high", pEditor->grab().toImage());
 
@@ -141,6 +147,8 @@ TEST_F(CutoutSlotsJourney, SaveAGeneratedOutlineToTheHighLevelAndUndoIt)
     QTest::mouseClick(pEditMesh, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bRan && QApplication::activeModalWidget() == nullptr; }, 60000));
     EXPECT_EQ(strTitle, "Edit Mesh - Leaf Cutout");
+    ASSERT_NE(cutout(), nullptr);
+    EXPECT_TRUE(bEmptyAtOpen) << "the sample's leaf cut-out starts without geometry";
     EXPECT_TRUE(bToolBar);
     EXPECT_GT(nSavedTriangles, 0u);
     EXPECT_EQ(strHighLabel, QStringLiteral("V:%1  F:%2")
@@ -152,7 +160,7 @@ TEST_F(CutoutSlotsJourney, SaveAGeneratedOutlineToTheHighLevelAndUndoIt)
     // The Meshes dock's preview shows the new triangles.
     CAssetMeshPane* pMeshPane = Main().GetMeshPane();
     ASSERT_NE(pMeshPane, nullptr);
-    ShowDock(Main(), "Meshes");
+    ShowSlotsDock(Main(), "Meshes");
     ASSERT_TRUE(QTest::qWaitFor([&] { return pMeshPane->isVisible(); }, 5000));
     for (int i = 0; i < pMeshPane->m_pwNameCombo->count(); ++i)
         if (pMeshPane->m_pwNameCombo->itemText(i) == "Leaf Cutout")
@@ -162,11 +170,11 @@ TEST_F(CutoutSlotsJourney, SaveAGeneratedOutlineToTheHighLevelAndUndoIt)
     const bool bPreviewShows = QTest::qWaitFor(
         [&] {
             preview = pMeshPane->m_pwPreview->grabFramebuffer();
-            return CountPixelsWhere(preview, IsLeafGreen) > 50;
+            return CountPixelsWhere(preview, IsSlotsMeshGrey) > 300;
         },
         10000);
     SaveStep("5-meshes-preview", preview);
-    EXPECT_TRUE(bPreviewShows) << CountPixelsWhere(preview, IsLeafGreen) << " leaf-green pixels in the preview";
+    EXPECT_TRUE(bPreviewShows) << CountPixelsWhere(preview, IsSlotsMeshGrey) << " mesh pixels in the preview";
 
     // The leaves in the 3D view take the cut-out's shape.
     ASSERT_TRUE(WaitUntilSettled());
@@ -174,9 +182,9 @@ TEST_F(CutoutSlotsJourney, SaveAGeneratedOutlineToTheHighLevelAndUndoIt)
     ASSERT_TRUE(WaitUntilSettled());
     const QImage after = GrabView();
     SaveStep("6-after-view", after);
-    const int nGreenAfter = CountPixelsWhere(after, IsLeafGreen);
+    const int nGreenAfter = CountPixelsWhere(after, IsSlotsLeafGreen);
     EXPECT_NE(nGreenAfter, nGreenBefore);
-    EXPECT_NE(DrawnCount(model), nDrawnBefore);
+    EXPECT_NE(SlotsDrawnCount(model), nDrawnBefore);
 
     // Edit > Undo: the empty level and the former picture.
     Main().actionUndo->trigger();
@@ -186,6 +194,6 @@ TEST_F(CutoutSlotsJourney, SaveAGeneratedOutlineToTheHighLevelAndUndoIt)
     ASSERT_TRUE(WaitUntilSettled());
     const QImage undone = GrabView();
     SaveStep("7-undone-view", undone);
-    EXPECT_EQ(DrawnCount(model), nDrawnBefore);
+    EXPECT_EQ(SlotsDrawnCount(model), nDrawnBefore);
     EXPECT_LT(CountChangedPixels(before, undone), before.width() * before.height() / 100);
 }

@@ -26,7 +26,7 @@ QAction* WindowEntry(MainWindow& main, const QString& strText)
     return nullptr;
 }
 
-bool IsLeafGreen(QRgb rgb)
+bool IsPreviewLeafGreen(QRgb rgb)
 {
     return qGreen(rgb) > 50 && qGreen(rgb) > qRed(rgb) + 12 && qGreen(rgb) > qBlue(rgb) + 12;
 }
@@ -67,10 +67,10 @@ TEST_F(MaterialPreviewsJourney, LeafOnTheSampleMeshAndItsColorMapSlot)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             preview = pPane->m_pwPreview->grabFramebuffer();
-            return CountPixelsWhere(preview, IsLeafGreen) > preview.width() * preview.height() / 20;
+            return CountPixelsWhere(preview, IsPreviewLeafGreen) > preview.width() * preview.height() / 20;
         },
         20000))
-        << CountPixelsWhere(preview, IsLeafGreen) << " leaf-green pixels of " << preview.width() * preview.height();
+        << CountPixelsWhere(preview, IsPreviewLeafGreen) << " leaf-green pixels of " << preview.width() * preview.height();
     SaveStep("2-leaf-preview", preview);
     SaveStep("3-leaf-pane", GrabWindow());
 
@@ -89,7 +89,7 @@ TEST_F(MaterialPreviewsJourney, LeafOnTheSampleMeshAndItsColorMapSlot)
         },
         20000))
         << CountPixelsWhere(slot, IsColoured) << " coloured pixels of " << slot.width() * slot.height();
-    EXPECT_GT(CountPixelsWhere(slot, IsLeafGreen), 0);
+    EXPECT_GT(CountPixelsWhere(slot, IsPreviewLeafGreen), 0);
     SaveStep("4-color-map-slot", slot);
     // The map's enable switch sits on the face's top-left corner and leaves most of the picture in view.
     const QToolButton* pEnabled = pPane->m_apMapEnabled[0];

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -73,7 +74,7 @@ class OptimalMeshDialogWidget : public ::testing::Test
 };
 
 // Once the next pop-up menu is up, notes its entries (text and data) and triggers the one with the text.
-void ChooseInNextMenu(const QString& strEntry, QStringList* pEntries)
+void ChooseInCutoutMenu(const QString& strEntry, QStringList* pEntries)
 {
     QTimer::singleShot(0, [strEntry, pEntries] {
         EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 10000));
@@ -89,13 +90,17 @@ void ChooseInNextMenu(const QString& strEntry, QStringList* pEntries)
             if (pAction->text() == strEntry)
                 pChosen = pAction;
         }
-        if (pChosen != nullptr)
-            pChosen->trigger();
-        pMenu->close();
+        if (pChosen == nullptr)
+        {
+            pMenu->close();
+            return;
+        }
+        pMenu->setActiveAction(pChosen);
+        QTest::keyClick(pMenu, Qt::Key_Return);
     });
 }
 
-void PressKey(QWidget* pWidget, Qt::Key eKey)
+void PressCutoutKey(QWidget* pWidget, Qt::Key eKey)
 {
     QKeyEvent press(QEvent::KeyPress, eKey, Qt::NoModifier);
     QApplication::sendEvent(pWidget, &press);
@@ -108,8 +113,21 @@ TEST_F(OptimalMeshDialogWidget, FormToolBarAndLevelLabels)
     EXPECT_EQ(dialog.objectName(), "OptimalMeshDialog");
     EXPECT_EQ(dialog.windowTitle(), "Edit Mesh");
     EXPECT_EQ(dialog.size(), QSize(1212, 766));
-    EXPECT_EQ(dialog.m_pSplitter->sizes(), (QList<int>{200, 600, 200}));
     EXPECT_FALSE(dialog.m_pSplitter->childrenCollapsible());
+    // Shown, the panes start from 200 : 600 : 200, each side pane no narrower than its controls need: the view
+    // gets the most.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 5000));
+    const QList<int> listSizes = dialog.m_pSplitter->sizes();
+    ASSERT_EQ(listSizes.size(), 3);
+    EXPECT_GT(listSizes[1], listSizes[0] + listSizes[2]);
+    for (int i : {0, 2})
+    {
+        const QWidget* pPane = dialog.m_pSplitter->widget(i);
+        EXPECT_LE(listSizes[i], std::max(240, pPane->minimumSizeHint().width() + 8)) << i;
+    }
+    EXPECT_GE(listSizes[0] + listSizes[1] + listSizes[2], 1150);
+    dialog.hide();
     for (QLabel* pLabel : {dialog.m_pMainLabel, dialog.m_pLabelHigh, dialog.m_pLabelMed, dialog.m_pLabelLow})
         EXPECT_EQ(pLabel->text(), "v:  f:");
     // The tool bar: 17 tool buttons wrapped by a flow layout, the editor adding points.
@@ -151,7 +169,7 @@ TEST_F(OptimalMeshDialogWidget, SectionMenuNewSectionAndDeletion)
     RunEditor(dialog, [&](COptimalMeshDialog* pEditor) {
         // No section yet: "Section 1" and "New section"; the new one lies one past the last.
         QStringList listEntries;
-        ChooseInNextMenu("New section", &listEntries);
+        ChooseInCutoutMenu("New section", &listEntries);
         pEditor->m_pLayer->click();
         EXPECT_EQ(listEntries, (QStringList{"Section 1=0", "New section=1"}));
         EXPECT_EQ(state.m_eMode, 9);
@@ -167,18 +185,18 @@ TEST_F(OptimalMeshDialogWidget, SectionMenuNewSectionAndDeletion)
         state.m_vecColors.assign(16, 0xffffffffu);
         state.m_vecLayers.assign(1, std::vector<uint8_t>(16, 7));
         listEntries.clear();
-        ChooseInNextMenu("Section 1", &listEntries);
+        ChooseInCutoutMenu("Section 1", &listEntries);
         pEditor->m_pLayer->click();
         EXPECT_EQ(listEntries, (QStringList{"Section 1=0", "New section=1"}));
         EXPECT_EQ(state.m_nLayer, 0);
         listEntries.clear();
-        ChooseInNextMenu("Fill", &listEntries);
+        ChooseInCutoutMenu("Fill", &listEntries);
         pEditor->m_pResetColor->click();
         EXPECT_EQ(listEntries, (QStringList{"Clear=0", "Fill=1", "Delete current layer=2"}));
         EXPECT_EQ(state.m_vecLayers[0], std::vector<uint8_t>(16, 255));
         state.m_bModified = false;
         listEntries.clear();
-        ChooseInNextMenu("Delete current layer", &listEntries);
+        ChooseInCutoutMenu("Delete current layer", &listEntries);
         pEditor->m_pResetColor->click();
         EXPECT_TRUE(state.m_vecLayers.empty());
         EXPECT_EQ(state.m_nLayer, 0);
@@ -207,7 +225,7 @@ TEST_F(OptimalMeshDialogWidget, DoneAsksAboutUnsavedChangesEscapeAndCancelDoNot)
         pEditor->m_pDone->click();
         bOpenAfterCancel = pEditor->isVisible();
         // Escape closes without asking, changes or not.
-        PressKey(pEditor, Qt::Key_Escape);
+        PressCutoutKey(pEditor, Qt::Key_Escape);
     });
     ASSERT_EQ(m_sysApp.GetMessageBoxes().size(), 1u);
     const CRecordingSysApp::SMessageBox box = m_sysApp.GetMessageBoxes()[0];
@@ -253,15 +271,15 @@ TEST_F(OptimalMeshDialogWidget, SpaceAndTabCycleToolsWithinTheirGroup)
                                  {pEditor->m_pwPreview, Qt::Key_Space, 1}};
         for (const SStep& step : aPoints)
         {
-            PressKey(step.m_pTarget, step.m_eKey);
+            PressCutoutKey(step.m_pTarget, step.m_eKey);
             EXPECT_EQ(state.m_eMode, step.m_nMode);
         }
         EXPECT_TRUE(pEditor->m_pSelectMove->isChecked());
         EXPECT_FALSE(pEditor->m_pAddPoints->isChecked());
         pEditor->m_pAddAnchors->click();
-        PressKey(pEditor, Qt::Key_Space);
+        PressCutoutKey(pEditor, Qt::Key_Space);
         EXPECT_EQ(state.m_eMode, 7);
-        PressKey(pEditor, Qt::Key_Tab);
+        PressCutoutKey(pEditor, Qt::Key_Tab);
         EXPECT_EQ(state.m_eMode, 6);
 
         // Other tools: swallowed, nothing changes (the dialog stays open, focus stays).

@@ -9,11 +9,12 @@
 #include "assets/Assets.h"
 #include "mesh_tools/CutoutEditorState.h"
 #include "widgets/ClickAwayDialog.h"
+// Complete, so that callers can press the menu buttons.
+#include "widgets/MenuButton.h"
 
 class CAutoGenerationDialog;
 class CClickSlider;
 class CColorButton;
-class CMenuButton;
 class CMiniColorDialog;
 class CNoWheelComboBox;
 class COpenGLPreview;
@@ -196,4 +197,6 @@ class COptimalMeshDialog : public CClickAwayDialog
         void LoadHighAfterShow();
         // Announces a view edit the way the view does: rebuild, modified.
         void EmitPivotMoved();
+
+        bool m_bSplitterSized = false;
 };

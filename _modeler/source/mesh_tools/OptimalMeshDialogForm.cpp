@@ -14,6 +14,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,6 +60,7 @@ namespace
         pSlider->setRange(0, 10000);
         pSlider->setPageStep(100);
         pSlider->setValue(nDefault);
+        pSlider->setMinimumWidth(40);
         return pSlider;
     }
 
@@ -67,6 +69,13 @@ namespace
         auto* pLabel = new QLabel(QString::fromUtf8(szLabel));
         pLayout->addRow(pLabel, pField);
         return pLabel;
+    }
+
+    // Combos as narrow as a short entry, so that the side panes fit their starting widths.
+    void MakeNarrow(QComboBox* pCombo)
+    {
+        pCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        pCombo->setMinimumContentsLength(6);
     }
 
     QFormLayout* MakeFormLayout(QWidget* pParent)
@@ -196,7 +205,7 @@ void COptimalMeshDialog::BuildForm()
     pAngleLayout->setContentsMargins(0, 0, 0, 0);
     m_pwThumbWheel = new CThumbWheel(pAngle);
     m_pwThumbWheel->setObjectName(QStringLiteral("m_pwThumbWheel"));
-    m_pwThumbWheel->setMinimumSize(60, 16);
+    m_pwThumbWheel->setMinimumSize(40, 16);
     m_pResetRotate = new QToolButton(pAngle);
     m_pResetRotate->setObjectName(QStringLiteral("m_pResetRotate"));
     m_pResetRotate->setIcon(MakeSvgIcon(QStringLiteral("clock-counter-clockwise")));
@@ -207,6 +216,7 @@ void COptimalMeshDialog::BuildForm()
     m_pTesselationStyle = new CNoWheelComboBox(pMeshGroup);
     m_pTesselationStyle->setObjectName(QStringLiteral("m_pTesselationStyle"));
     m_pTesselationStyle->addItems({"Triangular", "Split", "Grid"});
+    MakeNarrow(m_pTesselationStyle);
     AddRow(pMeshLayout, "Tessellation", m_pTesselationStyle);
     m_pTessellation = MakeSlider(pMeshGroup, "m_pTessellation", 0);
     AddRow(pMeshLayout, "Tess. amount", m_pTessellation);
@@ -239,6 +249,9 @@ void COptimalMeshDialog::BuildForm()
     m_pPaintColor->setObjectName(QStringLiteral("m_pPaintColor"));
     m_pPaintColor->setText(QStringLiteral("Color"));
     m_pPaintColor->setToolTip(QStringLiteral("The color to paint"));
+    // The left pane starts 200 pixels wide: the three buttons share what is left of it.
+    for (QPushButton* pButton : {m_pMark, m_pErase, static_cast<QPushButton*>(m_pPaintColor)})
+        pButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     pBrushButtonsLayout->addWidget(m_pMark);
     pBrushButtonsLayout->addWidget(m_pErase);
     pBrushButtonsLayout->addWidget(m_pPaintColor);
@@ -246,6 +259,7 @@ void COptimalMeshDialog::BuildForm()
     m_pPaintSizeType = new CNoWheelComboBox(pBrushGroup);
     m_pPaintSizeType->setObjectName(QStringLiteral("m_pPaintSizeType"));
     m_pPaintSizeType->addItems({"Absolute", "Screen"});
+    MakeNarrow(m_pPaintSizeType);
     m_pPaintSizeTypeLabel = AddRow(pBrushLayout, "Size type", m_pPaintSizeType);
     m_pPaintSize = MakeSlider(pBrushGroup, "m_pPaintSize", 3000);
     m_pPaintSizeLabel = AddRow(pBrushLayout, "Size", m_pPaintSize);
@@ -272,6 +286,8 @@ void COptimalMeshDialog::BuildForm()
     m_pUVWarnings = new CNoWheelComboBox(pMaterialGroup);
     m_pUVWarnings->setObjectName(QStringLiteral("m_pUVWarnings"));
     m_pUVWarnings->addItems({"Off", "Low", "High", "Always"});
+    MakeNarrow(m_pUVWarnings);
+    MakeNarrow(m_pMaterial);
     AddRow(pOptions, "UV warnings", m_pUVWarnings);
     auto makeCheck = [&](const char* szName, const char* szLabel, bool bChecked) {
         auto* pBox = new QCheckBox(pMaterialGroup);
@@ -308,6 +324,7 @@ void COptimalMeshDialog::BuildForm()
     {
         auto* pGroup = new QGroupBox(QString::fromLatin1(aszTitles[i]), pRight);
         auto* pGroupLayout = new QHBoxLayout(pGroup);
+        pGroupLayout->setContentsMargins(4, 4, 4, 4);
         auto* pButtons = new QVBoxLayout;
         pButtons->addStretch(1);
         auto* pLoad = new QToolButton(pGroup);

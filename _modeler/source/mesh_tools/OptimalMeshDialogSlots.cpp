@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -50,6 +51,12 @@ int COptimalMeshDialog::exec()
 void COptimalMeshDialog::showEvent(QShowEvent* pEvent)
 {
     CClickAwayDialog::showEvent(pEvent);
+    // The panes' starting shares, once the splitter has its real width.
+    if (!m_bSplitterSized)
+    {
+        m_bSplitterSized = true;
+        m_pSplitter->setSizes({200, 600, 200});
+    }
     QTimer::singleShot(100, this, &COptimalMeshDialog::LoadHighAfterShow);
 }
 
