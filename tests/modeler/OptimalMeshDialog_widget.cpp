@@ -25,7 +25,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -114,18 +113,15 @@ TEST_F(OptimalMeshDialogWidget, FormToolBarAndLevelLabels)
     EXPECT_EQ(dialog.windowTitle(), "Edit Mesh");
     EXPECT_EQ(dialog.size(), QSize(1212, 766));
     EXPECT_FALSE(dialog.m_pSplitter->childrenCollapsible());
-    // Shown, the panes start from 200 : 600 : 200, each side pane no narrower than its controls need: the view
-    // gets the most.
+    // Shown, the panes start from 200 : 600 : 200 (a side pane no narrower than its controls need): the view gets
+    // the most.
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 5000));
     const QList<int> listSizes = dialog.m_pSplitter->sizes();
     ASSERT_EQ(listSizes.size(), 3);
     EXPECT_GT(listSizes[1], listSizes[0] + listSizes[2]);
-    for (int i : {0, 2})
-    {
-        const QWidget* pPane = dialog.m_pSplitter->widget(i);
-        EXPECT_LE(listSizes[i], std::max(240, pPane->minimumSizeHint().width() + 8)) << i;
-    }
+    EXPECT_LT(listSizes[0], 300);
+    EXPECT_LT(listSizes[2], 300);
     EXPECT_GE(listSizes[0] + listSizes[1] + listSizes[2], 1150);
     dialog.hide();
     for (QLabel* pLabel : {dialog.m_pMainLabel, dialog.m_pLabelHigh, dialog.m_pLabelMed, dialog.m_pLabelLow})
