@@ -2,7 +2,8 @@
 // "Edit..." on the first row opens "Edit Mesh - Leaf Cutout" with its tool bar; "Generate" and "Generate adaptive
 // points" put an outline on the leaf, the High group's save button stores it: the mesh's High level holds triangles,
 // the Meshes dock's preview shows them and the leaves in the 3D view take the new shape. "Done" closes without a
-// question, and Edit > Undo brings the empty level and the former picture back.
+// question; Edit > Undo brings the empty level back, and a second Undo (of the mesh "Edit..." added) the former
+// picture.
 #include "JourneyFixture.h"
 #include "asset_panes/AssetMaterialPane.h"
 #include "asset_panes/AssetMeshPane.h"
@@ -184,16 +185,25 @@ TEST_F(CutoutSlotsJourney, SaveAGeneratedOutlineToTheHighLevelAndUndoIt)
     SaveStep("6-after-view", after);
     const int nGreenAfter = CountPixelsWhere(after, IsSlotsLeafGreen);
     EXPECT_NE(nGreenAfter, nGreenBefore);
-    EXPECT_NE(SlotsDrawnCount(model), nDrawnBefore);
+    const long nDrawnAfter = SlotsDrawnCount(model);
+    EXPECT_NE(nDrawnAfter, nDrawnBefore);
 
-    // Edit > Undo: the empty level and the former picture.
+    // Edit > Undo: the empty level again. "Edit..." on a row without a cut-out added the mesh first, so a second
+    // Undo takes that back too and gives the former picture.
     Main().actionUndo->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return cutout() != nullptr && cutout()->Lods[0].Indices.empty(); }, 10000));
     ASSERT_TRUE(WaitUntilSettled());
     GrabView();
     ASSERT_TRUE(WaitUntilSettled());
+    SaveStep("7-undone-level-view", GrabView());
+    EXPECT_NE(SlotsDrawnCount(model), nDrawnAfter);
+    Main().actionUndo->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cutout() == nullptr; }, 10000));
+    ASSERT_TRUE(WaitUntilSettled());
+    GrabView();
+    ASSERT_TRUE(WaitUntilSettled());
     const QImage undone = GrabView();
-    SaveStep("7-undone-view", undone);
+    SaveStep("8-undone-view", undone);
     EXPECT_EQ(SlotsDrawnCount(model), nDrawnBefore);
     EXPECT_LT(CountChangedPixels(before, undone), before.width() * before.height() / 100);
 }

@@ -389,3 +389,59 @@ TEST_F(OptimalMeshDialogWidget, HighLevelLoadsAfterShowKeepingGeneratedPointsOfA
         false);
     EXPECT_TRUE(bKept);
 }
+
+TEST_F(OptimalMeshDialogWidget, ColourFillsAndLinearStraightening)
+{
+    COptimalMeshDialog dialog(nullptr);
+    SCutoutEditorState& state = dialog.m_pwPreview->m_sState;
+    RunEditor(dialog, [&](COptimalMeshDialog* pEditor) {
+        // Colour painting: the three fills of "Clear/Fill".
+        pEditor->m_pPaint->click();
+        ASSERT_EQ(state.m_eMode, 8);
+        state.m_uiPaintColor = 0xff336699u;
+        state.m_vecColors.assign(9, 0x12345678u);
+        struct SFill
+        {
+                const char* m_szEntry;
+                uint32_t m_uiColor;
+        };
+        const SFill aFills[] = {{"Fill with white", 0xffffffffu},
+                                {"Fill with black", 0xff000000u},
+                                {"Fill with current color", 0xff336699u}};
+        for (const SFill& fill : aFills)
+        {
+            QStringList listEntries;
+            ChooseInCutoutMenu(fill.m_szEntry, &listEntries);
+            pEditor->m_pResetColor->click();
+            EXPECT_EQ(state.m_vecColors, std::vector<uint32_t>(9, fill.m_uiColor)) << fill.m_szEntry;
+        }
+
+        // "Linear": the inner points onto the line at 1/4 and 3/4, the width handle onto its perpendicular at the
+        // old distance (no material: aspect 1); the straighten tool is chosen.
+        state.m_avStraighten[0] = OxaVec3(0.2f, 0.0f, 0.0f);
+        state.m_avStraighten[1] = OxaVec3(0.9f, 0.3f, 0.0f);
+        state.m_avStraighten[2] = OxaVec3(0.1f, 0.6f, 0.0f);
+        state.m_avStraighten[3] = OxaVec3(0.2f, 1.0f, 0.0f);
+        state.m_avStraighten[4] = OxaVec3(0.5f, 0.4f, 0.0f);
+        state.m_bModified = false;
+        pEditor->m_pStraightenStraighten->click();
+        const OxaVec3 aExpected[4] = {{0.2f, 0.0f, 0.0f}, {0.2f, 0.25f, 0.0f}, {0.2f, 0.75f, 0.0f},
+                                      {0.2f, 1.0f, 0.0f}};
+        // The handle: on the perpendicular through P0, 0.5 away (the straightening keeps it on its side).
+        EXPECT_NEAR(state.m_avStraighten[4].y, 0.0f, 1e-5f);
+        EXPECT_NEAR(std::fabs(state.m_avStraighten[4].x - 0.2f), 0.5f, 1e-5f);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(state.m_avStraighten[i].x, aExpected[i].x, 1e-5f) << i;
+            EXPECT_NEAR(state.m_avStraighten[i].y, aExpected[i].y, 1e-5f) << i;
+        }
+        EXPECT_EQ(state.m_eMode, 0);
+        EXPECT_TRUE(state.m_bModified);
+        // "Reset" gives the default curve back.
+        pEditor->m_pResetStraighten->click();
+        EXPECT_NEAR(state.m_avStraighten[1].y, 0.25f, 1e-6f);
+        EXPECT_NEAR(state.m_avStraighten[4].x, 1.0f, 1e-6f);
+        EXPECT_NEAR(state.m_avStraighten[0].x, 0.5f, 1e-6f);
+        pEditor->m_pCancel->click();
+    });
+}
