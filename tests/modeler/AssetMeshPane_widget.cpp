@@ -465,7 +465,7 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
             QEvent deactivate(QEvent::WindowDeactivate);
             QCoreApplication::sendEvent(pPopup, &deactivate);
             bPopupClosed = !pPopup->isVisible();
-            pEditor->m_pDone->click();
+            pEditor->m_pCancel->click();
         });
     }
     pane.EditCutout(nMaterialId);
@@ -492,7 +492,7 @@ TEST_F(AssetMeshPaneWidget, CutoutEntryEmbedsAndOpensTheEditor)
     COptimalMeshDialog* pFirst = pane.GetCutoutEditor();
     WhenModalOpens<COptimalMeshDialog>([](COptimalMeshDialog* pEditor) {
         pEditor->m_pAutoGeneration->m_pGenerateAdaptive->click();
-        pEditor->m_pDone->click();
+        pEditor->m_pCancel->click();
     });
     pane.m_pMakeCutout->click();
     EXPECT_EQ(pane.GetCutoutEditor(), pFirst);

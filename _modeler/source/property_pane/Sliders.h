@@ -49,6 +49,8 @@ class CThumbWheel : public QWidget
         explicit CThumbWheel(QWidget* pParent = nullptr);
         // Back to the state after construction: counters 0, 20 pixels a step, not pressed.
         void PutToRest();
+        // Pixels of mouse travel per counted step (at least 1).
+        void SetPixelsPerStep(int nPixels) { m_nPixelsPerStep = nPixels > 0 ? nPixels : 1; }
         int GetTotalRotation() const { return m_nTotalRotation; }
         int GetLastDelta() const { return m_nLastDelta; }
         int GetRemainder() const { return m_nRemainder; }
