@@ -472,7 +472,8 @@ void COptimalMeshWidget::DrawEditing()
     for (size_t i = 0; i < s.m_vecPoints.size(); ++i)
     {
         const bool bHighlight =
-            (s.m_eMode == 1 && s.m_vecSelectedPoints[i]) || (s.m_eMode == 2 && s.m_nActivePoint == int(i));
+            (s.m_eMode == 1 && i < s.m_vecSelectedPoints.size() && s.m_vecSelectedPoints[i]) ||
+            (s.m_eMode == 2 && s.m_nActivePoint == int(i));
         const OxaVec3 p = ToScreen(s.m_vecPoints[i]);
         DrawMarker(true, p.x, p.y, i == 0 ? 10.0f : 7.0f, bHighlight ? afHighlight : (i == 0 ? afPivot : afPoint));
     }
@@ -530,7 +531,8 @@ void COptimalMeshWidget::DrawEditing()
         {
             const bool bFirst = n % 2 == 0;
             const bool bHighlight =
-                (s.m_eMode == 1 && s.m_vecSelectedAnchors[n]) || (s.m_eMode == 6 && s.m_nActiveAnchor == int(n));
+                (s.m_eMode == 1 && n < s.m_vecSelectedAnchors.size() && s.m_vecSelectedAnchors[n]) ||
+                (s.m_eMode == 6 && s.m_nActiveAnchor == int(n));
             const OxaVec3 p = ToScreen(s.m_vecAnchors[n]);
             DrawMarker(true, p.x, p.y, bFirst ? 7.0f : 5.25f, bHighlight ? afHighlight : (bFirst ? afFirst : afSecond));
         }
