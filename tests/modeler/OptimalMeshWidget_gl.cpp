@@ -662,6 +662,8 @@ TEST_F(OptimalMeshWidgetGl, OpacityIsMultipliedOntoTheColour)
         const QRgb rgbTransparent = image.pixel(ptTransparent);
         for (const auto& [rgbSeen, rgbWanted] : {std::pair{rgbOpaque, c.m_rgbOpaque}, {rgbTransparent, c.m_rgbTransparent}})
         {
+            // The framebuffer stays opaque: nothing behind the view shows through a transparent texel.
+            EXPECT_EQ(qAlpha(rgbSeen), 255) << c.m_bColor << c.m_bOpacity;
             EXPECT_NEAR(qRed(rgbSeen), qRed(rgbWanted), 3) << c.m_bColor << c.m_bOpacity << std::hex << " " << rgbSeen;
             EXPECT_NEAR(qGreen(rgbSeen), qGreen(rgbWanted), 3) << c.m_bColor << c.m_bOpacity << std::hex << " " << rgbSeen;
             EXPECT_NEAR(qBlue(rgbSeen), qBlue(rgbWanted), 3) << c.m_bColor << c.m_bOpacity << std::hex << " " << rgbSeen;

@@ -226,6 +226,10 @@ void COptimalMeshWidget::DrawBackground()
     const float afBorder[4] = {0.0f, 0.6f, 0.6f, 1.0f};
     const float afNoBorder[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float afMatrix[16];
+    // The texture's alpha stays out of the framebuffer: the view shows colour times opacity on the opaque clear,
+    // as the window composes it and as a grab of the view reads it, instead of letting what lies behind the view
+    // show through transparent texels.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     auto drawWith = [&](uint32_t uiTexture) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, uiTexture);
@@ -277,6 +281,7 @@ void COptimalMeshWidget::DrawBackground()
             glDisable(GL_BLEND);
         }
     }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
