@@ -404,6 +404,23 @@ TEST_F(OptimalMeshWidgetGl, MaskBrushClearsAndRestoresAlongTheWholeStroke)
     EXPECT_TRUE(bit(128, 140));
     EXPECT_TRUE(bit(20, 127));
     EXPECT_TRUE(bit(230, 127));
+    // The stroke's end takes a whole stamp as its start does: the cleared run reaches as far past u = 0.8 as
+    // it reaches before u = 0.2.
+    int nFirst = -1, nLast = -1;
+    for (int c = 0; c < 256; ++c)
+        if (!bit(c, 127))
+        {
+            nLast = c;
+            if (nFirst < 0)
+                nFirst = c;
+        }
+    EXPECT_NEAR(0.2f * 256.0f - float(nFirst), float(nLast + 1) - 0.8f * 256.0f, 1.5f);
+    // A stamp at the top edge reaches the last row.
+    Move(At(0.5f, 0.998f));
+    Press(At(0.5f, 0.998f));
+    Release(At(0.5f, 0.998f));
+    EXPECT_FALSE(bit(128, 255));
+    EXPECT_FALSE(bit(128, 254));
 
     // "Erase" gives them back where it passes.
     State().m_eMode = 5;
@@ -596,7 +613,7 @@ TEST_F(OptimalMeshWidgetGl, DrawsTheMeshInCyanAndPointsInTheirMarkerColours)
                             {"pivot", 0.5f, 0.25f, white},
                             {"point", 0.2f, 0.8f, red},
                             {"point under the mouse", 0.8f, 0.8f, yellow},
-                            {"inside the triangle", 0.5f, 0.45f, grey}};
+                            {"inside the triangle", 0.4f, 0.3f, grey}};
     for (const SCase& c : aCases)
     {
         const QPoint pt = at(c.m_fU, c.m_fV);
@@ -676,5 +693,51 @@ TEST_F(OptimalMeshWidgetGl, OpacityIsMultipliedOntoTheColour)
     DeleteShaderPrograms();
     m_view.doneCurrent();
     State().m_pMaterial = nullptr;
+}
+} // namespace
+
+namespace
+{
+// Without a material the view shows its clear colour and the checkerboard from the origin (the bottom-left corner):
+// 7 x 7 pixel cells, the lighter grey where column + row is odd. In tool 0 the straighten handles are white, the
+// active one yellow.
+TEST_F(OptimalMeshWidgetGl, CheckerboardFromTheOriginAndStraightenHandleColours)
+{
+    State().m_pMaterial = nullptr;
+    State().m_eMode = 2;
+    State().m_vecPoints.clear();
+    const QImage image = Paint();
+    const int nBottom = image.height() - 1;
+    struct SCell
+    {
+            int m_nColumn, m_nRow, m_nGrey;
+    };
+    // 0.35 and 0.4 of 255.
+    const SCell aCells[] = {{0, 0, 89}, {1, 0, 102}, {0, 1, 102}, {1, 1, 89}, {2, 0, 89}, {3, 2, 102}};
+    for (const SCell& c : aCells)
+    {
+        const QRgb rgb = image.pixel(c.m_nColumn * 7 + 3, nBottom - (c.m_nRow * 7 + 3));
+        EXPECT_NEAR(qGray(rgb), c.m_nGrey, 2) << c.m_nColumn << ", " << c.m_nRow;
+    }
+
+    State().m_eMode = 0;
+    State().m_nActivePoint = 2;
+    m_view.UpdateStraighten();
+    const QImage handles = Paint();
+    SaveTestArtifact(handles, "cutout-view-straighten-handles");
+    const double dRatio = m_view.devicePixelRatioF();
+    // Blended at 0.75 over the band: white keeps its blue, yellow loses it.
+    for (int k = 0; k < 5; ++k)
+    {
+        QPoint pt = At(State().m_avStraighten[k].x, State().m_avStraighten[k].y) * dRatio;
+        pt = QPoint(std::clamp(pt.x(), 2, handles.width() - 3), std::clamp(pt.y(), 2, handles.height() - 3));
+        const QRgb rgb = handles.pixel(pt);
+        EXPECT_GT(qRed(rgb), 150) << "handle " << k;
+        EXPECT_GT(qGreen(rgb), 180) << "handle " << k;
+        if (k == 2)
+            EXPECT_LT(qBlue(rgb), 120) << "handle " << k;
+        else
+            EXPECT_GT(qBlue(rgb), 180) << "handle " << k;
+    }
 }
 } // namespace
