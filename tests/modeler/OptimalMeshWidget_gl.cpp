@@ -465,6 +465,7 @@ TEST_F(OptimalMeshWidgetGl, ColourPaintingKeepsAlphaAndSectionStrokesCreateSecti
 
     State().m_eMode = 9;
     State().m_nLayer = 2;
+    State().m_fBrushFalloff = 0.5f;
     Move(At(0.25f, 0.25f));
     Press(At(0.25f, 0.25f));
     Release(At(0.25f, 0.25f));
@@ -473,7 +474,22 @@ TEST_F(OptimalMeshWidgetGl, ColourPaintingKeepsAlphaAndSectionStrokesCreateSecti
         EXPECT_EQ(std::count(State().m_vecLayers[size_t(i)].begin(), State().m_vecLayers[size_t(i)].end(), 0), 65536);
     EXPECT_EQ(State().m_vecLayers[2][64 * 256 + 64], 200);
     EXPECT_EQ(State().m_vecLayers[2][192 * 256 + 192], 0);
+    // The brush's soft rim blends towards the paint value and never past it.
+    size_t nPartial = 0;
+    for (uint8_t uValue : State().m_vecLayers[2])
+    {
+        EXPECT_LE(uValue, 200);
+        nPartial += uValue > 0 && uValue < 200;
+    }
+    EXPECT_GT(nPartial, 0u);
     SaveTestArtifact(Paint(), "cutout-view-section-stroke");
+
+    // A stroke at the top edge reaches the image's last row.
+    State().m_eMode = 8;
+    Move(At(0.5f, 0.998f));
+    Press(At(0.5f, 0.998f));
+    Release(At(0.5f, 0.998f));
+    EXPECT_EQ(State().m_vecColors[255 * 256 + 128], 0x800000c8u);
 }
 
 // Needs the straightening and the preview shader's contract: the texture holds a dark stripe along the bent
@@ -620,6 +636,15 @@ TEST_F(OptimalMeshWidgetGl, DrawsTheMeshInCyanAndPointsInTheirMarkerColours)
         EXPECT_TRUE(AnyPixelNear(image, pt, 1, c.m_fnIs))
             << c.m_szWhat << ": " << std::hex << image.pixel(pt.x(), pt.y());
     }
+
+    // "Always" flags the triangle: it is filled in yellow over its own corners only.
+    State().m_nUVWarnings = 3;
+    const QImage warned = Paint();
+    SaveTestArtifact(warned, "cutout-view-uv-warning");
+    const QRgb rgbInside = warned.pixel(at(0.4f, 0.3f));
+    const QRgb rgbOutside = warned.pixel(at(0.05f, 0.03f));
+    EXPECT_GT(qRed(rgbInside) - qBlue(rgbInside), 20) << std::hex << rgbInside;
+    EXPECT_TRUE(grey(rgbOutside)) << std::hex << rgbOutside;
 }
 } // namespace
 
