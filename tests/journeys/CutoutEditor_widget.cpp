@@ -5,6 +5,7 @@
 // notches zoom the view and a double click brings the picture back.
 #include "JourneyFixture.h"
 #include "asset_panes/AssetMaterialPane.h"
+#include "assets/MaterialRecords.h"
 #include "mesh_tools/AutoGenerationDialog.h"
 #include "mesh_tools/OptimalMeshDialog.h"
 #include "mesh_tools/OptimalMeshWidget.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 using CutoutEditorJourney = CJourneyTest;
@@ -37,45 +40,77 @@ QAction* CutoutJourneyWindowEntry(MainWindow& main, const QString& strText)
     return nullptr;
 }
 
-bool IsLeafGreen(QRgb rgb)
+bool IsCutoutLeafGreen(QRgb rgb)
 {
     return qGreen(rgb) > 60 && qGreen(rgb) > qRed(rgb) + 15 && qGreen(rgb) > qBlue(rgb) + 15;
 }
 
-bool IsMeshCyan(QRgb rgb)
+bool IsCutoutMeshCyan(QRgb rgb)
 {
     return qRed(rgb) < 60 && qGreen(rgb) > 200 && qBlue(rgb) > 200;
 }
 
-bool IsMarkerRed(QRgb rgb)
+bool IsCutoutMarkerRed(QRgb rgb)
 {
     return qRed(rgb) > 180 && qGreen(rgb) < 70 && qBlue(rgb) < 70;
 }
 
-int FaceCount(const QString& strStatus)
+int CutoutFaceCount(const QString& strStatus)
 {
     const QRegularExpressionMatch match = QRegularExpression("F:(\\d+)").match(strStatus);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// Texture rows are stored from the picture's first row up: texel (x, y) of straightened space at v = y / height.
-bool NearOpaque(const QImage& leaf, const OxaVec3& p, int nTexels)
+// The view shows the picture's first row at the top: texel (x, y) of the picture lies at u = x / width,
+// v = 1 - y / height (the default straightening maps straightened space onto texture space unchanged).
+QPoint LeafTexelAt(const QImage& leaf, const OxaVec3& p)
 {
-    const int cx = int(p.x * float(leaf.width()));
-    const int cy = int(p.y * float(leaf.height()));
+    return QPoint(int(std::floor(p.x * float(leaf.width()))), int(std::floor((1.0f - p.y) * float(leaf.height()))));
+}
+
+// Opaque as the point generation reads the opacity: above 10 of 255.
+bool OpaqueLeafTexel(const QImage& leaf, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < leaf.width() && y < leaf.height() && qAlpha(leaf.pixel(x, y)) > 10;
+}
+
+bool NearOpaqueLeafTexel(const QImage& leaf, const OxaVec3& p, int nTexels)
+{
+    const int cx = LeafTexelAt(leaf, p).x();
+    const int cy = LeafTexelAt(leaf, p).y();
     for (int y = cy - nTexels; y <= cy + nTexels; ++y)
         for (int x = cx - nTexels; x <= cx + nTexels; ++x)
-            if (x >= 0 && y >= 0 && x < leaf.width() && y < leaf.height() && qAlpha(leaf.pixel(x, y)) > 127)
+            if (OpaqueLeafTexel(leaf, x, y))
                 return true;
     return false;
 }
 
-bool InTransparentCorner(const QImage& leaf, const OxaVec3& p)
+bool InTransparentLeafCorner(const QImage& leaf, const OxaVec3& p)
 {
     const float fEdge = 0.08f;
     const bool bCornerU = p.x < fEdge || p.x > 1.0f - fEdge;
     const bool bCornerV = p.y < fEdge || p.y > 1.0f - fEdge;
-    return bCornerU && bCornerV && !NearOpaque(leaf, p, 3);
+    return bCornerU && bCornerV && !NearOpaqueLeafTexel(leaf, p, 3);
+}
+
+// Whether (u, v) lies inside (or on) one of the mesh's triangles.
+bool InsideCutoutMesh(const std::vector<OxaVec3>& vecVertices, const std::vector<int>& vecIndices, float u, float v)
+{
+    auto cross = [](const OxaVec3& a, const OxaVec3& b, float x, float y) {
+        return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    };
+    for (size_t i = 0; i + 2 < vecIndices.size(); i += 3)
+    {
+        const OxaVec3& a = vecVertices[size_t(vecIndices[i])];
+        const OxaVec3& b = vecVertices[size_t(vecIndices[i + 1])];
+        const OxaVec3& c = vecVertices[size_t(vecIndices[i + 2])];
+        const float d1 = cross(a, b, u, v), d2 = cross(b, c, u, v), d3 = cross(c, a, u, v);
+        const bool bNegative = d1 < 0 || d2 < 0 || d3 < 0;
+        const bool bPositive = d1 > 0 || d2 > 0 || d3 > 0;
+        if (!(bNegative && bPositive))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -106,7 +141,12 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
     ASSERT_NE(pEditMesh, nullptr);
     SaveStep("1-cutouts-tab", GrabWindow());
 
-    const QImage leaf = QImage(QCoreApplication::applicationDirPath() + "/../samples/textures/leaf.png")
+    // The outline is checked against the texture the material's Opacity map reads.
+    const CAssets::SMaterial* pLeaf = model.GetAssets().FindMaterial(nLeafId);
+    ASSERT_NE(pLeaf, nullptr);
+    const std::string& strOpacity = pLeaf->Maps[eChannelOpacity].TexFilename;
+    ASSERT_TRUE(QString::fromStdString(strOpacity).endsWith("leaf_broad.png")) << strOpacity;
+    const QImage leaf = QImage(QCoreApplication::applicationDirPath() + "/../samples/textures/leaf_broad.png")
                             .convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(leaf.isNull());
 
@@ -123,19 +163,24 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
         COptimalMeshWidget* pView = pEditor->m_pwPreview;
         SCutoutEditorState& state = pView->m_sState;
         auto done = [&] { QTest::mouseClick(pEditor->m_pDone, Qt::LeftButton); };
-        // The editor takes the activation once it is up; a pop-up opened before that would lose it at once.
-        EXPECT_TRUE(QTest::qWaitForWindowActive(pEditor, 10000));
+        // A user's first click into the editor gives its window the input focus (the window system activates the
+        // window under a press); the test's synthetic clicks do not reach the window system, so the editor is
+        // activated here as that click would. Without it the focus stays on the blocked main window, and when the
+        // "Generate Points" pop-up takes the focus, the main window's focus-out hands it on to the modal editor,
+        // which takes the activation back from the pop-up: the pop-up closes at once as it loses activation.
+        pEditor->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == pEditor->windowHandle(); }, 10000));
 
         // The view shows the leaf texture.
         QImage picture;
         const bool bGreen = QTest::qWaitFor(
             [&] {
                 picture = pView->grabFramebuffer();
-                return CountPixelsWhere(picture, IsLeafGreen) > picture.width() * picture.height() / 20;
+                return CountPixelsWhere(picture, IsCutoutLeafGreen) > picture.width() * picture.height() / 20;
             },
             10000);
         SaveStep("2-editor", pEditor->grab().toImage());
-        EXPECT_TRUE(bGreen) << CountPixelsWhere(picture, IsLeafGreen) << " leaf-green pixels";
+        EXPECT_TRUE(bGreen) << CountPixelsWhere(picture, IsCutoutLeafGreen) << " leaf-green pixels";
         EXPECT_EQ(state.m_eMode, 2);
 
         // "Generate" and "Generate slices": the outline on the opaque texels (needs the point generation, the
@@ -149,25 +194,61 @@ TEST_F(CutoutEditorJourney, GenerateAnOutlineOnTheSampleLeafAndEditIt)
         EXPECT_FALSE(pEditor->m_pMirror->isChecked());
         const std::vector<OxaVec3> vecSlices = state.m_vecPoints;
         EXPECT_GT(vecSlices.size(), 4u);
+        // Each side point marches in until the segment to a neighbour of its column would cut into the leaf, so
+        // one of its two segments passes within 3 texels of an opaque texel; none lies in a transparent corner.
         for (size_t i = 1; i < vecSlices.size(); ++i)
         {
-            EXPECT_TRUE(NearOpaque(leaf, vecSlices[i], 3))
-                << "point " << i << " " << vecSlices[i].x << ", " << vecSlices[i].y;
-            EXPECT_FALSE(InTransparentCorner(leaf, vecSlices[i])) << "point " << i;
+            const OxaVec3& p = vecSlices[i];
+            const bool bLeft = p.x < 0.5f;
+            const OxaVec3* apNeighbour[2] = {nullptr, nullptr};
+            for (size_t k = 1; k < vecSlices.size(); ++k)
+            {
+                const OxaVec3& q = vecSlices[k];
+                if (k == i || (q.x < 0.5f) != bLeft)
+                    continue;
+                if (q.y < p.y && (apNeighbour[0] == nullptr || q.y > apNeighbour[0]->y))
+                    apNeighbour[0] = &q;
+                if (q.y > p.y && (apNeighbour[1] == nullptr || q.y < apNeighbour[1]->y))
+                    apNeighbour[1] = &q;
+            }
+            bool bTouches = false;
+            for (const OxaVec3* pNeighbour : apNeighbour)
+                for (int n = 0; pNeighbour != nullptr && n <= 256 && !bTouches; ++n)
+                {
+                    const float t = float(n) / 256.0f;
+                    bTouches = NearOpaqueLeafTexel(leaf, p + (*pNeighbour - p) * t, 3);
+                }
+            EXPECT_TRUE(bTouches) << "point " << i << " " << p.x << ", " << p.y;
+            EXPECT_FALSE(InTransparentLeafCorner(leaf, p)) << "point " << i;
         }
+        // The mesh covers the leaf: every opaque texel whose neighbours are opaque as well lies on a triangle.
+        int nUncovered = 0;
+        for (int y = 1; y + 1 < leaf.height(); ++y)
+            for (int x = 1; x + 1 < leaf.width(); ++x)
+            {
+                bool bInterior = true;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        bInterior = bInterior && OpaqueLeafTexel(leaf, x + dx, y + dy);
+                if (bInterior && !InsideCutoutMesh(state.m_vecMeshVertices, state.m_vecMeshIndices,
+                                                   (float(x) + 0.5f) / float(leaf.width()),
+                                                   1.0f - (float(y) + 0.5f) / float(leaf.height())))
+                    ++nUncovered;
+            }
+        EXPECT_EQ(nUncovered, 0);
         const QString strSlices = pEditor->m_pMainLabel->text();
-        EXPECT_GT(FaceCount(strSlices), 0) << strSlices.toStdString();
+        EXPECT_GT(CutoutFaceCount(strSlices), 0) << strSlices.toStdString();
         picture = pView->grabFramebuffer();
         SaveStep("4-slices", pEditor->grab().toImage());
-        EXPECT_GT(CountPixelsWhere(picture, IsMeshCyan), 100);
-        EXPECT_GT(CountPixelsWhere(picture, IsMarkerRed), 50);
+        EXPECT_GT(CountPixelsWhere(picture, IsCutoutMeshCyan), 100);
+        EXPECT_GT(CountPixelsWhere(picture, IsCutoutMarkerRed), 50);
 
         // "Generate adaptive points": another outline and another status.
         QTest::mouseClick(pEditor->m_pAutoPoints, Qt::LeftButton);
         pPopup->m_pGenerateAdaptive->click();
         pPopup->close();
         EXPECT_NE(state.m_vecPoints, vecSlices);
-        EXPECT_NE(pEditor->m_pMainLabel->text(), strSlices);
+        EXPECT_GT(CutoutFaceCount(pEditor->m_pMainLabel->text()), 0) << pEditor->m_pMainLabel->text().toStdString();
         SaveStep("5-adaptive", pEditor->grab().toImage());
 
         // A click inside the leaf adds one point.

@@ -9,8 +9,10 @@
 #include "RecordingSysApp.h"
 #include "TestArtifacts.h"
 #include "assets/Assets.h"
+#include "assets/MaterialRecords.h"
 #include "mesh_tools/OptimalMeshWidget.h"
 #include "model/TreeModel.h"
+#include "render/ShaderProgram.h"
 
 #include <QApplication>
 #include <QImage>
@@ -22,13 +24,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
+const std::string c_strTestRoot = std::string(GROVANITH_TEST_DATA_DIR) + "/../../";
+
 class CActiveModelSysApp : public CRecordingSysApp
 {
     public:
         CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
+        bool IsGpuWorkAllowed() override { return true; }
+        std::string GetStandardShadersDir() override { return c_strTestRoot + "standard_shaders/"; }
+        std::string GetRenderModesDir() override { return c_strTestRoot + "render_modes/"; }
 
         CTreeModel* m_pModel = nullptr;
 };
@@ -396,6 +404,23 @@ TEST_F(OptimalMeshWidgetGl, MaskBrushClearsAndRestoresAlongTheWholeStroke)
     EXPECT_TRUE(bit(128, 140));
     EXPECT_TRUE(bit(20, 127));
     EXPECT_TRUE(bit(230, 127));
+    // The stroke's end takes a whole stamp as its start does: the cleared run reaches as far past u = 0.8 as
+    // it reaches before u = 0.2.
+    int nFirst = -1, nLast = -1;
+    for (int c = 0; c < 256; ++c)
+        if (!bit(c, 127))
+        {
+            nLast = c;
+            if (nFirst < 0)
+                nFirst = c;
+        }
+    EXPECT_NEAR(0.2f * 256.0f - float(nFirst), float(nLast + 1) - 0.8f * 256.0f, 1.5f);
+    // A stamp at the top edge reaches the last row.
+    Move(At(0.5f, 0.998f));
+    Press(At(0.5f, 0.998f));
+    Release(At(0.5f, 0.998f));
+    EXPECT_FALSE(bit(128, 255));
+    EXPECT_FALSE(bit(128, 254));
 
     // "Erase" gives them back where it passes.
     State().m_eMode = 5;
@@ -440,6 +465,7 @@ TEST_F(OptimalMeshWidgetGl, ColourPaintingKeepsAlphaAndSectionStrokesCreateSecti
 
     State().m_eMode = 9;
     State().m_nLayer = 2;
+    State().m_fBrushFalloff = 0.5f;
     Move(At(0.25f, 0.25f));
     Press(At(0.25f, 0.25f));
     Release(At(0.25f, 0.25f));
@@ -448,7 +474,22 @@ TEST_F(OptimalMeshWidgetGl, ColourPaintingKeepsAlphaAndSectionStrokesCreateSecti
         EXPECT_EQ(std::count(State().m_vecLayers[size_t(i)].begin(), State().m_vecLayers[size_t(i)].end(), 0), 65536);
     EXPECT_EQ(State().m_vecLayers[2][64 * 256 + 64], 200);
     EXPECT_EQ(State().m_vecLayers[2][192 * 256 + 192], 0);
+    // The brush's soft rim blends towards the paint value and never past it.
+    size_t nPartial = 0;
+    for (uint8_t uValue : State().m_vecLayers[2])
+    {
+        EXPECT_LE(uValue, 200);
+        nPartial += uValue > 0 && uValue < 200;
+    }
+    EXPECT_GT(nPartial, 0u);
     SaveTestArtifact(Paint(), "cutout-view-section-stroke");
+
+    // A stroke at the top edge reaches the image's last row.
+    State().m_eMode = 8;
+    Move(At(0.5f, 0.998f));
+    Press(At(0.5f, 0.998f));
+    Release(At(0.5f, 0.998f));
+    EXPECT_EQ(State().m_vecColors[255 * 256 + 128], 0x800000c8u);
 }
 
 // Needs the straightening and the preview shader's contract: the texture holds a dark stripe along the bent
@@ -473,6 +514,12 @@ TEST_F(OptimalMeshWidgetGl, BentBandShowsItsCentreStripeAsAStraightLine)
     State().m_avStraighten[3] = OxaVec3(0.3f, 1.0f, 0.0f);
     State().m_avStraighten[4] = OxaVec3(0.5f, 0.0f, 0.0f);
     m_view.UpdateStraighten();
+    // The background goes through the tree window's preview program, as in the program.
+    m_view.makeCurrent();
+    DeleteShaderPrograms();
+    ASSERT_TRUE(m_model.LoadShaders()) << m_sysApp.GetPrintedText();
+    ASSERT_NE(m_model.m_aMeshPrograms[3].m_uiProgram, 0u);
+    m_view.doneCurrent();
 
     // 128 x 128 texels, white, dark within 2 texels of the centre table's polyline.
     constexpr int c_nSide = 128;
@@ -513,28 +560,209 @@ TEST_F(OptimalMeshWidgetGl, BentBandShowsItsCentreStripeAsAStraightLine)
     const QImage image = Paint();
     SaveTestArtifact(image, "cutout-view-bent-band");
     const double dRatio = m_view.devicePixelRatioF();
-    // In every row across the middle of the square the darkest pixel lies at u = 0.5.
+    // In every row across the middle of the square the dark stripe is centred on u = 0.5 and stays narrow (the
+    // pivot's angle line runs up its middle, so the stripe is measured by its dark pixels, not its darkest one).
     for (float v : {0.2f, 0.35f, 0.5f, 0.65f, 0.8f})
     {
         const QPoint ptLeft = At(0.05f, v) * dRatio;
         const QPoint ptRight = At(0.95f, v) * dRatio;
-        int nDarkest = -1;
-        int nGrey = 256;
+        const double dCentre = At(0.5f, v).x() * dRatio;
+        int nDark = 0;
+        double dSum = 0.0;
+        double dFarthest = 0.0;
         for (int x = ptLeft.x(); x <= ptRight.x(); ++x)
-        {
-            const int g = qGray(image.pixel(x, ptLeft.y()));
-            if (g < nGrey)
+            if (qGray(image.pixel(x, ptLeft.y())) < 80)
             {
-                nGrey = g;
-                nDarkest = x;
+                ++nDark;
+                dSum += x;
+                dFarthest = std::max(dFarthest, std::abs(x - dCentre));
             }
-        }
-        EXPECT_LT(nGrey, 80) << "v " << v;
-        EXPECT_NEAR(nDarkest, At(0.5f, v).x() * dRatio, 3.0 * dRatio) << "v " << v;
+        ASSERT_GT(nDark, 0) << "v " << v;
+        EXPECT_NEAR(dSum / nDark, dCentre, 2.0 * dRatio) << "v " << v;
+        EXPECT_LE(dFarthest, 6.0 * dRatio) << "v " << v;
     }
     m_view.makeCurrent();
     glDeleteTextures(1, &uiTexture);
+    glUseProgram(0);
+    DeleteShaderPrograms();
     m_view.doneCurrent();
     State().m_pMaterial = nullptr;
+}
+} // namespace
+
+namespace
+{
+bool AnyPixelNear(const QImage& image, const QPoint& pt, int nRadius, const std::function<bool(QRgb)>& fnIs)
+{
+    for (int y = pt.y() - nRadius; y <= pt.y() + nRadius; ++y)
+        for (int x = pt.x() - nRadius; x <= pt.x() + nRadius; ++x)
+            if (image.valid(x, y) && fnIs(image.pixel(x, y)))
+                return true;
+    return false;
+}
+
+TEST_F(OptimalMeshWidgetGl, DrawsTheMeshInCyanAndPointsInTheirMarkerColours)
+{
+    State().m_eMode = 2;
+    State().m_vecPoints = {OxaVec3(0.5f, 0.25f, 0.0f), OxaVec3(0.2f, 0.8f, 0.0f), OxaVec3(0.8f, 0.8f, 0.0f)};
+    State().m_vecSelectedPoints.assign(3, false);
+    State().m_nActivePoint = 2;
+    State().m_vecMeshVertices = {OxaVec3(0.1f, 0.1f, 0.0f), OxaVec3(0.9f, 0.1f, 0.0f), OxaVec3(0.5f, 0.6f, 0.0f)};
+    State().m_vecMeshIndices = {0, 1, 2};
+    const QImage image = Paint();
+    SaveTestArtifact(image, "cutout-view-mesh-and-markers");
+    const double dRatio = m_view.devicePixelRatioF();
+    auto at = [&](float u, float v) { return At(u, v) * dRatio; };
+    auto cyan = [](QRgb c) { return qRed(c) < 60 && qGreen(c) > 200 && qBlue(c) > 200; };
+    auto red = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 70 && qBlue(c) < 70; };
+    auto white = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; };
+    auto yellow = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 100; };
+    auto grey = [](QRgb c) { return std::abs(qRed(c) - qBlue(c)) < 10 && std::abs(qGreen(c) - qBlue(c)) < 10; };
+    struct SCase
+    {
+            const char* m_szWhat;
+            float m_fU, m_fV;
+            std::function<bool(QRgb)> m_fnIs;
+    };
+    const SCase aCases[] = {{"base edge", 0.5f, 0.1f, cyan},
+                            {"slanted edge", 0.3f, 0.35f, cyan},
+                            {"pivot", 0.5f, 0.25f, white},
+                            {"point", 0.2f, 0.8f, red},
+                            {"point under the mouse", 0.8f, 0.8f, yellow},
+                            {"inside the triangle", 0.4f, 0.3f, grey}};
+    for (const SCase& c : aCases)
+    {
+        const QPoint pt = at(c.m_fU, c.m_fV);
+        EXPECT_TRUE(AnyPixelNear(image, pt, 1, c.m_fnIs))
+            << c.m_szWhat << ": " << std::hex << image.pixel(pt.x(), pt.y());
+    }
+
+    // "Always" flags the triangle: it is filled in yellow over its own corners only.
+    State().m_nUVWarnings = 3;
+    const QImage warned = Paint();
+    SaveTestArtifact(warned, "cutout-view-uv-warning");
+    const QRgb rgbInside = warned.pixel(at(0.4f, 0.3f));
+    const QRgb rgbOutside = warned.pixel(at(0.05f, 0.03f));
+    EXPECT_GT(qRed(rgbInside) - qBlue(rgbInside), 20) << std::hex << rgbInside;
+    EXPECT_TRUE(grey(rgbOutside)) << std::hex << rgbOutside;
+}
+} // namespace
+
+namespace
+{
+// Colour and opacity of the main texture: the opacity is multiplied onto the colour, so transparent texels show black
+// and opaque ones their colour.
+TEST_F(OptimalMeshWidgetGl, OpacityIsMultipliedOntoTheColour)
+{
+    CAssets& assets = m_model.GetAssets();
+    assets.m_asMaterials.clear();
+    std::string strName = "Leaf";
+    CAssets::SMaterial& sLeaf = assets.m_asMaterials[size_t(assets.AddMaterial(strName, -1))];
+    for (SMaterialMap& map : sLeaf.Maps)
+    {
+        map.ColorX = 1.0f;
+        map.ColorY = 1.0f;
+        map.ColorZ = 1.0f;
+    }
+    m_view.makeCurrent();
+    DeleteShaderPrograms();
+    ASSERT_TRUE(m_model.LoadShaders()) << m_sysApp.GetPrintedText();
+    // 2 x 2 texels of one green; the left column opaque, the right one transparent.
+    const uint8_t auTexels[16] = {40, 200, 40, 255, 40, 200, 40, 0, 40, 200, 40, 255, 40, 200, 40, 0};
+    GLuint uiTexture = 0;
+    glGenTextures(1, &uiTexture);
+    glBindTexture(GL_TEXTURE_2D, uiTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, auTexels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_view.doneCurrent();
+    sLeaf.PackedTextures[0] = uiTexture;
+    State().m_pMaterial = &sLeaf;
+    State().m_eMode = 2;
+    State().m_vecPoints.assign(1, OxaVec3(0.5f, 0.05f, 0.0f));
+    State().m_vecMask.clear();
+
+    struct SCase
+    {
+            bool m_bColor, m_bOpacity;
+            QRgb m_rgbOpaque, m_rgbTransparent;
+    };
+    const SCase aCases[] = {{true, true, qRgb(40, 200, 40), qRgb(0, 0, 0)},
+                            {true, false, qRgb(40, 200, 40), qRgb(40, 200, 40)},
+                            {false, true, qRgb(255, 255, 255), qRgb(0, 0, 0)}};
+    const double dRatio = m_view.devicePixelRatioF();
+    for (const SCase& c : aCases)
+    {
+        State().m_bShowColor = c.m_bColor;
+        State().m_bShowOpacity = c.m_bOpacity;
+        const QImage image = Paint();
+        const QPoint ptOpaque = At(0.25f, 0.6f) * dRatio;
+        const QPoint ptTransparent = At(0.75f, 0.6f) * dRatio;
+        const QRgb rgbOpaque = image.pixel(ptOpaque);
+        const QRgb rgbTransparent = image.pixel(ptTransparent);
+        for (const auto& [rgbSeen, rgbWanted] : {std::pair{rgbOpaque, c.m_rgbOpaque}, {rgbTransparent, c.m_rgbTransparent}})
+        {
+            // The framebuffer stays opaque: nothing behind the view shows through a transparent texel.
+            EXPECT_EQ(qAlpha(rgbSeen), 255) << c.m_bColor << c.m_bOpacity;
+            EXPECT_NEAR(qRed(rgbSeen), qRed(rgbWanted), 3) << c.m_bColor << c.m_bOpacity << std::hex << " " << rgbSeen;
+            EXPECT_NEAR(qGreen(rgbSeen), qGreen(rgbWanted), 3) << c.m_bColor << c.m_bOpacity << std::hex << " " << rgbSeen;
+            EXPECT_NEAR(qBlue(rgbSeen), qBlue(rgbWanted), 3) << c.m_bColor << c.m_bOpacity << std::hex << " " << rgbSeen;
+        }
+    }
+    SaveTestArtifact(Paint(), "cutout-view-opacity");
+    m_view.makeCurrent();
+    glDeleteTextures(1, &uiTexture);
+    glUseProgram(0);
+    DeleteShaderPrograms();
+    m_view.doneCurrent();
+    State().m_pMaterial = nullptr;
+}
+} // namespace
+
+namespace
+{
+// Without a material the view shows its clear colour and the checkerboard from the origin (the bottom-left corner):
+// 7 x 7 pixel cells, the lighter grey where column + row is odd. In tool 0 the straighten handles are white, the
+// active one yellow.
+TEST_F(OptimalMeshWidgetGl, CheckerboardFromTheOriginAndStraightenHandleColours)
+{
+    State().m_pMaterial = nullptr;
+    State().m_eMode = 2;
+    State().m_vecPoints.clear();
+    const QImage image = Paint();
+    const int nBottom = image.height() - 1;
+    struct SCell
+    {
+            int m_nColumn, m_nRow, m_nGrey;
+    };
+    // 0.35 and 0.4 of 255.
+    const SCell aCells[] = {{0, 0, 89}, {1, 0, 102}, {0, 1, 102}, {1, 1, 89}, {2, 0, 89}, {3, 2, 102}};
+    for (const SCell& c : aCells)
+    {
+        const QRgb rgb = image.pixel(c.m_nColumn * 7 + 3, nBottom - (c.m_nRow * 7 + 3));
+        EXPECT_NEAR(qGray(rgb), c.m_nGrey, 2) << c.m_nColumn << ", " << c.m_nRow;
+    }
+
+    State().m_eMode = 0;
+    State().m_nActivePoint = 2;
+    m_view.UpdateStraighten();
+    const QImage handles = Paint();
+    SaveTestArtifact(handles, "cutout-view-straighten-handles");
+    const double dRatio = m_view.devicePixelRatioF();
+    // Blended at 0.75 over the band: white keeps its blue, yellow loses it.
+    for (int k = 0; k < 5; ++k)
+    {
+        QPoint pt = At(State().m_avStraighten[k].x, State().m_avStraighten[k].y) * dRatio;
+        pt = QPoint(std::clamp(pt.x(), 2, handles.width() - 3), std::clamp(pt.y(), 2, handles.height() - 3));
+        const QRgb rgb = handles.pixel(pt);
+        EXPECT_GT(qRed(rgb), 150) << "handle " << k;
+        EXPECT_GT(qGreen(rgb), 180) << "handle " << k;
+        if (k == 2)
+            EXPECT_LT(qBlue(rgb), 120) << "handle " << k;
+        else
+            EXPECT_GT(qBlue(rgb), 180) << "handle " << k;
+    }
 }
 } // namespace

@@ -226,6 +226,10 @@ void COptimalMeshWidget::DrawBackground()
     const float afBorder[4] = {0.0f, 0.6f, 0.6f, 1.0f};
     const float afNoBorder[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float afMatrix[16];
+    // The texture's alpha stays out of the framebuffer: the view shows colour times opacity on the opaque clear,
+    // as the window composes it and as a grab of the view reads it, instead of letting what lies behind the view
+    // show through transparent texels.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     auto drawWith = [&](uint32_t uiTexture) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, uiTexture);
@@ -277,6 +281,7 @@ void COptimalMeshWidget::DrawBackground()
             glDisable(GL_BLEND);
         }
     }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -472,7 +477,8 @@ void COptimalMeshWidget::DrawEditing()
     for (size_t i = 0; i < s.m_vecPoints.size(); ++i)
     {
         const bool bHighlight =
-            (s.m_eMode == 1 && s.m_vecSelectedPoints[i]) || (s.m_eMode == 2 && s.m_nActivePoint == int(i));
+            (s.m_eMode == 1 && i < s.m_vecSelectedPoints.size() && s.m_vecSelectedPoints[i]) ||
+            (s.m_eMode == 2 && s.m_nActivePoint == int(i));
         const OxaVec3 p = ToScreen(s.m_vecPoints[i]);
         DrawMarker(true, p.x, p.y, i == 0 ? 10.0f : 7.0f, bHighlight ? afHighlight : (i == 0 ? afPivot : afPoint));
     }
@@ -530,7 +536,8 @@ void COptimalMeshWidget::DrawEditing()
         {
             const bool bFirst = n % 2 == 0;
             const bool bHighlight =
-                (s.m_eMode == 1 && s.m_vecSelectedAnchors[n]) || (s.m_eMode == 6 && s.m_nActiveAnchor == int(n));
+                (s.m_eMode == 1 && n < s.m_vecSelectedAnchors.size() && s.m_vecSelectedAnchors[n]) ||
+                (s.m_eMode == 6 && s.m_nActiveAnchor == int(n));
             const OxaVec3 p = ToScreen(s.m_vecAnchors[n]);
             DrawMarker(true, p.x, p.y, bFirst ? 7.0f : 5.25f, bHighlight ? afHighlight : (bFirst ? afFirst : afSecond));
         }
