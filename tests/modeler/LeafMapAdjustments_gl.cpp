@@ -87,8 +87,8 @@ class LeafMapAdjustmentsGl : public CGlSizedFramebufferFixture
             pProjection->SetOrthographicView(vecCenter, OxaVec3(0, 1, 0), OxaVec3(0, 0, 1), fSize,
                                              4.0f * (box.m_vecMax - box.m_vecMin).Length() + 1.0f);
             // A light from the viewer and a sky, horizon and ground ambient, so that the cards show their colours.
-            const float afLight[] = {0.0f, 1.0f, 0.0f, 0.0f, 0.6f, 0.7f, 0.9f, 0.0f, 0.5f, 0.5f, 0.5f, 0.0f,
-                                     0.2f, 0.2f, 0.15f, 0.0f, 0.6f, 1.0f, 1.0f, 0.95f, 1.0f};
+            const float afLight[] = {0.0f, 1.0f, 0.0f, 0.0f,  0.6f, 0.7f, 0.9f, 0.0f, 0.5f,  0.5f, 0.5f,
+                                     0.0f, 0.2f, 0.2f, 0.15f, 0.0f, 0.6f, 1.0f, 1.0f, 0.95f, 1.0f};
             for (int i = 0; i < static_cast<int>(std::size(afLight)); ++i)
                 ShaderBlockFloat(106 + i) = afLight[i];
             m_sysApp.Clear();
