@@ -83,13 +83,8 @@ vec3 EnvironmentColor()
 }
 #endif
 
-#ifdef SHADER_TEXTURE_PREVIEW
-// The texture previews (asset panes, map editor, cut-out editor, unwrap preview) write into the block: floats
-// 140-142 a colour multiplier, 178-193 the colour and 194-209 the alpha adjustment of the texture (each as
-// SMaterialMap::GetAdjustmentMatrix lays it out; identity leaves the texel as it is) and 407-410 the texture
-// rectangle (u from, u to, v from, v to; 0, 1, 0, 1 for the whole texture). Attribute 4 is the texture
-// coordinate, attribute 5 a colour added to the result with an alpha that scales it.
-float PreviewFloat(int n)
+// Float n of the block "CB".
+float BlockFloat(int n)
 {
     int nRegister = n / 4;
     int nComponent = n - 4 * nRegister;
@@ -97,17 +92,34 @@ float PreviewFloat(int n)
     return nComponent == 0 ? v.x : (nComponent == 1 ? v.y : (nComponent == 2 ? v.z : v.w));
 }
 
-// Range normalisation, contrast, brightness, saturation, per-channel offsets, inversion and the output range.
-vec3 PreviewAdjust(int nFirst, vec3 v)
+// A map's colour adjustment: the 16 floats from nFirst as SMaterialMap::GetAdjustmentMatrix lays them out. The
+// identity (bit 3 of entry 12 aside, which no view applies) leaves the texel exactly as it is, so a map without
+// adjustments draws as its texture.
+bool IsIdentityAdjustment(int nFirst)
 {
-    v = (v + PreviewFloat(nFirst + 4)) * PreviewFloat(nFirst);
-    v = (v - 0.5) * PreviewFloat(nFirst + 5) + 0.5;
-    v = v + PreviewFloat(nFirst + 9);
+    for (int i = 0; i < 16; ++i)
+    {
+        float f = i == 12 ? mod(BlockFloat(nFirst + i), 8.0) : BlockFloat(nFirst + i);
+        float fIdentity = i == 0 || i == 5 || i == 10 || i == 15 ? 1.0 : 0.0;
+        if (f != fIdentity)
+            return false;
+    }
+    return true;
+}
+
+// Range normalisation, contrast, brightness, saturation, per-channel offsets, inversion and the output range.
+vec3 AdjustMapColor(int nFirst, vec3 v)
+{
+    if (IsIdentityAdjustment(nFirst))
+        return v;
+    v = (v + BlockFloat(nFirst + 4)) * BlockFloat(nFirst);
+    v = (v - 0.5) * BlockFloat(nFirst + 5) + 0.5;
+    v = v + BlockFloat(nFirst + 9);
     float fLuminance = dot(v, vec3(0.2126, 0.7152, 0.0722));
-    v = mix(vec3(fLuminance), v, PreviewFloat(nFirst + 10));
-    v = v + vec3(PreviewFloat(nFirst + 3), PreviewFloat(nFirst + 7), PreviewFloat(nFirst + 11));
-    // Bits 0-2 invert red, green and blue; bit 3 (conversion to linear colour) does not apply to a preview.
-    float fBits = PreviewFloat(nFirst + 12);
+    v = mix(vec3(fLuminance), v, BlockFloat(nFirst + 10));
+    v = v + vec3(BlockFloat(nFirst + 3), BlockFloat(nFirst + 7), BlockFloat(nFirst + 11));
+    // Bits 0-2 invert red, green and blue; bit 3 (conversion to linear colour) applies to baked textures only.
+    float fBits = BlockFloat(nFirst + 12);
     if (mod(fBits, 2.0) >= 1.0)
         v.r = 1.0 - v.r;
     if (mod(floor(fBits / 2.0), 2.0) >= 1.0)
@@ -115,23 +127,36 @@ vec3 PreviewAdjust(int nFirst, vec3 v)
     if (mod(floor(fBits / 4.0), 2.0) >= 1.0)
         v.b = 1.0 - v.b;
     v = clamp(v, 0.0, 1.0);
-    return mix(vec3(PreviewFloat(nFirst + 14)), vec3(PreviewFloat(nFirst + 15)), v);
+    return mix(vec3(BlockFloat(nFirst + 14)), vec3(BlockFloat(nFirst + 15)), v);
 }
 
+// A packed texel through the adjustments of its colour part (floats nFirst to nFirst + 15) and of its alpha part
+// (the next 16 floats).
+vec4 AdjustPackedTexel(int nFirst, vec4 vTexel)
+{
+    return vec4(AdjustMapColor(nFirst, vTexel.rgb), AdjustMapColor(nFirst + 16, vec3(vTexel.a)).r);
+}
+
+#ifdef SHADER_TEXTURE_PREVIEW
+// The texture previews (asset panes, map editor, cut-out editor, unwrap preview) write into the block: floats
+// 140-142 a colour multiplier, 178-193 the colour and 194-209 the alpha adjustment of the texture (each as
+// SMaterialMap::GetAdjustmentMatrix lays it out; identity leaves the texel as it is) and 407-410 the texture
+// rectangle (u from, u to, v from, v to; 0, 1, 0, 1 for the whole texture). Attribute 4 is the texture
+// coordinate, attribute 5 a colour added to the result with an alpha that scales it.
 vec4 PreviewColor()
 {
-    vec2 vUv = vec2(mix(PreviewFloat(407), PreviewFloat(408), v_vTexCoords.x),
-                    mix(PreviewFloat(409), PreviewFloat(410), v_vTexCoords.y));
-    vec4 vTexel = texture2D(g_samColorOpacity, vUv);
-    vec3 vColor = PreviewAdjust(178, vTexel.rgb);
-    float fAlpha = PreviewAdjust(194, vec3(vTexel.a)).r;
+    vec2 vUv = vec2(mix(BlockFloat(407), BlockFloat(408), v_vTexCoords.x),
+                    mix(BlockFloat(409), BlockFloat(410), v_vTexCoords.y));
+    vec4 vAdjusted = AdjustPackedTexel(178, texture2D(g_samColorOpacity, vUv));
+    vec3 vColor = vAdjusted.rgb;
+    float fAlpha = vAdjusted.a;
     // A matrix asking to show the alpha part turns the adjusted alpha into an opaque grey.
-    if (PreviewFloat(178 + 8) > 0.5 || PreviewFloat(194 + 8) > 0.5)
+    if (BlockFloat(178 + 8) > 0.5 || BlockFloat(194 + 8) > 0.5)
     {
         vColor = vec3(fAlpha);
         fAlpha = 1.0;
     }
-    vec3 vMultiplier = vec3(PreviewFloat(140), PreviewFloat(141), PreviewFloat(142));
+    vec3 vMultiplier = vec3(BlockFloat(140), BlockFloat(141), BlockFloat(142));
     return vec4(vColor * vMultiplier + v_vColor.rgb, fAlpha * v_vColor.a);
 }
 #endif
@@ -157,7 +182,9 @@ void main()
     gl_FragColor = PreviewColor();
 #else
     SRenderModeInput sInput;
-    vec4 vTexel = texture2D(g_samColorOpacity, v_vTexCoords.xy);
+    // The colour and opacity texture (packed texture 0) through its two maps' adjustments, which the bound material
+    // wrote to floats 178-209.
+    vec4 vTexel = AdjustPackedTexel(178, texture2D(g_samColorOpacity, v_vTexCoords.xy));
     vec3 vNormal = length(v_vNormal) > 1e-6 ? normalize(v_vNormal) : vec3(0.0, 0.0, 1.0);
     sInput.m_vColor = vTexel.rgb * MATERIAL_COLOR.rgb;
 #ifndef MESH_GEOM

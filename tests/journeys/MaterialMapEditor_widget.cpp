@@ -1,7 +1,7 @@
 // A user edits a map of the bundled sample tree's leaf material: in the "Materials" dock with "Leaf" chosen, the
 // "Color" map's texture button opens the map editor beside it; dragging "Brightness" to the right raises the map's
-// brightness and the editor's preview of the leaf gets brighter; a click into the 3D view hides the editor;
-// Edit > Undo gives the old brightness back, in the map and in the view.
+// brightness and both the editor's preview of the leaf and the 3D view's leaves get brighter; a click into the 3D
+// view hides the editor; Edit > Undo gives the old brightness back, in the map and in the view.
 #include "JourneyFixture.h"
 #include "asset_panes/AssetMaterialPane.h"
 #include "mesh_tools/MapDialog.h"
@@ -151,11 +151,18 @@ TEST_F(MaterialMapEditorJourney, BrightnessDragBrightensTheLeavesAndUndoGivesItB
         << MeanUnderMask(previewBrighter, vecPreviewLeaf) << " after, " << dPreviewBefore << " before";
     SaveStep("3-brighter-preview", previewBrighter);
     SaveStep("3-brighter-dialog", pDialog->grab().toImage());
+    // The 3D view draws the leaves through the same adjustment: they get brighter too.
     ASSERT_TRUE(WaitUntilSettled());
-    const QImage viewAfterDrag = GrabView();
+    QImage viewAfterDrag;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            View()->update();
+            viewAfterDrag = GrabView();
+            return MeanUnderMask(viewAfterDrag, vecLeaves) > dBefore + 8.0;
+        },
+        20000))
+        << MeanUnderMask(viewAfterDrag, vecLeaves) << " after the drag, " << dBefore << " before";
     SaveStep("3-view-after-drag", viewAfterDrag);
-    RecordProperty("LeafMeanBefore", std::to_string(dBefore));
-    RecordProperty("LeafMeanAfterDrag", std::to_string(MeanUnderMask(viewAfterDrag, vecLeaves)));
 
     // A click into the 3D view gives the main window the activation: the editor hides.
     const QPoint ptEmpty(8, View()->height() - 8);
