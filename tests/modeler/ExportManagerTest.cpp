@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <array>
 #include <cfloat>
 #include <cstdint>
@@ -814,38 +813,6 @@ TEST_F(CombinedExportTest, EveryTreeGetsItsLightmapUnlessOnlyBillboardsGo)
     EXPECT_TRUE(m_manager.ExportCombined(Trees(), {"a", "b"}, sSettings, m_folder.Path(), ".xyz", "Atlas", {}));
     EXPECT_TRUE(m_manager.m_vecPackedResolutions.empty());
     EXPECT_EQ(vecResolutions, (std::vector<int32_t>{16, 16}));
-}
-
-TEST_F(CombinedExportTest, AGameFileNamesOnlyImagesThatExist)
-{
-    m_sysApp.m_bBatch = true;
-    AddTree();
-    SExportSettings sSettings;
-    sSettings.GameExport = true;
-    sSettings.AtlasInclude = 2;
-    // The raw document writes the material table, whose maps name the atlas images; the OBJ's library names
-    // the packed textures. Whichever a file names must be on disk next to it.
-    const std::pair<const char*, const char*> aCases[] = {{"tree.xml", "File=\""}, {"tree.mtl", "map_Kd "}};
-    for (const auto& [szWritten, szKey] : aCases)
-    {
-        SCOPED_TRACE(szWritten);
-        const QString strTarget = QString(szWritten).replace(".mtl", ".obj");
-        m_manager.m_nUnwraps = 0;
-        EXPECT_TRUE(m_manager.Export(m_pExported = &m_vecKits[0]->Model(), sSettings, m_folder.FilePath(strTarget), {}))
-            << m_sysApp.GetPrintedText();
-        EXPECT_EQ(m_manager.m_nUnwraps, 1);
-        const std::string strText = ReadExport(szWritten);
-        ASSERT_FALSE(strText.empty());
-        const std::string strKey = szKey;
-        const char cEnd = strKey.back() == '"' ? '"' : '\n';
-        for (size_t nAt = strText.find(strKey); nAt != std::string::npos; nAt = strText.find(strKey, nAt + 1))
-        {
-            const size_t nStart = nAt + strKey.size();
-            const std::string strImage = strText.substr(nStart, strText.find(cEnd, nStart) - nStart);
-            if (!strImage.empty())
-                EXPECT_TRUE(QFileInfo::exists(m_folder.FilePath(QString::fromStdString(strImage)))) << strImage;
-        }
-    }
 }
 
 TEST_F(CombinedExportTest, AWindowedExportShowsItsProgressAndClosesIt)

@@ -122,15 +122,6 @@ std::string AtlasFileComponent(const std::string& strName)
     return strComponent;
 }
 
-// Whether the file of a game export names the atlas images itself: the raw document (and the engine package)
-// write the material table, whose colour and opacity maps then name the atlas; every other game format packs
-// each material's own maps into textures of its own.
-bool GameFileNamesAtlasImages(const std::string& strPath)
-{
-    const std::string strExtension = ExportPathExtension(strPath);
-    return strExtension == "xml" || strExtension == "gve";
-}
-
 QWidget* ExportProgressParent()
 {
     return dynamic_cast<QWidget*>(g_pSysApp);
@@ -348,11 +339,10 @@ bool CExportManager::UnwrapGeometry(CTreeGeometry& geometry, const std::string& 
                                     const std::vector<CTreeGeometry*>& vecOthers,
                                     const std::map<std::string, SAtlasAdjustment>& mapAdjustments)
 {
-    // Most game formats name the packed textures of each material's own maps and read no atlas image: none is
-    // rendered for them. A file that names the atlas images gets them, and so does the combined export, whose
-    // atlas is the file its user names.
-    const bool bImagesRead =
-        !geometry.ExportSettings.GameExport || !vecOthers.empty() || GameFileNamesAtlasImages(strFilename);
+    // A game export takes its texture coordinates from the layout, but its files name the packed textures of
+    // each material's own maps and no step reads an atlas image: none is rendered. The combined export's atlas is
+    // the file its user names, and is rendered.
+    const bool bImagesRead = !geometry.ExportSettings.GameExport || !vecOthers.empty();
     if (geometry.UnwrapGeometry(strFilename, vecOthers, 0, false, &mapAdjustments, bImagesRead))
         return true;
     // No atlas images (no OpenGL context, or they could not be written): the files keep their own textures and
