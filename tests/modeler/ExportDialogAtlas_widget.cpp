@@ -127,7 +127,7 @@ TEST_F(ExportDialogAtlasWidget, AcceptanceAsksForTheFileAndStoresTheDialog)
     EXPECT_FALSE(settings.value("SplitterGeometry").toByteArray().isEmpty());
     settings.endGroup();
 
-    // A preset row is stored by its text; the atlas counts as shown only in Game mode.
+    // A preset row is stored by its text; a shown atlas is remembered only in Game mode.
     struct SCase
     {
             bool m_bGame;
@@ -135,7 +135,7 @@ TEST_F(ExportDialogAtlasWidget, AcceptanceAsksForTheFileAndStoresTheDialog)
             bool m_bPreset;
             bool m_bStoredShown;
     };
-    for (const SCase& c : {SCase{true, false, true, false}, SCase{false, true, false, false}})
+    for (const SCase& c : {SCase{true, true, true, true}, SCase{false, true, false, false}})
     {
         SCOPED_TRACE(c.m_bGame);
         (c.m_bGame ? pDialog->m_pGame : pDialog->m_pVFX)->click();
