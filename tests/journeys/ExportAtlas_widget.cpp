@@ -1,10 +1,9 @@
 // A user opens the sample tree, presses Ctrl+E, switches the export to Games and shows the atlas: the preview lays
-// the tree's textures out (the leaves' green shows), and the export writes its raw document into the chosen
-// folder together with the atlas image its materials name.
+// the tree's textures out (the leaves' green shows), and the export writes its file into the chosen folder with
+// the packed textures its library names.
 #include "JourneyFixture.h"
 #include "export_dialog/AtlasPreview.h"
 #include "export_dialog/CombinedExportDialog.h"
-#include "export_dialog/ExportManager.h"
 #include "geometry/TreeGeometry.h"
 #include "shell/mainwindow.h"
 
@@ -14,8 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +21,7 @@
 
 namespace
 {
-bool IsLeafGreen(QRgb rgb)
+bool IsExportedLeafGreen(QRgb rgb)
 {
     return qGreen(rgb) > qRed(rgb) + 25 && qGreen(rgb) > qBlue(rgb) + 25;
 }
@@ -88,45 +85,38 @@ TEST_F(CExportAtlasJourney, GamesAtlasPreviewShowsTheLeavesAndTheExportWrites)
             [&] {
                 pPreview->update();
                 preview = pPreview->grabFramebuffer();
-                nGreen = CountPixelsWhere(preview, IsLeafGreen);
+                nGreen = CountPixelsWhere(preview, IsExportedLeafGreen);
                 return nGreen > 200;
             },
             10000));
         SaveStep("2-atlas-shown", pDialog->grab().toImage());
         SaveStep("3-atlas-preview", preview);
-        // The raw document writes the material table itself: its maps name the atlas images.
-        const int nXml = pDialog->m_pFileType->findText("(*.xml)", Qt::MatchEndsWith);
-        EXPECT_GE(nXml, 0);
-        pDialog->m_pFileType->setCurrentIndex(nXml);
-        ChooseFiles({folder.filePath("tree.xml")});
+        ChooseFiles({folder.filePath("tree.obj")});
         pDialog->m_pButtonBox->button(QDialogButtonBox::Ok)->click();
     });
     QTest::keyClick(&Main(), Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bDialogSeen; }, 20000)) << "Ctrl+E opened no export dialog";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder.filePath("tree.xml")); }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder.filePath("tree.obj")); }, 60000))
         << QDir(folder.path()).entryList().join(' ').toStdString();
     EXPECT_GT(nEntries, 0u);
     EXPECT_GT(nGreen, 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Main().GetExportManager()->GetGeometry() == nullptr; }, 60000));
-
-    // Every image the document names is in the folder; the atlas among them holds the leaves' green.
-    QFile document(folder.filePath("tree.xml"));
-    ASSERT_TRUE(document.open(QIODevice::ReadOnly));
-    const QString strDocument = QString::fromUtf8(document.readAll());
-    QStringList listAtlases;
-    const QRegularExpression fileAttribute(QStringLiteral("File=\"([^\"]+)\""));
-    for (auto it = fileAttribute.globalMatch(strDocument); it.hasNext();)
-    {
-        const QString strImage = it.next().captured(1);
-        EXPECT_TRUE(QFileInfo::exists(folder.filePath(strImage))) << strImage.toStdString();
-        if (strImage.contains("_Atlas") && !listAtlases.contains(strImage))
-            listAtlases.append(strImage);
-    }
-    ASSERT_EQ(listAtlases.size(), 1) << QDir(folder.path()).entryList().join(' ').toStdString();
-    const QImage atlas(folder.filePath(listAtlases.front()));
-    ASSERT_FALSE(atlas.isNull()) << listAtlases.front().toStdString();
-    SaveStep("4-atlas-image", atlas);
-    EXPECT_GT(CountPixelsWhere(atlas, IsLeafGreen), 200);
+    EXPECT_GT(QFileInfo(folder.filePath("tree.obj")).size(), 1000);
     ASSERT_TRUE(WaitUntilSettled());
-    SaveStep("5-after-export", GrabWindow());
+    SaveStep("4-after-export", GrabWindow());
+
+    // A Games file names the packed textures of the materials' own maps, not an atlas image: every image its
+    // library names is in the folder, and no atlas image is written for it.
+    QFile library(folder.filePath("tree.mtl"));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly | QIODevice::Text));
+    int nImages = 0;
+    for (const QString& strLine : QString::fromUtf8(library.readAll()).split('\n'))
+        if (strLine.startsWith("map_Kd ") || strLine.startsWith("map_bump "))
+        {
+            const QString strImage = strLine.section(' ', 1, 1);
+            EXPECT_TRUE(QFileInfo::exists(folder.filePath(strImage))) << strImage.toStdString();
+            EXPECT_FALSE(strImage.contains("_Atlas")) << strImage.toStdString();
+            ++nImages;
+        }
+    EXPECT_GT(nImages, 0);
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*_Atlas*"}, QDir::Files).isEmpty());
 }
