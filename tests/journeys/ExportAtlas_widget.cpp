@@ -1,5 +1,6 @@
 // A user opens the sample tree, presses Ctrl+E, switches the export to Games and shows the atlas: the preview lays
-// the tree's textures out (the leaves' green shows), and the export writes its file into the chosen folder.
+// the tree's textures out (the leaves' green shows), and the export writes its file into the chosen folder with
+// the packed textures its library names.
 #include "JourneyFixture.h"
 #include "export_dialog/AtlasPreview.h"
 #include "export_dialog/CombinedExportDialog.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -19,7 +21,7 @@
 
 namespace
 {
-bool IsAtlasLeafGreen(QRgb rgb)
+bool IsExportedLeafGreen(QRgb rgb)
 {
     return qGreen(rgb) > qRed(rgb) + 25 && qGreen(rgb) > qBlue(rgb) + 25;
 }
@@ -83,7 +85,7 @@ TEST_F(CExportAtlasJourney, GamesAtlasPreviewShowsTheLeavesAndTheExportWrites)
             [&] {
                 pPreview->update();
                 preview = pPreview->grabFramebuffer();
-                nGreen = CountPixelsWhere(preview, IsAtlasLeafGreen);
+                nGreen = CountPixelsWhere(preview, IsExportedLeafGreen);
                 return nGreen > 200;
             },
             10000));
@@ -101,4 +103,20 @@ TEST_F(CExportAtlasJourney, GamesAtlasPreviewShowsTheLeavesAndTheExportWrites)
     EXPECT_GT(QFileInfo(folder.filePath("tree.obj")).size(), 1000);
     ASSERT_TRUE(WaitUntilSettled());
     SaveStep("4-after-export", GrabWindow());
+
+    // A Games file names the packed textures of the materials' own maps, not an atlas image: every image its
+    // library names is in the folder, and no atlas image is written for it.
+    QFile library(folder.filePath("tree.mtl"));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly | QIODevice::Text));
+    int nImages = 0;
+    for (const QString& strLine : QString::fromUtf8(library.readAll()).split('\n'))
+        if (strLine.startsWith("map_Kd ") || strLine.startsWith("map_bump "))
+        {
+            const QString strImage = strLine.section(' ', 1, 1);
+            EXPECT_TRUE(QFileInfo::exists(folder.filePath(strImage))) << strImage.toStdString();
+            EXPECT_FALSE(strImage.contains("_Atlas")) << strImage.toStdString();
+            ++nImages;
+        }
+    EXPECT_GT(nImages, 0);
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*_Atlas*"}, QDir::Files).isEmpty());
 }

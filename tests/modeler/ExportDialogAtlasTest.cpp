@@ -181,6 +181,11 @@ TEST_F(ExportDialogAtlasTest, OneTreeOrNoCombiningTakesTheSingleCase)
         EXPECT_EQ(Describe(*pPreview).Materials.count(0), 1u);
         EXPECT_EQ(pPreview->Model, Trees().front());
         EXPECT_FALSE(pDialog->m_pAtlasPreview->m_mapEntries.empty());
+        // Laid out for the preview: the items carry the coordinates the preview draws them with.
+        size_t nWithCoords = 0;
+        for (const auto& pItem : pPreview->Items)
+            nWithCoords += pItem->PreviewCoords.empty() ? 0 : 1;
+        EXPECT_GT(nWithCoords, 0u);
         // The combo offers the default atlas and the named one the material asks for.
         ASSERT_EQ(pDialog->m_pAtlasChoice->count(), 2);
         EXPECT_EQ(pDialog->m_pAtlasChoice->itemText(0), "Default");

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -124,6 +125,34 @@ TEST_F(ExportDialogAtlasWidget, AcceptanceAsksForTheFileAndStoresTheDialog)
     EXPECT_TRUE(settings.contains("AtlasInclude"));
     EXPECT_FALSE(settings.value("Geometry").toByteArray().isEmpty());
     EXPECT_FALSE(settings.value("SplitterGeometry").toByteArray().isEmpty());
+    settings.endGroup();
+
+    // A preset row is stored by its text; a shown atlas is remembered only in Game mode.
+    struct SCase
+    {
+            bool m_bGame;
+            bool m_bShown;
+            bool m_bPreset;
+            bool m_bStoredShown;
+    };
+    for (const SCase& c : {SCase{true, true, true, true}, SCase{false, true, false, false}})
+    {
+        SCOPED_TRACE(c.m_bGame);
+        (c.m_bGame ? pDialog->m_pGame : pDialog->m_pVFX)->click();
+        pDialog->m_pShowAtlas->setChecked(c.m_bShown);
+        {
+            const QSignalBlocker blocker(pDialog->m_pPresetList);
+            if (c.m_bPreset)
+                pDialog->m_pPresetList->addItem("Mine");
+            pDialog->m_pPresetList->setCurrentRow(c.m_bPreset ? pDialog->m_pPresetList->count() - 1 : 0);
+        }
+        pDialog->m_pButtonBox->button(QDialogButtonBox::Ok)->click();
+        QSettings stored;
+        stored.beginGroup("ExportMeshDialogCombined");
+        EXPECT_EQ(stored.value("Game").toBool(), c.m_bGame);
+        EXPECT_EQ(stored.value("ShowAtlas").toBool(), c.m_bStoredShown);
+        EXPECT_EQ(stored.value("Preset").toString(), c.m_bPreset ? QString("Mine") : QString());
+    }
     m_sysApp.m_pDocument = nullptr;
 }
 } // namespace

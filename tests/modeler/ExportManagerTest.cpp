@@ -814,3 +814,30 @@ TEST_F(CombinedExportTest, EveryTreeGetsItsLightmapUnlessOnlyBillboardsGo)
     EXPECT_TRUE(m_manager.m_vecPackedResolutions.empty());
     EXPECT_EQ(vecResolutions, (std::vector<int32_t>{16, 16}));
 }
+
+TEST_F(CombinedExportTest, AWindowedExportShowsItsProgressAndClosesIt)
+{
+    AddTree();
+    AddTree();
+    CRecordingExporter exporter(false, "xyz");
+    bool bShownDuring = true;
+    exporter.m_pfnDuring = [&] {
+        bShownDuring = bShownDuring && m_manager.IsProgressShown() && QApplication::overrideCursor() != nullptr;
+    };
+    // A growth export leaves every tree's timeline at its start again.
+    for (CTreeModel* pTree : Trees())
+        pTree->m_sTimelineData.m_uiCurrentFrame = 7;
+    SExportSettings sSettings;
+    sSettings.AnimationGrowth = true;
+    const int nRedrawsBefore = m_sysApp.GetRedrawAllCount();
+    EXPECT_TRUE(m_manager.ExportCombined(Trees(), {"a", "b"}, sSettings, m_folder.Path(), ".xyz", "Atlas", {}));
+    for (CTreeModel* pTree : Trees())
+        EXPECT_EQ(pTree->m_sTimelineData.m_uiCurrentFrame, 0u);
+    EXPECT_EQ(exporter.m_nCalls, 2);
+    EXPECT_TRUE(bShownDuring);
+    // Afterwards the window is gone, the cursor is back and the views draw the trees as they are again.
+    EXPECT_EQ(m_manager.GetProgressDialog(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_GT(m_sysApp.GetRedrawAllCount(), nRedrawsBefore);
+    EXPECT_EQ(m_sysApp.GetExportGeometry(), nullptr);
+}
