@@ -54,6 +54,9 @@ class COptimalMeshWidget : public QOpenGLWidget
         float PixelRatio() const;
         // The brush radius in view pixels.
         float BrushRadius() const;
+        // The cells of an n x n image that a brush stamp at c (window device pixels) can touch: its box grown by
+        // fReach + 2 pixels, in view space, clamped to the image.
+        void StampCellRange(const OxaVec3& c, float fReach, size_t n, int& nC0, int& nC1, int& nR0, int& nR1) const;
         // The view size in view pixels.
         float ViewWidth() const;
         float ViewHeight() const;

@@ -680,6 +680,17 @@ void COptimalMeshWidget::paintGL()
     glPopAttrib();
 }
 
+void COptimalMeshWidget::StampCellRange(const OxaVec3& c, float fReach, size_t n, int& nC0, int& nC1, int& nR0,
+                                        int& nR1) const
+{
+    const OxaVec3 lo = ToView(OxaVec3(c.x - fReach - 2.0f, c.y - fReach - 2.0f, 0.0f));
+    const OxaVec3 hi = ToView(OxaVec3(c.x + fReach + 2.0f, c.y + fReach + 2.0f, 0.0f));
+    nC0 = std::clamp(int(std::floor(std::min(lo.x, hi.x) * float(n))), 0, int(n) - 1);
+    nC1 = std::clamp(int(std::floor(std::max(lo.x, hi.x) * float(n))), 0, int(n) - 1);
+    nR0 = std::clamp(int(std::floor(std::min(lo.y, hi.y) * float(n))), 0, int(n) - 1);
+    nR1 = std::clamp(int(std::floor(std::max(lo.y, hi.y) * float(n))), 0, int(n) - 1);
+}
+
 void COptimalMeshWidget::PaintMask(bool bKeep, const OxaVec3& a, const OxaVec3& b)
 {
     SCutoutEditorState& s = m_sState;
@@ -691,12 +702,8 @@ void COptimalMeshWidget::PaintMask(bool bKeep, const OxaVec3& a, const OxaVec3& 
         for (int i = 0; i <= k; ++i)
         {
             const OxaVec3 c = a + (b - a) * (float(i) / float(k));
-            const OxaVec3 lo = ToView(OxaVec3(c.x - r - 2.0f, c.y - r - 2.0f, 0.0f));
-            const OxaVec3 hi = ToView(OxaVec3(c.x + r + 2.0f, c.y + r + 2.0f, 0.0f));
-            const int nC0 = std::clamp(int(std::floor(std::min(lo.x, hi.x) * float(n))), 0, int(n) - 1);
-            const int nC1 = std::clamp(int(std::floor(std::max(lo.x, hi.x) * float(n))), 0, int(n) - 1);
-            const int nR0 = std::clamp(int(std::floor(std::min(lo.y, hi.y) * float(n))), 0, int(n) - 1);
-            const int nR1 = std::clamp(int(std::floor(std::max(lo.y, hi.y) * float(n))), 0, int(n) - 1);
+            int nC0 = 0, nC1 = 0, nR0 = 0, nR1 = 0;
+            StampCellRange(c, r, n, nC0, nC1, nR0, nR1);
             for (int row = nR0; row <= nR1; ++row)
                 for (int col = nC0; col <= nC1; ++col)
                 {
@@ -728,12 +735,8 @@ void COptimalMeshWidget::PaintStroke(const OxaVec3& a, const OxaVec3& b)
         for (int i = 0; i <= k; ++i)
         {
             const OxaVec3 c = a + (b - a) * (float(i) / float(k));
-            const OxaVec3 lo = ToView(OxaVec3(c.x - ro - 2.0f, c.y - ro - 2.0f, 0.0f));
-            const OxaVec3 hi = ToView(OxaVec3(c.x + ro + 2.0f, c.y + ro + 2.0f, 0.0f));
-            const int nC0 = std::clamp(int(std::floor(std::min(lo.x, hi.x) * float(n))), 0, int(n) - 1);
-            const int nC1 = std::clamp(int(std::floor(std::max(lo.x, hi.x) * float(n))), 0, int(n) - 1);
-            const int nR0 = std::clamp(int(std::floor(std::min(lo.y, hi.y) * float(n))), 0, int(n) - 1);
-            const int nR1 = std::clamp(int(std::floor(std::max(lo.y, hi.y) * float(n))), 0, int(n) - 1);
+            int nC0 = 0, nC1 = 0, nR0 = 0, nR1 = 0;
+            StampCellRange(c, ro, n, nC0, nC1, nR0, nR1);
             for (int row = nR0; row <= nR1; ++row)
                 for (int col = nC0; col <= nC1; ++col)
                 {
