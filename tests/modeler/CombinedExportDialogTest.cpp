@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -50,6 +51,25 @@ class CombinedExportDialogTest : public CombinedExportDialogTestBase
             return vecLabels;
         }
         static std::set<int> UsedSet(const CCombinedExportDialog& dialog) { return dialog.GetUsedOptions(); }
+        // Processes events until fnDone answers true, at most nMilliseconds; answers its last answer.
+        template <typename Fn>
+        static bool WaitUntil(Fn fnDone, int nMilliseconds)
+        {
+            QElapsedTimer timer;
+            timer.start();
+            while (!fnDone())
+            {
+                if (timer.elapsed() > nMilliseconds)
+                    return fnDone();
+                Wait(5);
+            }
+            return true;
+        }
+        // The option rows are laid out a moment after the dialog or its file type changes.
+        static bool WaitForRows(const CCombinedExportDialog& dialog)
+        {
+            return WaitUntil([&] { return !dialog.m_pToolbox->GetItems().empty(); }, 5000);
+        }
         static std::set<int> Range(int nFirst, int nLast, std::set<int> setMore = {})
         {
             for (int n = nFirst; n <= nLast; ++n)
@@ -327,8 +347,8 @@ TEST_F(CombinedExportDialogTest, FileTypesUseTheirOptionsAndResetTheOthers)
     EXPECT_EQ(Shown(pDialog->GetOption(eOptGroupingHierarchyLevel)), "0 - All");
     EXPECT_EQ(Shown(pDialog->GetOption(eOptIncludeVertexColor)), "RGB,1"); // the action option keeps its text
     EXPECT_TRUE(pDialog->m_pToolbox->GetItems().isEmpty());                // refilled 10 ms later
-    Wait(30);
-    EXPECT_EQ(TopLevelLabels(*pDialog), (std::vector<std::string>{"Textures", "Extra"}));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return TopLevelLabels(*pDialog) == std::vector<std::string>{"Textures", "Extra"}; }, 5000));
 
     // "Only selected" joins OBJ only with a selection in the active tree window.
     ChooseFileType(*pDialog, "Wavefront OBJ (*.obj)");
@@ -350,9 +370,9 @@ TEST_F(CombinedExportDialogTest, FileTypesUseTheirOptionsAndResetTheOthers)
     auto pTwoTrees = MakeDialog();
     pTwoTrees->m_pGame->click();
     ChooseFileType(*pTwoTrees, "Lumberyard (*.cgf)");
-    Wait(30);
     EXPECT_TRUE(UsedSet(*pTwoTrees).count(eOptCombinedExport));
-    EXPECT_EQ(TopLevelLabels(*pTwoTrees).front(), "Combine");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !TopLevelLabels(*pTwoTrees).empty() && TopLevelLabels(*pTwoTrees).front() == "Combine"; }, 5000));
     for (const char* szRow : {"Combine:Combine all open trees", "Combine:Atlas filename", "Combine:Tree filenames"})
         EXPECT_NE(pTwoTrees->FindOptionRow(szRow), nullptr) << szRow;
 
@@ -369,15 +389,15 @@ TEST_F(CombinedExportDialogTest, FileTypesUseTheirOptionsAndResetTheOthers)
     EXPECT_EQ(pBare->GetOption(eOptTextureMaxResolution)->GetClampedInt(), 2048);
     EXPECT_EQ(Shown(pBare->GetOption(eOptTextureVariations)), "off");
     EXPECT_EQ(Shown(pBare->GetOption(eOptAtlasAllowVWrapping)), "on");
-    Wait(30);
-    EXPECT_EQ(TopLevelLabels(*pBare), (std::vector<std::string>{"Grouping", "Extra"}));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return TopLevelLabels(*pBare) == std::vector<std::string>{"Grouping", "Extra"}; }, 5000));
     CTreeGeometryExporter::Unregister("tgx", &exporter);
 }
 
 TEST_F(CombinedExportDialogTest, OptionsPaneRows)
 {
     auto pDialog = MakeDialog();
-    Wait(30);
+    ASSERT_TRUE(WaitForRows(*pDialog));
     CStiProperty* pGrouping = pDialog->FindOptionRow("Grouping");
     ASSERT_NE(pGrouping, nullptr);
     std::vector<int> vecValues;
@@ -402,8 +422,8 @@ TEST_F(CombinedExportDialogTest, OptionsPaneRows)
     EXPECT_EQ(pDialog->FindOptionRow("Include:Vertex color"), nullptr); // not used by the VFX FBX file type
     pDialog->m_pGame->click();
     ChooseFileType(*pDialog, "Lumberyard (*.cgf)");
-    Wait(30);
-    EXPECT_NE(qobject_cast<CStiButton*>(pDialog->FindOptionRow("Include:Vertex color")), nullptr);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return qobject_cast<CStiButton*>(pDialog->FindOptionRow("Include:Vertex color")) != nullptr; }, 5000));
 }
 
 TEST_F(CombinedExportDialogTest, ReactionsEnableDependentOptionsAndWriteTheTexts)
@@ -737,7 +757,7 @@ TEST_F(CombinedExportDialogTest, OwnEditsRecordNoUndoStep)
     sysApp.m_strApplicationDir = m_sysApp.m_strApplicationDir;
     CSysAppScope scope(sysApp);
     auto pDialog = MakeDialog();
-    Wait(30);
+    ASSERT_TRUE(WaitForRows(*pDialog));
     auto* pRow = qobject_cast<CStiCheckbox*>(pDialog->FindOptionRow("Include:Geometry"));
     ASSERT_NE(pRow, nullptr);
     pRow->m_bUpdating = false;

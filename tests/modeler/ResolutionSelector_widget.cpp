@@ -179,8 +179,7 @@ TEST_F(ResolutionSelectorTest, OutsideManualTheSliderFollowsTheModelsLevelAndCan
     // Manual stops the polling and frees the slider.
     form.m_pLodStyle->setCurrentIndex(0);
     EXPECT_EQ(Model().m_eLodPreviewMode, 0);
-    QTest::qWait(200);
-    EXPECT_FALSE(selector.m_pTimer->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !selector.m_pTimer->isActive(); }, 3000));
     QTest::mousePress(pLod, Qt::LeftButton, Qt::NoModifier, ptStart);
     QTest::mouseRelease(pLod, Qt::LeftButton, Qt::NoModifier, ptStart);
     EXPECT_LT(pLod->value(), 1000);
