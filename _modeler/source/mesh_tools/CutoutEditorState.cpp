@@ -16,6 +16,16 @@ void SCutoutEditorState::ResetPoints()
     m_eMode = 2;
 }
 
+size_t CutoutImageSide(size_t nCount)
+{
+    size_t n = static_cast<size_t>(std::sqrt(static_cast<double>(nCount)));
+    while (n * n > nCount)
+        --n;
+    while ((n + 1) * (n + 1) <= nCount)
+        ++n;
+    return n;
+}
+
 namespace
 {
     constexpr float c_fWeldTolerance = 1e-6f;

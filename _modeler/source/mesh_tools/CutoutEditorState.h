@@ -107,6 +107,10 @@ struct SCutoutEditorState
         void ResetPoints();
 };
 
+// The side of the editor's square images (mask, colours, sections): the integer square root of their entry count;
+// entries beyond the largest square are not read.
+size_t CutoutImageSide(size_t nCount);
+
 // Merges positions within 1e-6 in u and v (the first one inserted keeps its x, y, z), orders the vertices by u
 // then v, remaps the indices and drops triangles with a repeated index or a squared cross product of at most 1e-12.
 void WeldVertices(std::vector<OxaVec3>& vecPoints, std::vector<int>& vecIndices);

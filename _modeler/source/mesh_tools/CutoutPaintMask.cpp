@@ -24,7 +24,7 @@ void SetOpacityMask(SCutoutEditorState& state, const std::vector<bool>& vecOpaci
         state.m_vecPaintMask.assign(nCount, 1.0f);
         return;
     }
-    const int nSide = int(std::sqrt(double(nCount)));
+    const int nSide = int(CutoutImageSide(nCount));
     std::vector<float>& vecMask = state.m_vecPaintMask;
     vecMask.assign(nCount, 0.0f);
 

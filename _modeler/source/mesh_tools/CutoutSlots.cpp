@@ -17,17 +17,6 @@ constexpr float c_fSlotSliderToValue = 0.0001f;
 constexpr float c_fSlotValueToSlider = 10000.0f;
 constexpr float c_fSlotBackSideOffset = 0.001f;
 
-// The side of a square image of nEntries entries (the integer square root).
-size_t SlotImageSide(size_t nEntries)
-{
-    size_t nSide = size_t(std::sqrt(double(nEntries)));
-    while (nSide * nSide > nEntries)
-        --nSide;
-    while ((nSide + 1) * (nSide + 1) <= nEntries)
-        ++nSide;
-    return nSide;
-}
-
 // The image as a square of nSide: a square of another side is resampled to the nearest texel, so the painting
 // keeps its place; any other length keeps its leading entries and is filled up.
 template <typename T> void SlotResizeSquareImage(std::vector<T>& vecImage, size_t nSide, T fill)
@@ -35,7 +24,7 @@ template <typename T> void SlotResizeSquareImage(std::vector<T>& vecImage, size_
     const size_t nCount = nSide * nSide;
     if (vecImage.size() == nCount)
         return;
-    const size_t nOldSide = SlotImageSide(vecImage.size());
+    const size_t nOldSide = CutoutImageSide(vecImage.size());
     if (nOldSide > 0 && nOldSide * nOldSide == vecImage.size())
     {
         std::vector<T> vecResized(nCount);
@@ -179,8 +168,8 @@ void SlotStoreVertices(const SCutoutEditorState& state, const std::vector<OxaVec
     const OxaVec3& vPivot = state.m_vecPoints.front();
     const float fCos = std::cos(state.m_fAngle);
     const float fSin = std::sin(state.m_fAngle);
-    const size_t nColorSide = SlotImageSide(state.m_vecColors.size());
-    const size_t nLayerSide = state.m_vecLayers.empty() ? 0 : SlotImageSide(state.m_vecLayers.front().size());
+    const size_t nColorSide = CutoutImageSide(state.m_vecColors.size());
+    const size_t nLayerSide = state.m_vecLayers.empty() ? 0 : CutoutImageSide(state.m_vecLayers.front().size());
     // Without a colour image the cells come from the sections' own side.
     const size_t nCellSide = nColorSide > 0 ? nColorSide : nLayerSide;
 
@@ -363,7 +352,7 @@ void RepairCutoutSlot(SMeshLod& lod)
     lod.AnchorIds.resize(nAnchors, 1);
     lod.AnchorSides.resize(nAnchors, 0);
 
-    size_t nSide = SlotImageSide(lod.Color.size());
+    size_t nSide = CutoutImageSide(lod.Color.size());
     if (nSide == 0)
         nSide = c_nSlotDefaultImageSide;
     SlotResizeSquareImage<uint32_t>(lod.Color, nSide, 0xffffffffu);

@@ -22,7 +22,7 @@ void CCutoutTriangulation::Cull(const SCutoutEditorState& state)
     // The mask is square; its side is the integer square root of its bit count (a count that is no square
     // leaves the remainder unread). An empty mask has side 0 and removes nothing.
     const int64_t nMaskBits = int64_t(state.m_vecMask.size());
-    const int nSide = int(std::sqrt(double(nMaskBits)));
+    const int nSide = int(CutoutImageSide(state.m_vecMask.size()));
     m_cTriangulation.RemoveTrianglesByMask(state.m_vecMask, nMaskBits, nSide, nSide, true);
 
     // Without opaque texels to speak of (nothing rendered), the opacity image must not remove everything.

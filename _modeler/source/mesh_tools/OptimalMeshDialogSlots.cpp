@@ -148,12 +148,10 @@ void COptimalMeshDialog::IntChanged(int)
     m_pwPreview->m_sState.m_bModified = true;
 }
 
+// The spin boxes and the other edits rebuild as the sliders do.
 void COptimalMeshDialog::SpinnerChange()
 {
-    if (m_bBlockUpdates)
-        return;
-    UpdateMesh();
-    m_pwPreview->m_sState.m_bModified = true;
+    IntChanged(0);
 }
 
 void COptimalMeshDialog::AngleChanged(int)
@@ -177,10 +175,7 @@ void COptimalMeshDialog::ResetRotate()
 
 void COptimalMeshDialog::Other()
 {
-    if (m_bBlockUpdates)
-        return;
-    UpdateMesh();
-    m_pwPreview->m_sState.m_bModified = true;
+    IntChanged(0);
 }
 
 void COptimalMeshDialog::ModeChange()

@@ -35,15 +35,6 @@ CTreeModel* CutoutViewModel()
     return g_pSysApp != nullptr ? g_pSysApp->GetActiveTreeModel(false) : nullptr;
 }
 
-size_t CutoutImageSide(size_t nCount)
-{
-    size_t n = static_cast<size_t>(std::sqrt(static_cast<double>(nCount)));
-    while (n * n > nCount)
-        --n;
-    while ((n + 1) * (n + 1) <= nCount)
-        ++n;
-    return n;
-}
 
 void CutoutViewColour(const float af[4])
 {
@@ -111,6 +102,18 @@ void DrawCutoutTriangleLines(const std::vector<OxaVec3>& vecVertices, const std:
         }
     glEnd();
 }
+// Binds an overlay texture, made at its first use, with the texel-exact sampling the painted grids need.
+void BindOverlayTexture(GLuint& uiTexture)
+{
+    if (uiTexture == 0)
+        glGenTextures(1, &uiTexture);
+    glBindTexture(GL_TEXTURE_2D, uiTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
 } // namespace
 
 void COptimalMeshWidget::DrawTextureQuad(bool bForceStraightened)
@@ -174,14 +177,7 @@ void COptimalMeshWidget::UpdateOverlayTextures()
                 }
             }
             const size_t nSide = CutoutImageSide(vecImage.size());
-            if (m_uiColorTexture == 0)
-                glGenTextures(1, &m_uiColorTexture);
-            glBindTexture(GL_TEXTURE_2D, m_uiColorTexture);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            BindOverlayTexture(m_uiColorTexture);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(nSide), GLsizei(nSide), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          vecImage.data());
             glBindTexture(GL_TEXTURE_2D, 0);
@@ -197,14 +193,7 @@ void COptimalMeshWidget::UpdateOverlayTextures()
 #pragma omp parallel for schedule(static)
         for (long i = 0; i < nCount; ++i)
             vecImage[size_t(i)] = s.m_vecMask[size_t(i)] ? 0x00ffffffu : 0xffffffffu;
-        if (m_uiMaskTexture == 0)
-            glGenTextures(1, &m_uiMaskTexture);
-        glBindTexture(GL_TEXTURE_2D, m_uiMaskTexture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        BindOverlayTexture(m_uiMaskTexture);
         // An empty mask keeps everything: one clear texel shows nothing.
         const uint32_t uiClear = 0x00ffffffu;
         if (nSide == 0)
