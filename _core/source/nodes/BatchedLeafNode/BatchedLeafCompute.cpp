@@ -8,6 +8,7 @@
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/core/MeshSelector.h"
 #include "oxacommon/MessageCollector.h"
 #include "oxacommon/OxaMultiProperty.h"
 #include "oxacommon/OxaSysApp.h"
@@ -108,6 +109,9 @@ void CBatchedLeafNode::BuildLeafKinds(CTreeModel& model, int nLevel)
             assets.GetCutoutMeshIds(sEntry.ID, nSelector, vecMeshIds);
             for (int nMeshId : vecMeshIds)
             {
+                // A cut-out not yet saved (or undone back to empty) counts as none: the card shows meanwhile.
+                if (IsEmbeddedWithoutGeometry(assets, nMeshId))
+                    nMeshId = -3;
                 SLeafKind& sKind = m_vecLeafKinds.emplace_back();
                 sKind.m_nMaterialId = sEntry.ID;
                 sKind.m_nMeshId = nMeshId;

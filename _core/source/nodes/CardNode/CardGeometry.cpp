@@ -9,6 +9,7 @@
 #include "nodes/BranchNode/WeldRing.h"
 #include "nodes/LeafRoutines/LeafFrame.h"
 #include "nodes/LeafRoutines/SeasonLight.h"
+#include "nodes/core/MeshSelector.h"
 #include "nodes/core/NodeEdit.h"
 #include "nodes/core/SeasonMaterialLookup.h"
 #include "oxacommon/OxaBezierSpline.h"
@@ -65,9 +66,12 @@ void CCardNode::ComputeGeometry()
 
     // 3. The mesh.
     const CAssets::SMaterial* pMaterial = pModel != nullptr ? pModel->GetAssets().FindMaterial(m_nMaterialId) : nullptr;
+    // A cut-out not yet saved (or undone back to empty) counts as none: the card shows meanwhile.
     if (pMaterial != nullptr)
-        m_nMeshId = pMaterial->CutoutMeshID == 0 || pMaterial->CutoutMeshID == -1 ? c_nMeshBuiltInCard
-                                                                                  : pMaterial->CutoutMeshID;
+        m_nMeshId = pMaterial->CutoutMeshID == 0 || pMaterial->CutoutMeshID == -1 ||
+                            IsEmbeddedWithoutGeometry(pModel->GetAssets(), pMaterial->CutoutMeshID)
+                        ? c_nMeshBuiltInCard
+                        : pMaterial->CutoutMeshID;
     else
         m_nMeshId = c_nMeshUnknownMaterial;
 

@@ -8,6 +8,7 @@
 #include "forces/ForceObject.h"
 #include "generators/Generator.h"
 #include "model/TreeModel.h"
+#include "nodes/core/MeshSelector.h"
 #include "nodes/core/SeasonMaterialLookup.h"
 #include "oxacommon/RandomTable.h"
 #include "wind/WindConfig.h"
@@ -222,6 +223,9 @@ void CLeafMeshNode::ComputeGeometry()
     const CAssets::SMaterial* pMaterial = pModel != nullptr ? pModel->GetAssets().FindMaterial(m_nMaterialId) : nullptr;
     m_nMeshId = ChooseCutoutMesh(pMaterial != nullptr ? &pMaterial->SupplementalCutoutMeshIDs : nullptr,
                                  pMaterial != nullptr ? pMaterial->CutoutMeshID : -1, nSelector, u);
+    // A cut-out not yet saved (or undone back to empty) keeps the card, so the leaf never vanishes meanwhile.
+    if (pModel != nullptr && IsEmbeddedWithoutGeometry(pModel->GetAssets(), m_nMeshId))
+        m_nMeshId = c_nLeafGeometryCard;
 
     // 4. Season.
     bool bFallen = false;
