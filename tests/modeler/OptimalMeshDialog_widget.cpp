@@ -113,16 +113,16 @@ TEST_F(OptimalMeshDialogWidget, FormToolBarAndLevelLabels)
     EXPECT_EQ(dialog.windowTitle(), "Edit Mesh");
     EXPECT_EQ(dialog.size(), QSize(1212, 766));
     EXPECT_FALSE(dialog.m_pSplitter->childrenCollapsible());
-    // Shown, the panes start from 200 : 600 : 200 (a side pane no narrower than its controls need): the view gets
-    // the most.
+    // Shown, the side panes start 200 pixels wide and the view takes the rest of the splitter.
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 5000));
     const QList<int> listSizes = dialog.m_pSplitter->sizes();
     ASSERT_EQ(listSizes.size(), 3);
-    EXPECT_GT(listSizes[1], listSizes[0] + listSizes[2]);
-    EXPECT_LT(listSizes[0], 300);
-    EXPECT_LT(listSizes[2], 300);
-    EXPECT_GE(listSizes[0] + listSizes[1] + listSizes[2], 1150);
+    EXPECT_EQ(listSizes[0], 200);
+    EXPECT_EQ(listSizes[2], 200);
+    EXPECT_EQ(listSizes[0] + listSizes[1] + listSizes[2],
+              dialog.m_pSplitter->width() - 2 * dialog.m_pSplitter->handleWidth());
+    EXPECT_GT(dialog.m_pSplitter->width(), 1150);
     dialog.hide();
     for (QLabel* pLabel : {dialog.m_pMainLabel, dialog.m_pLabelHigh, dialog.m_pLabelMed, dialog.m_pLabelLow})
         EXPECT_EQ(pLabel->text(), "v:  f:");

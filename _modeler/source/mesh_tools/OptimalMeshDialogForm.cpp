@@ -78,10 +78,13 @@ namespace
         pCombo->setMinimumContentsLength(6);
     }
 
+    // A row whose label and field do not fit the pane's width puts its field below the label, so that the side
+    // panes can start 200 pixels wide whatever the font.
     QFormLayout* MakeFormLayout(QWidget* pParent)
     {
         auto* pLayout = new QFormLayout(pParent);
         pLayout->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        pLayout->setRowWrapPolicy(QFormLayout::WrapLongRows);
         return pLayout;
     }
 } // namespace
@@ -249,7 +252,7 @@ void COptimalMeshDialog::BuildForm()
     m_pPaintColor->setObjectName(QStringLiteral("m_pPaintColor"));
     m_pPaintColor->setText(QStringLiteral("Color"));
     m_pPaintColor->setToolTip(QStringLiteral("The color to paint"));
-    // The left pane starts 200 pixels wide: the three buttons share what is left of it.
+    // The three buttons share what is left of the pane's width.
     for (QPushButton* pButton : {m_pMark, m_pErase, static_cast<QPushButton*>(m_pPaintColor)})
         pButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     pBrushButtonsLayout->addWidget(m_pMark);

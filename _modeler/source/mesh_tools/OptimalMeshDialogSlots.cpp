@@ -51,11 +51,13 @@ int COptimalMeshDialog::exec()
 void COptimalMeshDialog::showEvent(QShowEvent* pEvent)
 {
     CClickAwayDialog::showEvent(pEvent);
-    // The panes' starting shares, once the splitter has its real width.
+    // The side panes start 200 pixels wide once the splitter has its real width; the view takes the rest (sizes
+    // that do not add up to the width would be scaled, widening the side panes with the view).
     if (!m_bSplitterSized)
     {
         m_bSplitterSized = true;
-        m_pSplitter->setSizes({200, 600, 200});
+        const int nHandles = m_pSplitter->handleWidth() * (m_pSplitter->count() - 1);
+        m_pSplitter->setSizes({200, m_pSplitter->width() - nHandles - 400, 200});
     }
     QTimer::singleShot(100, this, &COptimalMeshDialog::LoadHighAfterShow);
 }
