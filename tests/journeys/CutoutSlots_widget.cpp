@@ -2,8 +2,7 @@
 // "Edit..." on the first row opens "Edit Mesh - Leaf Cutout" with its tool bar; "Generate" and "Generate adaptive
 // points" put an outline on the leaf, the High group's save button stores it: the mesh's High level holds triangles,
 // the Meshes dock's preview shows them and the leaves in the 3D view take the new shape. "Done" closes without a
-// question; Edit > Undo brings the empty level back, and a second Undo (of the mesh "Edit..." added) the former
-// picture.
+// question; one Edit > Undo brings the empty level back and with it the former picture of the leaves.
 #include "JourneyFixture.h"
 #include "asset_panes/AssetMaterialPane.h"
 #include "asset_panes/AssetMeshPane.h"
@@ -188,22 +187,28 @@ TEST_F(CutoutSlotsJourney, SaveAGeneratedOutlineToTheHighLevelAndUndoIt)
     const long nDrawnAfter = SlotsDrawnCount(model);
     EXPECT_NE(nDrawnAfter, nDrawnBefore);
 
-    // Edit > Undo: the empty level again. "Edit..." on a row without a cut-out added the mesh first, so a second
-    // Undo takes that back too and gives the former picture.
+    // One Edit > Undo: the empty level again, and with it the former picture (a cut-out without vertices draws the
+    // plain card). A second Undo takes back the mesh "Edit..." added and leaves the picture as it is.
     Main().actionUndo->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return cutout() != nullptr && cutout()->Lods[0].Indices.empty(); }, 10000));
+    for (const SMeshLod& sLod : cutout()->Lods)
+        EXPECT_TRUE(sLod.Vertices.empty());
     ASSERT_TRUE(WaitUntilSettled());
     GrabView();
     ASSERT_TRUE(WaitUntilSettled());
-    SaveStep("7-undone-level-view", GrabView());
-    EXPECT_NE(SlotsDrawnCount(model), nDrawnAfter);
+    const QImage undone = GrabView();
+    SaveStep("7-undone-view", undone);
+    EXPECT_EQ(SlotsDrawnCount(model), nDrawnBefore);
+    EXPECT_EQ(CountPixelsWhere(undone, IsSlotsLeafGreen), nGreenBefore);
+    EXPECT_LT(CountChangedPixels(before, undone), before.width() * before.height() / 100);
+
     Main().actionUndo->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return cutout() == nullptr; }, 10000));
     ASSERT_TRUE(WaitUntilSettled());
     GrabView();
     ASSERT_TRUE(WaitUntilSettled());
-    const QImage undone = GrabView();
-    SaveStep("8-undone-view", undone);
+    const QImage unadded = GrabView();
+    SaveStep("8-mesh-undone-view", unadded);
     EXPECT_EQ(SlotsDrawnCount(model), nDrawnBefore);
-    EXPECT_LT(CountChangedPixels(before, undone), before.width() * before.height() / 100);
+    EXPECT_LT(CountChangedPixels(before, unadded), before.width() * before.height() / 100);
 }

@@ -236,6 +236,22 @@ TEST_F(BatchedLeafComputeTest, TheMeshLevelFollowsTheResolutionWithItsFallbacks)
     }
 }
 
+TEST_F(BatchedLeafComputeTest, AnEmbeddedCutoutWithoutVerticesCountsAsTheBuiltInCard)
+{
+    // The material pane's "Edit..." makes such a mesh before anything is saved into it; a file mesh that holds
+    // nothing stays as it is.
+    const int nUnsaved = AddGridMesh({0, 0, 0});
+    const int nFileMesh = AddGridMesh({0, 0, 0});
+    for (CAssets::SMesh& sMesh : m_kit.Model().GetAssets().m_asMeshes)
+        sMesh.Embedded = sMesh.ID == nUnsaved;
+    SetRow(0, AddMaterial(nUnsaved).ID);
+    SetRow(1, AddMaterial(nFileMesh).ID);
+    CBatchedLeafNode& batch = Compute();
+    ASSERT_EQ(batch.m_vecLeafKinds.size(), 2u);
+    EXPECT_EQ(batch.m_vecLeafKinds[0].m_nMeshId, -3);
+    EXPECT_EQ(batch.m_vecLeafKinds[1].m_nMeshId, nFileMesh);
+}
+
 TEST_F(BatchedLeafComputeTest, KindsComeMemberThenMeshWithTheLibraryRecordsOrTheirDefaults)
 {
     const int nMeshA = AddGridMesh({1, 1, 1});

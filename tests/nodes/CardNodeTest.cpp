@@ -287,6 +287,19 @@ TEST_F(CardNodeTest, GeometryStageMaterialsMeshesAndSeason)
     EXPECT_EQ(m_card.m_nMeshId, -3);
     EXPECT_EQ(m_card.m_sLod0.m_cFront.m_uiNumVertices, m_model.m_aSimpleLeafMeshes[1].Lods[0].Vertices.size());
 
+    // An embedded cut-out never saved into (no level holds a vertex): the built-in card too; the same empty mesh
+    // read from files stays the card's mesh and draws nothing.
+    const int nUnsaved = m_rig.AddGridMesh({0, 0, 0});
+    m_model.GetAssets().m_asMeshes.back().Embedded = true;
+    m_rig.AddMaterial(nUnsaved);
+    m_rig.Compute(m_card);
+    EXPECT_EQ(m_card.m_nMeshId, -3);
+    EXPECT_EQ(m_card.m_sLod0.m_cFront.m_uiNumVertices, m_model.m_aSimpleLeafMeshes[1].Lods[0].Vertices.size());
+    m_model.GetAssets().m_asMeshes.back().Embedded = false;
+    m_rig.Compute(m_card);
+    EXPECT_EQ(m_card.m_nMeshId, nUnsaved);
+    EXPECT_EQ(m_card.m_sLod0.m_cFront.m_uiNumVertices, 0u);
+
     // A material the model does not hold: the built-in card and an empty box.
     m_rig.UseMaterial(0);
     m_rig.Compute(m_card);

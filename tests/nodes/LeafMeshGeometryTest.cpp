@@ -119,6 +119,47 @@ TEST_F(LeafMeshGeometry, SavedAltOffsetChoosesTheLeafsMesh)
     EXPECT_EQ(m_leaf.m_nMeshId, -3);
 }
 
+TEST_F(LeafMeshGeometry, EmbeddedCutoutWithoutVerticesKeepsTheCard)
+{
+    // A cut-out the editor has not saved into yet (or that an undo emptied again) draws the built-in card, not
+    // nothing; a level with vertices anywhere, or a file mesh that failed to load, stays the leaf's mesh.
+    const int nMesh = m_rig.AddGridMesh({0, 0, 0});
+    CAssets::SMesh& sMesh = m_model.GetAssets().m_asMeshes.back();
+    m_leaf.SetAuxSecondary(0, nMesh);
+    struct SCase
+    {
+            const char* szWhat;
+            bool bEmbedded;
+            int nLevelWithGrid; // -1 none
+            int nExpectedMesh;
+            uint32_t uiExpectedVertices;
+    };
+    for (const SCase& s : {SCase{"embedded, empty", true, -1, -3, 4u}, SCase{"file mesh, empty", false, -1, nMesh, 0u},
+                           SCase{"embedded, Low only", true, 2, nMesh, 0u},
+                           SCase{"embedded, High", true, 0, nMesh, 6u}})
+    {
+        sMesh.Embedded = s.bEmbedded;
+        for (SMeshLod& sLod : sMesh.Lods)
+            sLod = SMeshLod();
+        if (s.nLevelWithGrid >= 0)
+            FillLeafMeshGridLevel(sMesh.Lods[static_cast<size_t>(s.nLevelWithGrid)], 2);
+        Compute();
+        EXPECT_EQ(m_leaf.m_nMeshId, s.nExpectedMesh) << s.szWhat;
+        EXPECT_EQ(m_leaf.m_sLod0.m_cFront.m_uiNumVertices, s.uiExpectedVertices) << s.szWhat;
+    }
+
+    // A mesh combined from another one draws that geometry: its emptiness decides.
+    sMesh.Embedded = true;
+    for (SMeshLod& sLod : sMesh.Lods)
+        sLod = SMeshLod();
+    auto* pCombined = new SMeshInfo;
+    pCombined->Lods.assign(1, SMeshLod());
+    FillLeafMeshGridLevel(pCombined->Lods[0], 2);
+    sMesh.CombinedInfo = pCombined;
+    Compute();
+    EXPECT_EQ(m_leaf.m_nMeshId, nMesh);
+}
+
 TEST_F(LeafMeshGeometry, WeldsThatFailAreRemovedUnlessKeptAndWeldsThatHitMoveTheLeaf)
 {
     struct SCase
