@@ -92,8 +92,8 @@ bool CBlockIndex::Probe(CScratchFile& file, uint64_t uiSlots, const uint8_t* pWa
 
 bool CBlockIndex::Find(const SKey& key, SBlock& block)
 {
-    uint64_t uiSlot = 0;
-    bool bFound = false;
+    uint64_t uiSlot;
+    bool bFound;
     m_uiFreeSlot = UINT64_MAX;
     uint8_t aWanted[SLOT_BYTES];
     Encode(key, SBlock{}, aWanted);
@@ -113,7 +113,7 @@ bool CBlockIndex::Insert(const SKey& key, const SBlock& block)
     uint64_t uiSlot = m_uiFreeSlot;
     if (uiSlot == UINT64_MAX)
     {
-        bool bFound = false;
+        bool bFound;
         SBlock found;
         if (!Probe(m_file, m_uiSlots, aSlot, uiSlot, bFound, found))
             return false;
@@ -151,8 +151,8 @@ bool CBlockIndex::Grow()
             if (Load64(p + 24) == 0)
                 continue;
             // The keys are unique: the probe ends at an empty slot.
-            uint64_t uiSlot = 0;
-            bool bFound = false;
+            uint64_t uiSlot;
+            bool bFound;
             SBlock block;
             if (!Probe(grown, uiSlots, p, uiSlot, bFound, block) || !grown.WriteAt(uiSlot * SLOT_BYTES, p, SLOT_BYTES))
                 return Fail(grown);

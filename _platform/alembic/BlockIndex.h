@@ -54,7 +54,8 @@ class CBlockIndex
         static constexpr uint64_t WINDOW_SLOTS = 32;
 
         // The slot whose key bytes (digest, then size with the text bit) are pWanted's first KEY_BYTES, or else the
-        // first empty one of its probe run; false on a failure. A table being grown hands over the slots' own bytes.
+        // first empty one of its probe run; false on a failure. It sets uiSlot and bFound whatever it answers. A
+        // table being grown hands over the slots' own bytes.
         bool Probe(CScratchFile& file, uint64_t uiSlots, const uint8_t* pWanted, uint64_t& uiSlot, bool& bFound,
                    SBlock& block);
         bool Grow();

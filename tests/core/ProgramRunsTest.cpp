@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/mman.h>
@@ -167,12 +169,10 @@ class CScriptedCalls
         SProgramRunCalls m_sSaved;
 };
 
-// The lowest descriptor free now: one a call left open moves it up.
-int LowestFreeFd()
+// The descriptors open now (the listing's own among them, every time).
+size_t OpenFdCount()
 {
-    const int nFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    close(nFd);
-    return nFd;
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
 }
 } // namespace
 
@@ -224,7 +224,7 @@ TEST(ProgramRunsTest, WithoutALauncherARunForksHereWaitsThroughInterruptionsAndT
 TEST(ProgramRunsTest, ALauncherThatCannotStartLeavesNothingOpenAndTheRunsForkHere)
 {
     const CScriptedCalls calls;
-    const int nFree = LowestFreeFd();
+    const size_t nOpen = OpenFdCount();
     // Descriptors for neither pipe, for the first only, and a fork that fails.
     const int nSecond = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int nThird = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -247,7 +247,7 @@ TEST(ProgramRunsTest, ALauncherThatCannotStartLeavesNothingOpenAndTheRunsForkHer
         StartProgramLauncher();
         setrlimit(RLIMIT_NOFILE, &sOld);
         EXPECT_EQ(g_sScript.nForks, nCase == 2 ? 1 : 0);
-        EXPECT_EQ(LowestFreeFd(), nFree);
+        EXPECT_EQ(OpenFdCount(), nOpen) << "a pipe is left open";
         EXPECT_TRUE(RunProgram("/bin/true", {}).m_bOk);
         EXPECT_EQ(g_sScript.nForks, nCase == 2 ? 2 : 1) << "the run forked here, not in a launcher";
     }

@@ -217,7 +217,8 @@ TEST_F(UsdSampleSpillTest, ShortAndInterruptedTransfersMoveEveryByteAndAFailedOn
     CUsdSampleSpill spill;
     ASSERT_TRUE(spill.Open(m_folder.FilePathUtf8("tree.usd")));
     SUsdPropertySpec sPoints;
-    const std::vector<std::string> vecTexts = {"[(0, 0, 0)]", "", "x", std::string(40, 'q') + "end"};
+    // Records of 35, 24, 26 and 67 bytes: moved five at a time, one ends on a last single byte.
+    const std::vector<std::string> vecTexts = {"[(0, 0, 0)]", "", "xy", std::string(40, 'q') + "end"};
     for (size_t i = 0; i < vecTexts.size(); ++i)
         ASSERT_TRUE(spill.Append(sPoints, double(vecTexts.size() - i), vecTexts[i])) << i;
     std::vector<CUsdSampleSpill::SSample> vecSamples;
@@ -231,6 +232,12 @@ TEST_F(UsdSampleSpillTest, ShortAndInterruptedTransfersMoveEveryByteAndAFailedOn
         ASSERT_TRUE(spill.ReadText(vecSamples[i], strText)) << i;
         EXPECT_EQ(strText, "<" + strWanted);
     }
+
+    // A sample file that cannot be made is told, and takes nothing.
+    CUsdSampleSpill missing;
+    EXPECT_FALSE(missing.Open(m_folder.FilePathUtf8("no/such/folder/tree.usd")));
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_FALSE(missing.Append(sPoints, 9.0, "lost"));
 
     // Each way a transfer fails, in the write and in the read: the call fails after the one failing call.
     struct SFailure
