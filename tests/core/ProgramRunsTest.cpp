@@ -8,8 +8,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -262,8 +262,8 @@ TEST(ProgramRunsTest, TheLauncherCarriesEveryByteAndARunItCannotTakeForksHere)
     g_sScript.bChoppy = true;
     StartProgramLauncher();
     const int nForksBefore = g_sScript.nForks;
-    const SProgramRun sRun = RunProgram("/bin/sh", {"-c", "test $# = 3 && test \"$1$2\" = ab && test -z \"$3\" && sleep 0.05", "sh",
-                                                    "a", "b", ""});
+    const SProgramRun sRun = RunProgram(
+        "/bin/sh", {"-c", "test $# = 3 && test \"$1$2\" = ab && test -z \"$3\" && sleep 0.05", "sh", "a", "b", ""});
     EXPECT_TRUE(sRun.m_bOk);
     EXPECT_GE(sRun.m_dWall, 0.05);
     EXPECT_GT(sRun.m_dPeakBytes, 0.0);
@@ -278,10 +278,9 @@ TEST(ProgramRunsTest, TheLauncherCarriesEveryByteAndARunItCannotTakeForksHere)
             ssize_t nAnswer;
             int nErrno;
     };
-    for (const SFailure& sFailure : {SFailure{"request moves nothing", true, 0, EINTR},
-                                     SFailure{"request fails", true, -1, EIO},
-                                     SFailure{"result moves nothing", false, 0, EINTR},
-                                     SFailure{"result fails", false, -1, EIO}})
+    for (const SFailure& sFailure :
+         {SFailure{"request moves nothing", true, 0, EINTR}, SFailure{"request fails", true, -1, EIO},
+          SFailure{"result moves nothing", false, 0, EINTR}, SFailure{"result fails", false, -1, EIO}})
     {
         SCOPED_TRACE(sFailure.szName);
         StartProgramLauncher();

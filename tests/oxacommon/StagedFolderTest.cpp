@@ -163,7 +163,8 @@ TEST(OxaStagedFolder, ACommitWithTheInputClosedLeavesNoDescriptorOpen)
 
 TEST(OxaStagedFolder, AFolderIsRemovedByOneThreadPerSixteenEntriesUpToEight)
 {
-    const std::pair<size_t, size_t> aCases[] = {{0, 1}, {31, 1}, {32, 2}, {47, 2}, {48, 3}, {127, 7}, {128, 8}, {5000, 8}};
+    const std::pair<size_t, size_t> aCases[] = {{0, 1},  {31, 1},  {32, 2},  {47, 2},
+                                                {48, 3}, {127, 7}, {128, 8}, {5000, 8}};
     for (const auto& [nEntries, nThreads] : aCases)
         EXPECT_EQ(OxaStagedFolder::RemovalThreads(nEntries), nThreads) << nEntries;
 

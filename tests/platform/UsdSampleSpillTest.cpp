@@ -1,8 +1,8 @@
 // A stage written frame by frame: samples moved to the sample file come back in their place at the save, in time
 // order, the latest value of a time set again winning, so that the text is the one a stage holding every sample
 // writes; the sample file leaves nothing behind.
-#include "usd/UsdGeom.h"
 #include "usd/UsdSampleSpill.h"
+#include "usd/UsdGeom.h"
 #include "usd/UsdSpecs.h"
 #include "usd/UsdStage.h"
 
@@ -247,9 +247,9 @@ TEST_F(UsdSampleSpillTest, ShortAndInterruptedTransfersMoveEveryByteAndAFailedOn
             int nResult;
             int nErrno;
     };
-    for (const SFailure& sFailure : {SFailure{"write moves nothing", true, 0, EINTR},
-                                     SFailure{"write fails", true, -1, EIO}, SFailure{"read moves nothing", false, 0, EINTR},
-                                     SFailure{"read fails", false, -1, EIO}})
+    for (const SFailure& sFailure :
+         {SFailure{"write moves nothing", true, 0, EINTR}, SFailure{"write fails", true, -1, EIO},
+          SFailure{"read moves nothing", false, 0, EINTR}, SFailure{"read fails", false, -1, EIO}})
     {
         SCOPED_TRACE(sFailure.szName);
         CUsdSampleSpill failing;
