@@ -13,7 +13,7 @@ constexpr uint64_t TEXT_BIT = uint64_t(1) << 63;
 
 uint64_t Load64(const uint8_t* p)
 {
-    uint64_t v = 0;
+    uint64_t v;
     std::memcpy(&v, p, 8);
     return v;
 }
@@ -61,12 +61,10 @@ void CBlockIndex::Encode(const SKey& key, const SBlock& block, uint8_t* p)
     std::memcpy(p + 32, &block.uiValues, 8);
 }
 
-bool CBlockIndex::Probe(CScratchFile& file, uint64_t uiSlots, const SKey& key, uint64_t& uiSlot, bool& bFound,
+bool CBlockIndex::Probe(CScratchFile& file, uint64_t uiSlots, const uint8_t* pWanted, uint64_t& uiSlot, bool& bFound,
                         SBlock& block)
 {
-    uint8_t aWanted[SLOT_BYTES];
-    Encode(key, SBlock{}, aWanted);
-    uiSlot = (Load64(key.aDigest.data()) ^ key.uiBytes * 0x9e3779b97f4a7c15ull) & (uiSlots - 1);
+    uiSlot = (Load64(pWanted) ^ Load64(pWanted + 16) * 0x9e3779b97f4a7c15ull) & (uiSlots - 1);
     bFound = false;
     m_aWindow.resize(WINDOW_SLOTS * SLOT_BYTES);
     // The table is never more than half full: the run ends at an empty slot well before it comes round.
@@ -81,7 +79,7 @@ bool CBlockIndex::Probe(CScratchFile& file, uint64_t uiSlots, const SKey& key, u
             block.uiPosition = Load64(p + 24);
             if (block.uiPosition == 0)
                 return true;
-            if (std::memcmp(p, aWanted, 24) == 0)
+            if (std::memcmp(p, pWanted, KEY_BYTES) == 0)
             {
                 block.uiValues = Load64(p + 32);
                 bFound = true;
@@ -94,10 +92,12 @@ bool CBlockIndex::Probe(CScratchFile& file, uint64_t uiSlots, const SKey& key, u
 
 bool CBlockIndex::Find(const SKey& key, SBlock& block)
 {
-    uint64_t uiSlot = 0;
-    bool bFound = false;
+    uint64_t uiSlot;
+    bool bFound;
     m_uiFreeSlot = UINT64_MAX;
-    if (!Probe(m_file, m_uiSlots, key, uiSlot, bFound, block))
+    uint8_t aWanted[SLOT_BYTES];
+    Encode(key, SBlock{}, aWanted);
+    if (!Probe(m_file, m_uiSlots, aWanted, uiSlot, bFound, block))
         return false;
     if (!bFound)
         m_uiFreeSlot = uiSlot;
@@ -108,19 +108,19 @@ bool CBlockIndex::Insert(const SKey& key, const SBlock& block)
 {
     if ((m_uiCount + 1) * 2 > m_uiSlots && !Grow())
         return false;
+    uint8_t aSlot[SLOT_BYTES];
+    Encode(key, block, aSlot);
     uint64_t uiSlot = m_uiFreeSlot;
     if (uiSlot == UINT64_MAX)
     {
-        bool bFound = false;
+        bool bFound;
         SBlock found;
-        if (!Probe(m_file, m_uiSlots, key, uiSlot, bFound, found))
+        if (!Probe(m_file, m_uiSlots, aSlot, uiSlot, bFound, found))
             return false;
         if (bFound)
             return true;
     }
     m_uiFreeSlot = UINT64_MAX;
-    uint8_t aSlot[SLOT_BYTES];
-    Encode(key, block, aSlot);
     if (!m_file.WriteAt(uiSlot * SLOT_BYTES, aSlot, SLOT_BYTES))
         return Fail(m_file);
     ++m_uiCount;
@@ -145,22 +145,16 @@ bool CBlockIndex::Grow()
         const uint64_t uiRead = std::min(c_nChunk, m_uiSlots - uiFirst);
         if (!m_file.ReadAt(uiFirst * SLOT_BYTES, aChunk.data(), size_t(uiRead * SLOT_BYTES)))
             return Fail(m_file);
-        for (uint64_t i = 0; i < uiRead; ++i)
+        const uint8_t* const pEnd = aChunk.data() + uiRead * SLOT_BYTES;
+        for (const uint8_t* p = aChunk.data(); p != pEnd; p += SLOT_BYTES)
         {
-            const uint8_t* p = aChunk.data() + i * SLOT_BYTES;
             if (Load64(p + 24) == 0)
                 continue;
-            SKey key;
-            std::memcpy(key.aDigest.data(), p, 16);
-            const uint64_t uiSize = Load64(p + 16);
-            key.bString = (uiSize & TEXT_BIT) != 0;
-            key.uiBytes = uiSize & ~TEXT_BIT;
-            uint64_t uiSlot = 0;
-            bool bFound = false;
+            // The keys are unique: the probe ends at an empty slot.
+            uint64_t uiSlot;
+            bool bFound;
             SBlock block;
-            if (!Probe(grown, uiSlots, key, uiSlot, bFound, block))
-                return false;
-            if (!grown.WriteAt(uiSlot * SLOT_BYTES, p, SLOT_BYTES))
+            if (!Probe(grown, uiSlots, p, uiSlot, bFound, block) || !grown.WriteAt(uiSlot * SLOT_BYTES, p, SLOT_BYTES))
                 return Fail(grown);
         }
     }

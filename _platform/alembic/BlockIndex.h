@@ -50,10 +50,13 @@ class CBlockIndex
     private:
         // A slot's bytes: the digest, the size with the text bit on top, the position and the value count.
         static constexpr size_t SLOT_BYTES = 40;
+        static constexpr size_t KEY_BYTES = 24;
         static constexpr uint64_t WINDOW_SLOTS = 32;
 
-        // The slot holding key, or else the first empty one of its probe run; false on a failure.
-        bool Probe(CScratchFile& file, uint64_t uiSlots, const SKey& key, uint64_t& uiSlot, bool& bFound,
+        // The slot whose key bytes (digest, then size with the text bit) are pWanted's first KEY_BYTES, or else the
+        // first empty one of its probe run; false on a failure. It sets uiSlot and bFound whatever it answers. A
+        // table being grown hands over the slots' own bytes.
+        bool Probe(CScratchFile& file, uint64_t uiSlots, const uint8_t* pWanted, uint64_t& uiSlot, bool& bFound,
                    SBlock& block);
         bool Grow();
         bool Fail(const CScratchFile& file);

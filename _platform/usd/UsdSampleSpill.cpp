@@ -14,6 +14,9 @@ namespace
 constexpr size_t c_nRecordHead = 24;
 } // namespace
 
+CUsdSampleSpill::FnRead CUsdSampleSpill::s_pfnRead = pread;
+CUsdSampleSpill::FnWrite CUsdSampleSpill::s_pfnWrite = pwrite;
+
 CUsdSampleSpill::~CUsdSampleSpill()
 {
     if (m_nFile >= 0)
@@ -29,8 +32,6 @@ bool CUsdSampleSpill::Open(const std::string& strBeside)
     if (m_nFile < 0)
         return false;
     unlink(strTemplate.c_str());
-    m_uiEnd = 0;
-    m_bFailed = false;
     return true;
 }
 
@@ -39,7 +40,7 @@ bool CUsdSampleSpill::WriteAt(uint64_t uiPosition, const void* pData, size_t nSi
     const auto* pBytes = static_cast<const char*>(pData);
     while (nSize > 0)
     {
-        const ssize_t nWritten = pwrite(m_nFile, pBytes, nSize, off_t(uiPosition));
+        const ssize_t nWritten = s_pfnWrite(m_nFile, pBytes, nSize, off_t(uiPosition));
         if (nWritten < 0 && errno == EINTR)
             continue;
         if (nWritten <= 0)
@@ -56,7 +57,7 @@ bool CUsdSampleSpill::ReadAt(uint64_t uiPosition, void* pData, size_t nSize) con
     auto* pBytes = static_cast<char*>(pData);
     while (nSize > 0)
     {
-        const ssize_t nRead = pread(m_nFile, pBytes, nSize, off_t(uiPosition));
+        const ssize_t nRead = s_pfnRead(m_nFile, pBytes, nSize, off_t(uiPosition));
         if (nRead < 0 && errno == EINTR)
             continue;
         if (nRead <= 0)
@@ -100,7 +101,9 @@ bool CUsdSampleSpill::Collect(const SUsdPropertySpec& sProperty, std::vector<SSa
         return false;
     vecSamples.reserve(sProperty.uiSpilledCount);
     uint64_t uiRecord = sProperty.uiSpilledLast;
-    for (uint64_t n = 0; n < sProperty.uiSpilledCount && uiRecord != NO_RECORD; ++n)
+    // The count ends the walk at the property's first record; a chain cut short would go on at NO_RECORD, a
+    // position no read reaches, and so fail.
+    for (uint64_t n = 0; n < sProperty.uiSpilledCount; ++n)
     {
         char acHead[c_nRecordHead];
         if (!ReadAt(uiRecord, acHead, sizeof(acHead)))

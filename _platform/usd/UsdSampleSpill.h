@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct SUsdPropertySpec;
@@ -17,6 +18,13 @@ class CUsdSampleSpill
 {
     public:
         static constexpr uint64_t NO_RECORD = UINT64_MAX;
+
+        // The calls that move the bytes (pread and pwrite); tests put in ones that give the short, interrupted and
+        // empty transfers a file on disk hardly ever does.
+        using FnRead = ssize_t (*)(int nFile, void* pData, size_t nSize, off_t nPosition);
+        using FnWrite = ssize_t (*)(int nFile, const void* pData, size_t nSize, off_t nPosition);
+        static FnRead s_pfnRead;
+        static FnWrite s_pfnWrite;
 
         // One spilled sample as Save reads it back.
         struct SSample

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -158,4 +159,20 @@ TEST(OxaStagedFolder, ACommitWithTheInputClosedLeavesNoDescriptorOpen)
     EXPECT_TRUE(bCommitted);
     EXPECT_EQ(nFlags, -1) << "a folder the commit opened is still open";
     EXPECT_EQ(CTempFolder::FilesBelow(folder.FilePath("tree_fpc")).size(), 4);
+}
+
+TEST(OxaStagedFolder, AFolderIsRemovedByOneThreadPerSixteenEntriesUpToEight)
+{
+    const std::pair<size_t, size_t> aCases[] = {{0, 1},  {31, 1},  {32, 2},  {47, 2},
+                                                {48, 3}, {127, 7}, {128, 8}, {5000, 8}};
+    for (const auto& [nEntries, nThreads] : aCases)
+        EXPECT_EQ(OxaStagedFolder::RemovalThreads(nEntries), nThreads) << nEntries;
+
+    // Shared out between three threads, every entry goes, and the folder with them.
+    CTempFolder folder;
+    OxaStagedFolder staged;
+    ASSERT_TRUE(staged.Create(folder.FilePathUtf8("tree_fpc")));
+    FillSet(staged.GetStagingPath(), 50, "set");
+    staged.Abandon();
+    EXPECT_TRUE(Entries(folder.Path()).isEmpty());
 }

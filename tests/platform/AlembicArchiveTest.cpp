@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace Alembic::AbcGeom;
 
@@ -740,6 +742,15 @@ TEST(AlembicDeduplication, TheBlockTableFindsEveryKeyItWasGivenThroughItsGrowth)
         // Added again without a Find first: found on the way and not stored twice.
         ASSERT_TRUE(index.Insert(key(7, false, 8), {99, 99}));
         EXPECT_EQ(index.GetCount(), uiCount);
+        // A Find that found its key leaves the next Insert, of another key, to look for its own place.
+        CBlockIndex::SBlock sFound;
+        ASSERT_TRUE(index.Find(key(8, false, 8), sFound));
+        ASSERT_TRUE(index.Insert(key(c_nKeys, false, 8), {1, 2}));
+        EXPECT_EQ(index.GetCount(), uiCount + 1);
+        ASSERT_TRUE(index.Find(key(c_nKeys, false, 8), sFound));
+        EXPECT_EQ(sFound.uiPosition, 1u);
+        ASSERT_TRUE(index.Find(key(8, false, 8), sFound));
+        EXPECT_EQ(sFound.uiPosition, 17u);
         for (uint32_t n = 0; n < c_nKeys; ++n)
         {
             CBlockIndex::SBlock sBlock;
@@ -767,4 +778,76 @@ TEST(AlembicDeduplication, TheBlockTableFindsEveryKeyItWasGivenThroughItsGrowth)
     EXPECT_FALSE(missing.Open(folder.FilePathUtf8("no/such/folder/table.abc")));
     EXPECT_TRUE(missing.HasFailed());
     EXPECT_FALSE(missing.GetError().empty());
+}
+
+// A table that cannot go on says so: it stays in memory up to its in-memory size exactly (beside a folder that is
+// not there, only a table past that size fails), a file that cannot grow fails the growth and keeps the table as
+// it was, and once a slot could not be written no later call finds or adds anything.
+TEST(AlembicDeduplication, TheBlockTableTellsWhereItCannotGoOn)
+{
+    using Alembic::Detail::CBlockIndex;
+    struct SSlots
+    {
+            SSlots(uint64_t uiInitial, uint64_t uiInMemory) { CBlockIndex::SetSlotsForTests(uiInitial, uiInMemory); }
+            ~SSlots() { CBlockIndex::SetSlotsForTests(0, 0); }
+    };
+    const auto key = [](uint32_t n) {
+        CBlockIndex::SKey sKey;
+        sKey.uiBytes = 8;
+        const uint64_t uiDigest = uint64_t(n) * 0x9e3779b97f4a7c15ull;
+        std::memcpy(sKey.aDigest.data(), &uiDigest, 8);
+        return sKey;
+    };
+    CTempFolder folder;
+    const std::string strMissing = folder.FilePathUtf8("no/such/folder/table.abc");
+    {
+        // The sizes the program keeps by default stay in memory.
+        const SSlots defaults(0, 0);
+        CBlockIndex index;
+        ASSERT_TRUE(index.Open(strMissing));
+        for (uint32_t n = 0; n < 100; ++n)
+            ASSERT_TRUE(index.Insert(key(n), {n + 1, n})) << n;
+    }
+    for (const uint64_t uiInMemory : {uint64_t(2), uint64_t(64)})
+    {
+        SCOPED_TRACE(uiInMemory);
+        const SSlots tableSlots(2, uiInMemory);
+        CBlockIndex index;
+        ASSERT_TRUE(index.Open(strMissing));
+        uint32_t nAdded = 0;
+        while (nAdded < 1000 && index.Insert(key(nAdded), {nAdded + 1, nAdded}))
+            ++nAdded;
+        EXPECT_EQ(nAdded, uiInMemory / 2) << "a table half full grows, and past its in-memory size it needs its file";
+        EXPECT_TRUE(index.HasFailed());
+        EXPECT_NE(index.GetError().find("cannot create"), std::string::npos) << index.GetError();
+    }
+
+    // A table kept in its file, under a file size limit: growing it, or writing a slot, fails.
+    rlimit sLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &sLimit), 0);
+    const rlimit sOld = sLimit;
+    const auto pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const rlim_t uiLimit : {rlim_t(100), rlim_t(1)})
+    {
+        SCOPED_TRACE(uiLimit);
+        const SSlots tableSlots(uiLimit == 1 ? 8 : 2, 1);
+        CBlockIndex index;
+        ASSERT_TRUE(index.Open(folder.FilePathUtf8("limited.abc")));
+        sLimit.rlim_cur = uiLimit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &sLimit), 0);
+        const bool bFirst = index.Insert(key(1), {2, 1});
+        const bool bSecond = index.Insert(key(2), {3, 2});
+        setrlimit(RLIMIT_FSIZE, &sOld);
+        EXPECT_EQ(bFirst, uiLimit == 100) << "the first slot fits within 100 bytes";
+        EXPECT_FALSE(bSecond);
+        EXPECT_TRUE(index.HasFailed());
+        EXPECT_NE(index.GetError().find("cannot write"), std::string::npos) << index.GetError();
+        // A growth that failed leaves the table as it was, to grow once the file can; a slot that could not be
+        // written fails the table for good.
+        CBlockIndex::SBlock sBlock;
+        EXPECT_EQ(index.Find(key(1), sBlock), uiLimit == 100);
+        EXPECT_EQ(index.Insert(key(3), {4, 3}), uiLimit == 100);
+        EXPECT_EQ(index.GetCount(), uiLimit == 100 ? 2u : 0u);
+    }
+    std::signal(SIGXFSZ, pOldHandler);
 }

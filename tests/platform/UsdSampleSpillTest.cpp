@@ -1,8 +1,8 @@
 // A stage written frame by frame: samples moved to the sample file come back in their place at the save, in time
 // order, the latest value of a time set again winning, so that the text is the one a stage holding every sample
 // writes; the sample file leaves nothing behind.
-#include "usd/UsdGeom.h"
 #include "usd/UsdSampleSpill.h"
+#include "usd/UsdGeom.h"
 #include "usd/UsdSpecs.h"
 #include "usd/UsdStage.h"
 
@@ -10,6 +10,8 @@
 #include "UsdTestKit.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -148,4 +150,127 @@ TEST_F(UsdSampleSpillTest, AWriteCutShortByTheFileSizeLimitFailsTheSpill)
     EXPECT_FALSE(spill.Append(sPoints, 2.0, "c"));
     std::vector<CUsdSampleSpill::SSample> vecSamples;
     EXPECT_FALSE(spill.Collect(sPoints, vecSamples));
+}
+
+namespace
+{
+// The sample file's reads and writes as a busy or failing disk gives them: every other call interrupted, the rest
+// moving at most five bytes; or, once armed, one failing call (an empty transfer or an error) after which any
+// further call fails too, so that a loop that wrongly goes on ends and shows in the count.
+struct SChoppyCalls
+{
+        bool bInterrupt = false;
+        int nFailure = 0; // 0: none; -1: the failing call answers -1; 1: it answers 0
+        int nFailureErrno = 0;
+        int nCallsSinceArmed = 0;
+};
+SChoppyCalls g_sCalls;
+
+ssize_t ChoppyResult(const std::function<ssize_t(size_t)>& fnTransfer, size_t nSize)
+{
+    if (g_sCalls.nFailure != 0)
+    {
+        const int nCall = ++g_sCalls.nCallsSinceArmed;
+        errno = nCall == 1 ? g_sCalls.nFailureErrno : EIO;
+        return nCall == 1 ? (g_sCalls.nFailure < 0 ? -1 : 0) : (nCall == 2 ? -1 : 0);
+    }
+    g_sCalls.bInterrupt = !g_sCalls.bInterrupt;
+    if (g_sCalls.bInterrupt)
+    {
+        errno = EINTR;
+        return -1;
+    }
+    return fnTransfer(std::min<size_t>(nSize, 5));
+}
+
+ssize_t ChoppyRead(int nFile, void* pData, size_t nSize, off_t nPosition)
+{
+    return ChoppyResult([&](size_t n) { return pread(nFile, pData, n, nPosition); }, nSize);
+}
+
+ssize_t ChoppyWrite(int nFile, const void* pData, size_t nSize, off_t nPosition)
+{
+    return ChoppyResult([&](size_t n) { return pwrite(nFile, pData, n, nPosition); }, nSize);
+}
+
+struct SChoppyFile
+{
+        SChoppyFile()
+        {
+            g_sCalls = {};
+            CUsdSampleSpill::s_pfnRead = ChoppyRead;
+            CUsdSampleSpill::s_pfnWrite = ChoppyWrite;
+        }
+        ~SChoppyFile()
+        {
+            CUsdSampleSpill::s_pfnRead = pread;
+            CUsdSampleSpill::s_pfnWrite = pwrite;
+        }
+        SChoppyFile(const SChoppyFile&) = delete;
+        SChoppyFile& operator=(const SChoppyFile&) = delete;
+};
+} // namespace
+
+TEST_F(UsdSampleSpillTest, ShortAndInterruptedTransfersMoveEveryByteAndAFailedOneStopsAtOnce)
+{
+    const SChoppyFile choppy;
+    CUsdSampleSpill spill;
+    ASSERT_TRUE(spill.Open(m_folder.FilePathUtf8("tree.usd")));
+    SUsdPropertySpec sPoints;
+    // Records of 35, 24, 26 and 67 bytes: moved five at a time, one ends on a last single byte.
+    const std::vector<std::string> vecTexts = {"[(0, 0, 0)]", "", "xy", std::string(40, 'q') + "end"};
+    for (size_t i = 0; i < vecTexts.size(); ++i)
+        ASSERT_TRUE(spill.Append(sPoints, double(vecTexts.size() - i), vecTexts[i])) << i;
+    std::vector<CUsdSampleSpill::SSample> vecSamples;
+    ASSERT_TRUE(spill.Collect(sPoints, vecSamples));
+    ASSERT_EQ(vecSamples.size(), vecTexts.size());
+    for (size_t i = 0; i < vecSamples.size(); ++i)
+    {
+        const std::string& strWanted = vecTexts[vecTexts.size() - 1 - i];
+        EXPECT_EQ(vecSamples[i].dTime, double(i + 1));
+        std::string strText = "<";
+        ASSERT_TRUE(spill.ReadText(vecSamples[i], strText)) << i;
+        EXPECT_EQ(strText, "<" + strWanted);
+    }
+
+    // A sample file that cannot be made is told, and takes nothing.
+    CUsdSampleSpill missing;
+    EXPECT_FALSE(missing.Open(m_folder.FilePathUtf8("no/such/folder/tree.usd")));
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_FALSE(missing.Append(sPoints, 9.0, "lost"));
+
+    // Each way a transfer fails, in the write and in the read: the call fails after the one failing call.
+    struct SFailure
+    {
+            const char* szName;
+            bool bWrite;
+            int nResult;
+            int nErrno;
+    };
+    for (const SFailure& sFailure :
+         {SFailure{"write moves nothing", true, 0, EINTR}, SFailure{"write fails", true, -1, EIO},
+          SFailure{"read moves nothing", false, 0, EINTR}, SFailure{"read fails", false, -1, EIO}})
+    {
+        SCOPED_TRACE(sFailure.szName);
+        CUsdSampleSpill failing;
+        g_sCalls = {};
+        ASSERT_TRUE(failing.Open(m_folder.FilePathUtf8("tree.usd")));
+        SUsdPropertySpec sProperty;
+        ASSERT_TRUE(failing.Append(sProperty, 1.0, "kept"));
+        g_sCalls.nFailure = sFailure.nResult < 0 ? -1 : 1;
+        g_sCalls.nFailureErrno = sFailure.nErrno;
+        if (sFailure.bWrite)
+        {
+            EXPECT_FALSE(failing.Append(sProperty, 2.0, "lost"));
+            EXPECT_TRUE(failing.HasFailed());
+        }
+        else
+        {
+            const CUsdSampleSpill::SSample sSample{1.0, 24, 4};
+            std::string strText = "before";
+            EXPECT_FALSE(failing.ReadText(sSample, strText));
+            EXPECT_EQ(strText, "before");
+        }
+        EXPECT_EQ(g_sCalls.nCallsSinceArmed, 1);
+    }
 }

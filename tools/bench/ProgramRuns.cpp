@@ -13,27 +13,31 @@
 
 namespace
 {
-// What the launcher sends back for one run.
+// What the launcher sends back for one run; all zero (SLaunchResult{}) for a run that did not start.
 struct SLaunchResult
 {
-        double m_dWall = 0.0;
-        double m_dCpu = 0.0;
-        int64_t m_nMaxRssKb = 0;
-        int32_t m_nStarted = 0;
-        int32_t m_nStatus = 0;
+        double m_dWall;
+        double m_dCpu;
+        int64_t m_nMaxRssKb;
+        int32_t m_nStarted;
+        int32_t m_nStatus;
 };
 
-// The launcher's end of the pipes as the benchmark sees them; -1 while there is none.
-int g_nRequestFd = -1;
-int g_nResultFd = -1;
-pid_t g_nLauncherPid = -1;
+// The launcher as the benchmark sees it: its process and its ends of the pipes, all zero while there is none.
+struct SLauncher
+{
+        pid_t m_nPid;
+        int m_nRequestFd;
+        int m_nResultFd;
+};
+SLauncher g_sLauncher;
 
 bool WriteAll(int nFd, const void* pData, size_t nBytes)
 {
     const auto* p = static_cast<const char*>(pData);
     while (nBytes > 0)
     {
-        const ssize_t n = write(nFd, p, nBytes);
+        const ssize_t n = ProgramRunCalls().pfnWrite(nFd, p, nBytes);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -49,7 +53,7 @@ bool ReadAll(int nFd, void* pData, size_t nBytes)
     auto* p = static_cast<char*>(pData);
     while (nBytes > 0)
     {
-        const ssize_t n = read(nFd, p, nBytes);
+        const ssize_t n = ProgramRunCalls().pfnRead(nFd, p, nBytes);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -60,33 +64,18 @@ bool ReadAll(int nFd, void* pData, size_t nBytes)
     return true;
 }
 
-bool WriteString(int nFd, const std::string& str)
-{
-    const uint32_t uiSize = uint32_t(str.size());
-    return WriteAll(nFd, &uiSize, sizeof(uiSize)) && WriteAll(nFd, str.data(), str.size());
-}
-
-bool ReadString(int nFd, std::string& str)
-{
-    uint32_t uiSize = 0;
-    if (!ReadAll(nFd, &uiSize, sizeof(uiSize)))
-        return false;
-    str.resize(uiSize);
-    return uiSize == 0 || ReadAll(nFd, str.data(), uiSize);
-}
-
 // Forks and execs the program (output to /dev/null) and waits for it: the child's rusage covers every thread it
 // ran and its peak, which starts at the size of the process that forked it.
 SLaunchResult ForkAndWait(const std::vector<std::string>& vecArgv)
 {
-    SLaunchResult sResult;
+    SLaunchResult sResult{};
     std::vector<char*> vecPointers;
     for (const std::string& str : vecArgv)
         vecPointers.push_back(const_cast<char*>(str.c_str()));
     vecPointers.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t nPid = fork();
-    if (nPid < 0)
+    const pid_t nPid = ProgramRunCalls().pfnFork();
+    if (nPid == -1)
         return sResult;
     if (nPid == 0)
     {
@@ -100,50 +89,52 @@ SLaunchResult ForkAndWait(const std::vector<std::string>& vecArgv)
         _exit(127);
     }
     rusage sUsage{};
-    int nStatus = 0;
-    pid_t nWaited = -1;
+    int nStatus{};
+    pid_t nWaited;
     do
-        nWaited = wait4(nPid, &nStatus, 0, &sUsage);
+        nWaited = ProgramRunCalls().pfnWait(nPid, &nStatus, 0, &sUsage);
     while (nWaited < 0 && errno == EINTR);
     if (nWaited != nPid)
         return sResult;
     sResult.m_dWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    sResult.m_dCpu = double(sUsage.ru_utime.tv_sec + sUsage.ru_stime.tv_sec) +
-                     double(sUsage.ru_utime.tv_usec + sUsage.ru_stime.tv_usec) * 1e-6;
+    const auto fnSeconds = [](const timeval& sTime) { return double(sTime.tv_sec) + double(sTime.tv_usec) * 1e-6; };
+    sResult.m_dCpu = fnSeconds(sUsage.ru_utime) + fnSeconds(sUsage.ru_stime);
     sResult.m_nMaxRssKb = sUsage.ru_maxrss; // kilobytes on Linux
     sResult.m_nStarted = 1;
     sResult.m_nStatus = nStatus;
     return sResult;
 }
 
-// The launcher's loop: one request (argument count, then the arguments) at a time, one result back; it ends when
-// the benchmark closes its end.
+// The launcher's loop: one request (its size, then the arguments, each ending in a zero byte) at a time, one
+// result back; it ends when the benchmark closes its end.
 [[noreturn]] void RunLauncher(int nRequests, int nResults)
 {
     for (;;)
     {
-        uint32_t uiCount = 0;
-        if (!ReadAll(nRequests, &uiCount, sizeof(uiCount)))
-            _exit(0);
-        std::vector<std::string> vecArgv(uiCount);
-        for (std::string& str : vecArgv)
-            if (!ReadString(nRequests, str))
-                _exit(0);
-        const SLaunchResult sResult = vecArgv.empty() ? SLaunchResult() : ForkAndWait(vecArgv);
+        uint32_t uiSize{};
+        if (!ReadAll(nRequests, &uiSize, sizeof(uiSize)))
+            break;
+        std::string strRequest(uiSize, '\0');
+        if (!ReadAll(nRequests, strRequest.data(), uiSize))
+            break;
+        std::vector<std::string> vecArgv;
+        for (size_t nStart = 0; nStart < strRequest.size(); nStart += vecArgv.back().size() + 1)
+            vecArgv.emplace_back(strRequest.c_str() + nStart);
+        const SLaunchResult sResult = vecArgv.empty() ? SLaunchResult{} : ForkAndWait(vecArgv);
         if (!WriteAll(nResults, &sResult, sizeof(sResult)))
-            _exit(0);
+            break;
     }
+    _exit(EXIT_SUCCESS);
 }
 
+// Closing its request pipe ends the launcher. At the benchmark's exit the kernel closes the pipes, and so ends it,
+// without this.
 void StopLauncher()
 {
-    if (g_nLauncherPid <= 0)
-        return;
-    close(g_nRequestFd);
-    close(g_nResultFd);
-    g_nRequestFd = g_nResultFd = -1;
-    waitpid(g_nLauncherPid, nullptr, 0);
-    g_nLauncherPid = -1;
+    close(g_sLauncher.m_nRequestFd);
+    close(g_sLauncher.m_nResultFd);
+    waitpid(g_sLauncher.m_nPid, nullptr, 0);
+    g_sLauncher = SLauncher{};
 }
 
 SProgramRun ToProgramRun(const SLaunchResult& sResult)
@@ -159,55 +150,63 @@ SProgramRun ToProgramRun(const SLaunchResult& sResult)
 }
 } // namespace
 
+SProgramRunCalls& ProgramRunCalls()
+{
+    static SProgramRunCalls s_sCalls{read, write, fork, wait4};
+    return s_sCalls;
+}
+
 void StartProgramLauncher()
 {
-    if (g_nLauncherPid > 0)
+    if (g_sLauncher.m_nPid != 0)
         return;
-    int anRequests[2];
-    int anResults[2];
-    if (pipe2(anRequests, O_CLOEXEC) != 0)
+    // Both pipes in one array: the requests' read and write ends, then the results'.
+    int anFds[4];
+    if (pipe2(anFds, O_CLOEXEC) != 0)
         return;
-    if (pipe2(anResults, O_CLOEXEC) != 0)
+    if (pipe2(anFds + 2, O_CLOEXEC) != 0)
     {
-        close(anRequests[0]);
-        close(anRequests[1]);
+        close(anFds[0]);
+        close(anFds[1]);
         return;
     }
-    const pid_t nPid = fork();
+    const pid_t nPid = ProgramRunCalls().pfnFork();
     if (nPid == 0)
     {
-        close(anRequests[1]);
-        close(anResults[0]);
-        RunLauncher(anRequests[0], anResults[1]);
+        close(anFds[1]);
+        close(anFds[2]);
+        RunLauncher(anFds[0], anFds[3]);
     }
-    close(anRequests[0]);
-    close(anResults[1]);
-    if (nPid < 0)
+    close(anFds[0]);
+    close(anFds[3]);
+    if (nPid == -1)
     {
-        close(anRequests[1]);
-        close(anResults[0]);
+        close(anFds[1]);
+        close(anFds[2]);
         return;
     }
     // A launcher that is gone shows as a broken pipe: the run then forks from here instead of ending the process.
     signal(SIGPIPE, SIG_IGN);
-    g_nRequestFd = anRequests[1];
-    g_nResultFd = anResults[0];
-    g_nLauncherPid = nPid;
-    std::atexit(StopLauncher);
+    g_sLauncher = SLauncher{nPid, anFds[1], anFds[2]};
 }
 
 SProgramRun RunProgram(const std::string& strProgram, const std::vector<std::string>& vecArguments)
 {
     std::vector<std::string> vecArgv{strProgram};
     vecArgv.insert(vecArgv.end(), vecArguments.begin(), vecArguments.end());
-    if (g_nLauncherPid > 0)
+    if (g_sLauncher.m_nPid != 0)
     {
-        const uint32_t uiCount = uint32_t(vecArgv.size());
-        bool bSent = WriteAll(g_nRequestFd, &uiCount, sizeof(uiCount));
-        for (size_t i = 0; bSent && i < vecArgv.size(); ++i)
-            bSent = WriteString(g_nRequestFd, vecArgv[i]);
-        SLaunchResult sResult;
-        if (bSent && ReadAll(g_nResultFd, &sResult, sizeof(sResult)))
+        std::string strRequest;
+        for (const std::string& str : vecArgv)
+        {
+            strRequest += str;
+            strRequest += '\0';
+        }
+        const uint32_t uiSize = uint32_t(strRequest.size());
+        SLaunchResult sResult{};
+        if (WriteAll(g_sLauncher.m_nRequestFd, &uiSize, sizeof(uiSize)) &&
+            WriteAll(g_sLauncher.m_nRequestFd, strRequest.data(), uiSize) &&
+            ReadAll(g_sLauncher.m_nResultFd, &sResult, sizeof(sResult)))
             return ToProgramRun(sResult);
         StopLauncher();
     }

@@ -6,7 +6,10 @@
 // across exec, and a child made by posix_spawn (or forked from a big process) starts at the benchmark's own peak or
 // size. So the children come from a launcher forked at the benchmark's start, while it is still a few megabytes.
 #include <string>
+#include <sys/types.h>
 #include <vector>
+
+struct rusage;
 
 struct SProgramRun
 {
@@ -22,3 +25,14 @@ void StartProgramLauncher();
 
 // Runs the program with the arguments, its output sent to /dev/null, and waits for it.
 SProgramRun RunProgram(const std::string& strProgram, const std::vector<std::string>& vecArguments);
+
+// The system calls the runs go through; tests put in ones that give the short, interrupted and failed calls that
+// pipes and waits hardly ever give. The launcher, forked from this process, keeps the ones set before it started.
+struct SProgramRunCalls
+{
+        ssize_t (*pfnRead)(int nFd, void* pData, size_t nBytes);
+        ssize_t (*pfnWrite)(int nFd, const void* pData, size_t nBytes);
+        pid_t (*pfnFork)();
+        pid_t (*pfnWait)(pid_t nPid, int* pStatus, int nOptions, rusage* pUsage);
+};
+SProgramRunCalls& ProgramRunCalls();

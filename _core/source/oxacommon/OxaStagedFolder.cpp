@@ -1,7 +1,6 @@
 #include "oxacommon/OxaStagedFolder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -13,8 +12,7 @@
 
 namespace
 {
-// Removes the folder with everything in it; its subfolders on several threads, because a file system removes
-// thousands of small files far faster when the removals do not wait for each other.
+// Removes the folder with everything in it; its entries shared out in even runs between the threads.
 void RemoveFolder(const std::string& strPath)
 {
     namespace fs = std::filesystem;
@@ -22,25 +20,23 @@ void RemoveFolder(const std::string& strPath)
     std::vector<fs::path> vecEntries;
     for (fs::directory_iterator it(strPath, error), end; !error && it != end; it.increment(error))
         vecEntries.push_back(it->path());
-    const size_t nThreads = std::min<size_t>(vecEntries.size() / 16, 8);
-    if (nThreads > 1)
-    {
-        std::atomic<size_t> nNext{0};
-        const auto fnRemove = [&] {
-            for (size_t i = nNext++; i < vecEntries.size(); i = nNext++)
-            {
-                std::error_code entryError;
-                fs::remove_all(vecEntries[i], entryError);
-            }
-        };
-        std::vector<std::thread> vecThreads;
-        for (size_t t = 1; t < nThreads; ++t)
-            vecThreads.emplace_back(fnRemove);
-        fnRemove();
-        for (std::thread& thread : vecThreads)
-            thread.join();
-    }
-    fs::remove_all(strPath, error);
+    const size_t nThreads = OxaStagedFolder::RemovalThreads(vecEntries.size());
+    const auto fnRemoveShare = [&](size_t nShare) {
+        const size_t nBegin = vecEntries.size() * nShare / nThreads;
+        const size_t nEnd = vecEntries.size() * (nShare + 1) / nThreads;
+        std::error_code entryError;
+        for (size_t i = nBegin; i < nEnd; ++i)
+            fs::remove_all(vecEntries.at(i), entryError);
+    };
+    std::vector<std::thread> vecThreads(nThreads - 1);
+    size_t nShare = 0;
+    for (std::thread& thread : vecThreads)
+        thread = std::thread(fnRemoveShare, nShare++);
+    fnRemoveShare(nShare);
+    for (std::thread& thread : vecThreads)
+        thread.join();
+    // Empty now, unless an entry could not be removed: then the folder stays, and says so by being there.
+    fs::remove(strPath, error);
 }
 
 std::string ParentOf(const std::string& strPath)
@@ -50,23 +46,20 @@ std::string ParentOf(const std::string& strPath)
 }
 
 // One flush of the file system that holds the folder: every file written into it reaches the disk in one pass,
-// where a flush per file would wait for the disk once per file.
+// where a flush per file would wait for the disk once per file. A folder that cannot be opened gives -1, which
+// syncfs and close refuse.
 bool FlushFileSystemOf(const std::string& strFolder)
 {
     const int nFolder = open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (nFolder < 0)
-        return false;
     const bool bFlushed = syncfs(nFolder) == 0;
     close(nFolder);
     return bFlushed;
 }
 
-// The rename itself reaches the disk with the folder that holds it.
+// The rename itself reaches the disk with the folder that holds it (as above, -1 is refused harmlessly).
 void FlushFolderEntry(const std::string& strFolder)
 {
     const int nFolder = open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (nFolder < 0)
-        return;
     fsync(nFolder);
     close(nFolder);
 }
@@ -80,11 +73,10 @@ OxaStagedFolder::~OxaStagedFolder()
 bool OxaStagedFolder::Create(const std::string& strTarget)
 {
     Abandon();
-    std::string strTemplate = strTarget;
-    while (strTemplate.size() > 1 && (strTemplate.back() == '/' || strTemplate.back() == '\\'))
-        strTemplate.pop_back();
-    m_strTarget = strTemplate;
-    strTemplate += ".XXXXXX";
+    // Without its trailing separators; the root alone keeps its own.
+    const size_t nLast = strTarget.find_last_not_of("/\\");
+    m_strTarget = nLast == std::string::npos ? strTarget : strTarget.substr(0, nLast + 1);
+    std::string strTemplate = m_strTarget + ".XXXXXX";
     if (mkdtemp(strTemplate.data()) == nullptr)
         return false;
     m_strStaging = strTemplate;
@@ -120,6 +112,11 @@ bool OxaStagedFolder::Commit()
     m_strStaging.clear();
     FlushFolderEntry(ParentOf(m_strTarget));
     return true;
+}
+
+size_t OxaStagedFolder::RemovalThreads(size_t nEntries)
+{
+    return std::clamp<size_t>(nEntries / 16, 1, 8);
 }
 
 void OxaStagedFolder::Abandon()

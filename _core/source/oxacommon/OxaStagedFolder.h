@@ -5,6 +5,7 @@
 // that the target holds either the whole new set or whatever it held before. Abandon, a failed commit or a stager
 // destroyed before Commit removes the temporary folder with everything in it.
 
+#include <cstddef>
 #include <string>
 
 class OxaStagedFolder
@@ -27,6 +28,11 @@ class OxaStagedFolder
         // removed); true when the flush and the rename succeeded. The temporary folder is gone either way.
         bool Commit();
         void Abandon();
+
+        // The threads that remove a folder of nEntries entries (the calling one among them): one per 16 entries, at
+        // least one, at most 8, because a file system removes thousands of small files far faster when the removals
+        // do not wait for each other.
+        static size_t RemovalThreads(size_t nEntries);
 
     private:
         std::string m_strTarget;
