@@ -1,6 +1,6 @@
 // A user opens the sample tree, presses Ctrl+E, switches the export to Games and shows the atlas: the preview lays
 // the tree's textures out (the leaves' green shows), and the export writes its file into the chosen folder with
-// the packed textures its library names.
+// the atlas and the packed textures its library names.
 #include "JourneyFixture.h"
 #include "export_dialog/AtlasPreview.h"
 #include "export_dialog/CombinedExportDialog.h"
@@ -104,8 +104,8 @@ TEST_F(CExportAtlasJourney, GamesAtlasPreviewShowsTheLeavesAndTheExportWrites)
     ASSERT_TRUE(WaitUntilSettled());
     SaveStep("4-after-export", GrabWindow());
 
-    // A Games file names the packed textures of the materials' own maps, not an atlas image: every image its
-    // library names is in the folder, and no atlas image is written for it.
+    // A Games file names its materials' packed textures, packed from the atlas its coordinates point into: every
+    // image its library names is in the folder, and so is the atlas image.
     QFile library(folder.filePath("tree.mtl"));
     ASSERT_TRUE(library.open(QIODevice::ReadOnly | QIODevice::Text));
     int nImages = 0;
@@ -118,5 +118,5 @@ TEST_F(CExportAtlasJourney, GamesAtlasPreviewShowsTheLeavesAndTheExportWrites)
             ++nImages;
         }
     EXPECT_GT(nImages, 0);
-    EXPECT_TRUE(QDir(folder.path()).entryList({"*_Atlas*"}, QDir::Files).isEmpty());
+    EXPECT_FALSE(QDir(folder.path()).entryList({"tree_Atlas.*"}, QDir::Files).isEmpty());
 }

@@ -427,11 +427,9 @@ class CTreeGeometry
         // maps, at the unwrap settings' size) under AtlasImageName's names. nFlag selects the unwrap's variant
         // (0 for an export; 1, or a geometry with NodeTextures[0], renders node textures: see RenderUnwrapped).
         // Answers success: false when the images could not be rendered (no OpenGL context),
-        // the layout then still filled in. Without bRenderImages an export lays its atlas out and renders nothing:
-        // for an export whose files and later steps read no atlas image.
+        // the layout then still filled in.
         bool UnwrapGeometry(const std::string& strFileName, const std::vector<CTreeGeometry*>& vecOthers, int nFlag,
-                            bool bLayoutOnly, const std::map<std::string, SAtlasAdjustment>* pAdjustments,
-                            bool bRenderImages = true);
+                            bool bLayoutOnly, const std::map<std::string, SAtlasAdjustment>* pAdjustments);
         // Renders the atlas images of the layout (TreeGeometryRenders.cpp) with the application's OpenGL
         // context: per atlas name (and UDIM tile) one image of nSize square (bounded by the context's limits and
         // "Textures:Max resolution") under AtlasImageName's name, each entry's items drawn at their placements
@@ -476,6 +474,12 @@ class CTreeGeometry
         // Takes over the other geometry's atlas layout whole: its entries, placements, atlas names and chosen
         // material resolutions (the combined export lays one atlas out for all its trees).
         void CopyAtlasLayoutFrom(const CTreeGeometry& other);
+        // Game formats pack each material's textures from its maps: every material laid out in a rendered atlas
+        // (not the UDIM layout) takes the atlas images as its maps (colour with the opacity in its alpha,
+        // normal, gloss, specular and subsurface colour; the atlas holds them with the material's adjustments
+        // already applied), and its maps the atlas does not hold lose their pictures, so that the textures
+        // its file names hold what its texture coordinates, moved into the atlas, point at.
+        void UseAtlasImagesInMaterials();
 
         // The settings' scale times the unit conversion ratio; AxisMatrix holds the same factor.
         float ExportScale() const { return ExportSettings.TransformScale; }

@@ -17,7 +17,10 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -28,9 +31,12 @@ const char* const c_szVertexSource = R"(#version 120
 // Moves a wrapping entry's copies by whole atlas heights.
 uniform float g_fShiftV;
 varying vec2 v_vTexCoords;
+// The opacity a texture-blend shell is blended with; 1 for everything drawn opaque.
+varying float v_fBlend;
 void main()
 {
     v_vTexCoords = gl_MultiTexCoord0.xy;
+    v_fBlend = gl_Color.a;
     gl_Position = vec4(gl_Vertex.x * 2.0 - 1.0, (gl_Vertex.y + g_fShiftV) * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -41,6 +47,7 @@ const char* const c_szFragmentSource = R"(#version 120
 [[MATERIAL_SAMPLING]]
 uniform float g_fChannel;
 varying vec2 v_vTexCoords;
+varying float v_fBlend;
 
 void main()
 {
@@ -59,6 +66,7 @@ void main()
         vOut = vec4(MapColor(6, texture2D(g_samPacked3, v_vTexCoords).rgb), 1.0);
     else
         vOut = vec4(vec3(MapValue(1, v0.a)), 1.0);
+    vOut.a *= v_fBlend;
     gl_FragColor = clamp(vOut, 0.0, 1.0);
 }
 )";
@@ -97,6 +105,7 @@ struct SEntryTriangles
         bool WrapsV = false;
         std::vector<float> Positions; // x, y per corner, in the image's unit square
         std::vector<float> Texcoords;
+        std::vector<float> Colors; // a blend shell's: (1, 1, 1, blend opacity) per corner; empty otherwise
 };
 
 // Reverses the order of the triangles (two floats per corner, three corners each), keeping the order of each
@@ -112,8 +121,11 @@ void ReverseTriangleOrder(std::vector<float>& vecCorners)
 }
 
 void AppendSkinTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEnd, const SUnwrapPlacement& placement,
-                         int32_t nTile, SEntryTriangles& sOut)
+                         int32_t nTile, SEntryTriangles& sOut, bool bNodeSpace = false, bool bBlend = false)
 {
+    // A skin in its node's own texture is placed by its extra words 0 and 1; its texture coordinates read
+    // its material. A node-space skin always has its extra records (SharesNodeSpace).
+    const bool bExtraWords = bNodeSpace && skin.m_pVertexData != nullptr;
     // A UDIM tile's unit square starts at its column and row.
     const float fTileU = nTile > 0 ? static_cast<float>((nTile - 1001) % 10) : 0.0f;
     const float fTileV = nTile > 0 ? static_cast<float>((nTile - 1001) / 10) : 0.0f;
@@ -123,12 +135,19 @@ void AppendSkinTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEnd, co
         for (uint32_t k = 0; k < 3; ++k)
         {
             const uint32_t uiVertex = skin.m_pIndices[i + k];
-            const OxaVec4 uv = uiVertex < skin.m_uiNumVertices ? skin.m_pVertices[uiVertex].in_vTexCoords : OxaVec4();
-            const OxaVec2 placed = ApplyUnwrapPlacement(&placement, OxaVec2(uv.x, uv.y));
+            const bool bValid = uiVertex < skin.m_uiNumVertices;
+            const OxaVec4 uv = bValid ? skin.m_pVertices[uiVertex].in_vTexCoords : OxaVec4();
+            const OxaVec2 place = bExtraWords && bValid ? skin.m_pVertexData[uiVertex].vecAux0 : OxaVec2(uv.x, uv.y);
+            const OxaVec2 placed = ApplyUnwrapPlacement(&placement, place);
             sOut.Positions.push_back(placed.x - fTileU);
             sOut.Positions.push_back(placed.y - fTileV);
             sOut.Texcoords.push_back(uv.x);
             sOut.Texcoords.push_back(uv.y);
+            if (bBlend)
+            {
+                const float fOpacity = bValid ? skin.m_pVertices[uiVertex].in_vLodData.w : 0.0f;
+                sOut.Colors.insert(sOut.Colors.end(), {1.0f, 1.0f, 1.0f, std::isfinite(fOpacity) ? fOpacity : 0.0f});
+            }
         }
     }
 }
@@ -539,6 +558,38 @@ std::string FormatOfPath(const std::string& strPath)
         return "TIFF";
     return strExtension;
 }
+
+// The texture-blend shells over what the opaque draws left: in their order, each texel mixed towards the
+// shell's material by the shell's blend opacity (the opacity adds up, as the node's texture preview blends).
+void DrawOverlays(GLuint uiProgram, GLint nShiftLocation, const std::vector<SEntryTriangles>& vecOverlays,
+                  const std::map<int32_t, std::unique_ptr<TexturePackingGl::SMaterialInputs>>& mapInputs,
+                  const std::function<const CAssets::SMaterial*(int32_t)>& fnMaterial)
+{
+    if (vecOverlays.empty())
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glUniform1f(nShiftLocation, 0.0f);
+    for (const SEntryTriangles& sShell : vecOverlays)
+    {
+        const auto itInputs = mapInputs.find(sShell.MaterialID);
+        const CAssets::SMaterial* pMaterial = fnMaterial(sShell.MaterialID);
+        if (itInputs == mapInputs.end() || pMaterial == nullptr)
+            continue;
+        itInputs->second->Bind();
+        TexturePackingGl::SetMaterialUniforms(uiProgram, *pMaterial, true);
+        glVertexPointer(2, GL_FLOAT, 0, sShell.Positions.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, sShell.Texcoords.data());
+        glColorPointer(4, GL_FLOAT, 0, sShell.Colors.data());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sShell.Positions.size() / 2));
+    }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
 } // namespace TreeGeometryRendersFile
 
 using namespace TreeGeometryRendersFile;
@@ -549,8 +600,10 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     if (bLayoutOnly)
         return true;
 
-    // What each image holds, by atlas and tile.
+    // What each image holds, by atlas and tile; the texture-blend shells blended over it afterwards, in entry
+    // and item order.
     std::map<SAtlasTarget, std::vector<SEntryTriangles>> mapTargets;
+    std::map<SAtlasTarget, std::vector<SEntryTriangles>> mapOverlays;
     for (const auto& [key, entry] : UnwrapEntries)
     {
         const auto itPlacement = UnwrapPlacements.find(key);
@@ -572,7 +625,16 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
                 continue;
             const uint32_t uiStart = bBlend || pItem->IndexStart < 0 ? 0u : uint32_t(pItem->IndexStart);
             const uint32_t uiEnd = bBlend || pItem->IndexEnd < 0 ? pSkin->m_uiNumIndices : uint32_t(pItem->IndexEnd);
-            AppendSkinTriangles(*pSkin, uiStart, uiEnd, itPlacement->second, entry.Tile, sTriangles);
+            AppendSkinTriangles(*pSkin, uiStart, uiEnd, itPlacement->second, entry.Tile, sTriangles, entry.NodeSpace);
+            if (entry.NodeSpace && pItem->BlendSkin != nullptr)
+            {
+                SEntryTriangles sShell;
+                sShell.MaterialID = pItem->BlendMaterialID;
+                AppendSkinTriangles(*pItem->BlendSkin, 0u, pItem->BlendSkin->m_uiNumIndices, itPlacement->second,
+                                    entry.Tile, sShell, true, true);
+                if (!sShell.Positions.empty())
+                    mapOverlays[target].push_back(std::move(sShell));
+            }
         }
         if (sTriangles.Positions.empty())
             continue;
@@ -601,18 +663,19 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             return false;
         }
     std::map<int32_t, std::unique_ptr<TexturePackingGl::SMaterialInputs>> mapInputs;
-    for (const auto& [target, vecEntries] : mapTargets)
-        for (const SEntryTriangles& sTriangles : vecEntries)
-        {
-            if (mapInputs.count(sTriangles.MaterialID) != 0)
-                continue;
-            const CAssets::SMaterial* pMaterial = FindLayoutMaterial(sTriangles.MaterialID);
-            if (pMaterial == nullptr)
-                continue;
-            auto pInputs = std::make_unique<TexturePackingGl::SMaterialInputs>();
-            pInputs->Upload(*pMaterial);
-            mapInputs[sTriangles.MaterialID] = std::move(pInputs);
-        }
+    for (const auto* pTargets : {&mapTargets, &mapOverlays})
+        for (const auto& [target, vecEntries] : *pTargets)
+            for (const SEntryTriangles& sTriangles : vecEntries)
+            {
+                if (mapInputs.count(sTriangles.MaterialID) != 0)
+                    continue;
+                const CAssets::SMaterial* pMaterial = FindLayoutMaterial(sTriangles.MaterialID);
+                if (pMaterial == nullptr)
+                    continue;
+                auto pInputs = std::make_unique<TexturePackingGl::SMaterialInputs>();
+                pInputs->Upload(*pMaterial);
+                mapInputs[sTriangles.MaterialID] = std::move(pInputs);
+            }
 
     // What a texel holds is what the last triangle drawn over it wrote (no blending): entries in key order, a
     // wrapping entry's copies from the lowest shift up, each entry's triangles in item order. Thousands of
@@ -628,7 +691,9 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
 
     if (Model != nullptr)
         Model->m_bOffscreenRender = true;
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+    // Opaque draws take their whole opacity (the shader multiplies it by the colour's alpha).
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -690,6 +755,8 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
                                    vecCorners.data());
                 }
             }
+            DrawOverlays(uiProgram, nShiftLocation, mapOverlays[target], mapInputs,
+                         [this](int32_t nId) { return FindLayoutMaterial(nId); });
             std::vector<uint8_t> vecPixels(static_cast<size_t>(nEdge) * static_cast<size_t>(nEdge) * 4, 0);
             glPixelStorei(GL_PACK_ALIGNMENT, 4);
             glPixelStorei(GL_PACK_ROW_LENGTH, 0);
@@ -735,6 +802,7 @@ const char* const c_szBakeFragmentSource = R"(#version 120
 [[MATERIAL_SAMPLING]]
 uniform float g_fChannel;
 varying vec2 v_vTexCoords;
+varying float v_fBlend;
 
 void main()
 {
@@ -868,6 +936,49 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
     }
     glPopAttrib();
     return bWritten;
+}
+
+void CTreeGeometry::UseAtlasImagesInMaterials()
+{
+    if (!ExportUnwraps() || UnwrapPlacements.empty() || !GetUnwrapSettings().IsAtlas())
+        return;
+    std::map<int32_t, std::string> mapAtlasOfMaterial;
+    for (const auto& [key, entry] : UnwrapEntries)
+        if (UnwrapPlacements.count(key) != 0)
+            mapAtlasOfMaterial.emplace(key.MaterialID, entry.AtlasName);
+    for (auto& [nId, material] : Materials)
+    {
+        const auto itAtlas = mapAtlasOfMaterial.find(nId);
+        if (itAtlas == mapAtlasOfMaterial.end())
+            continue;
+        const std::string strImage =
+            AtlasImageName(AtlasBaseFile(AtlasImageFile, ExportSettings.TextureSaveFormat), itAtlas->second, 0);
+        // Only an atlas that was written stands in: without it the material keeps its own textures.
+        if (!std::filesystem::exists(std::filesystem::u8path(strImage)))
+            continue;
+        std::array<bool, c_nMaterialChannelCount> abFromAtlas = {};
+        for (const SAtlasMap& sMap : c_asAtlasMaps)
+        {
+            const std::string strPath = WithSuffix(strImage, sMap.Suffix);
+            if (!std::filesystem::exists(std::filesystem::u8path(strPath)))
+                continue;
+            material.Maps[size_t(sMap.Channel)].ResetToFile(size_t(sMap.Channel), strPath);
+            material.Maps[size_t(sMap.Channel)].TexEnabled = true;
+            abFromAtlas[size_t(sMap.Channel)] = true;
+        }
+        if (abFromAtlas[eChannelColor])
+        {
+            SMaterialMap& sOpacity = material.Maps[eChannelOpacity];
+            sOpacity.ResetToFile(eChannelOpacity, strImage);
+            sOpacity.TexSource = 4;
+            sOpacity.TexEnabled = true;
+            abFromAtlas[eChannelOpacity] = true;
+        }
+        // A picture the atlas does not hold would be read at coordinates that now point into the atlas.
+        for (size_t nChannel = 0; nChannel < c_nMaterialChannelCount; ++nChannel)
+            if (!abFromAtlas[nChannel])
+                material.Maps[nChannel].TexEnabled = false;
+    }
 }
 
 void CTreeGeometry::ApplyAtlasTextureNames(const std::string& strExportFile)

@@ -61,6 +61,14 @@ template <typename Fn> void ForEachCorner(const SUnwrapPiece& piece, Fn&& fn)
     }
 }
 
+// Whether the item's node made its skin and its blend shell share one texture of their own, placed by their
+// extra words: only node textures render that texture, and only a skin with extra records has the words.
+bool SharesNodeSpace(const STreeGeometryItem& item)
+{
+    return item.Skin != nullptr && item.Skin->m_pVertexData != nullptr && item.BlendSkin != nullptr &&
+           item.BlendSkin->m_uiNumIndices >= 3 && item.BlendSkin->m_pVertexData != nullptr;
+}
+
 double PieceArea(const SUnwrapPiece& piece)
 {
     const CSkin& skin = *piece.Skin;
@@ -165,7 +173,7 @@ std::string CTreeGeometry::AtlasImageName(const std::string& strFileName, const 
 
 bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::vector<CTreeGeometry*>& vecOthers,
                                    int nFlag, bool bLayoutOnly,
-                                   const std::map<std::string, SAtlasAdjustment>* pAdjustments, bool bRenderImages)
+                                   const std::map<std::string, SAtlasAdjustment>* pAdjustments)
 {
     UnwrapEntries.clear();
     UnwrapPlacements.clear();
@@ -199,7 +207,7 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::ve
     // Gather the pieces of every entry, in item order.
     std::map<SUnwrapKey, SEntryGathering> mapGathered;
     auto gather = [&](CTreeGeometry& geometry, const SUnwrapKey& key, const SUnwrapItemEntry& sItemEntry,
-                      const SUnwrapPiece& piece, int32_t nMaterialId) {
+                      const SUnwrapPiece& piece, int32_t nMaterialId, bool bNodeSpace) {
         const CAssets::SMaterial* pMaterial = geometry.FindLayoutMaterial(nMaterialId);
         const int32_t nHandling = pMaterial != nullptr ? pMaterial->Atlas : 0;
         if (nHandling == 2)
@@ -221,6 +229,16 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::ve
         gathering.Pieces.push_back(piece);
         gathering.Area += PieceArea(piece);
         gathering.Scale = std::max(gathering.Scale, sItemEntry.Scale);
+        if (bNodeSpace)
+        {
+            // The node's texture is the unit square whatever its skins reach: the shell's part below the
+            // blend plane lies outside it, and what the node's material reads is the square itself.
+            entry.NodeSpace = true;
+            entry.BoxMin[0] = entry.BoxMin[1] = 0.0f;
+            entry.BoxMax[0] = entry.BoxMax[1] = 1.0f;
+            gathering.HasBox = true;
+            return;
+        }
         ForEachCorner(piece, [&](float u, float v) {
             if (!std::isfinite(u) || !std::isfinite(v))
                 return;
@@ -251,14 +269,19 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::ve
             piece.Start = item.IndexStart < 0 ? 0u : uint32_t(item.IndexStart);
             piece.End = item.IndexEnd < 0 ? item.Skin->m_uiNumIndices
                                           : std::min(uint32_t(item.IndexEnd), item.Skin->m_uiNumIndices);
-            gather(*pGeometry, sItemEntry.Key, sItemEntry, piece, item.MaterialID);
+            // Node textures blend a shell sharing its item's texture into the item's own cell: it has no
+            // place on its material's texture.
+            const bool bNodeSpace = NodeTextures[0] && SharesNodeSpace(item);
+            gather(*pGeometry, sItemEntry.Key, sItemEntry, piece, item.MaterialID, bNodeSpace);
+            if (bNodeSpace)
+                continue;
             if (bBlends && item.BlendSkin != nullptr && item.BlendSkin->m_uiNumIndices >= 3)
             {
                 SUnwrapPiece blend;
                 blend.Item = &item;
                 blend.Skin = item.BlendSkin;
                 blend.End = item.BlendSkin->m_uiNumIndices;
-                gather(*pGeometry, BlendSkinKey(sItemEntry, item), sItemEntry, blend, item.BlendMaterialID);
+                gather(*pGeometry, BlendSkinKey(sItemEntry, item), sItemEntry, blend, item.BlendMaterialID, false);
             }
         }
 
@@ -488,8 +511,7 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::ve
                 }
             }
     const int nRenderFlag = NodeTextures[0] ? 1 : nFlag;
-    return bLayoutOnly || !bRenderImages ||
-           RenderUnwrapped(nRenderFlag, strFileName, false, true, ExportSettings.TextureAtlasResolution);
+    return bLayoutOnly || RenderUnwrapped(nRenderFlag, strFileName, false, true, ExportSettings.TextureAtlasResolution);
 }
 
 int32_t CTreeGeometry::NodeTextureEdge(int32_t nFallback) const

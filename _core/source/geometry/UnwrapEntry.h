@@ -59,6 +59,11 @@ struct SUnwrapEntry
         int32_t Tile = 0;          // the UDIM tile number (from 1001); 0 in the atlas layout
         float Weight = 0.0f;       // the share of the atlas the entry asked for
         float Aspect = 1.0f;       // the width over height its cell keeps
+        // Node textures of a node whose skins share one texture of its own (a band stitch's child region and
+        // texture-blend shell): the items' texture-space places are their extra words 0 and 1 over the unit
+        // square, their texture coordinates only read their materials, and each item's blend skin is blended
+        // over its own faces in this cell by its blend opacity.
+        bool NodeSpace = false;
 
         // Whether the adjustment differs from the neutral one by at least 1e-5 anywhere.
         bool IsAdjusted() const;

@@ -339,11 +339,9 @@ bool CExportManager::UnwrapGeometry(CTreeGeometry& geometry, const std::string& 
                                     const std::vector<CTreeGeometry*>& vecOthers,
                                     const std::map<std::string, SAtlasAdjustment>& mapAdjustments)
 {
-    // A game export takes its texture coordinates from the layout, but its files name the packed textures of
-    // each material's own maps and no step reads an atlas image: none is rendered. The combined export's atlas is
-    // the file its user names, and is rendered.
-    const bool bImagesRead = !geometry.ExportSettings.GameExport || !vecOthers.empty();
-    if (geometry.UnwrapGeometry(strFilename, vecOthers, 0, false, &mapAdjustments, bImagesRead))
+    // The atlas images are written for every export that lays its coordinates out in them: a game file's packed
+    // textures are packed from them (PrepareExport), the other files name them.
+    if (geometry.UnwrapGeometry(strFilename, vecOthers, 0, false, &mapAdjustments))
         return true;
     // No atlas images (no OpenGL context, or they could not be written): the files keep their own textures and
     // coordinates rather than pointing into an atlas that is not there.
@@ -410,6 +408,10 @@ bool CExportManager::PrepareExport()
 
     if (sSettings.GameExport || g_pSysApp->IsStateFlagSet())
         geometry.PackGameVertexColors(geometry.RootBatch);
+    // A game file names its materials' packed textures while its coordinates point into the atlas: the
+    // materials laid out there are packed from the atlas images.
+    if (sSettings.GameExport)
+        geometry.UseAtlasImagesInMaterials();
 
     const float fScale = geometry.ExportScale();
     for (auto& [nId, sSpine] : geometry.Spines)
