@@ -1157,7 +1157,7 @@ void CAssetMaterialPane::ColorChanged(QColor cColor)
     sMap.ColorX = static_cast<float>(cColor.redF());
     sMap.ColorY = static_cast<float>(cColor.greenF());
     sMap.ColorZ = static_cast<float>(cColor.blueF());
-    HeightStep(*pMaterial, nMap, true);
+    // Colour maps are never the height map: no height step here.
     PreviewUpdate();
 }
 
