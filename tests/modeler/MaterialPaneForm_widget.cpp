@@ -284,7 +284,7 @@ TEST_F(MaterialPaneForm, MeshAndUVTabsAndTheMapRows)
 
 TEST_F(MaterialPaneForm, MapTitlesStandAboveTheirFields)
 {
-    AddMaterial("Bark");
+    AddMaterial("Bark").UVAreas.resize(1);
     CAssetMaterialPane pane(nullptr);
     pane.SetAssets(&Assets());
     pane.UpdateGUI();
@@ -297,6 +297,20 @@ TEST_F(MaterialPaneForm, MapTitlesStandAboveTheirFields)
         // The style's room for the title: a field at the group's top would hide it.
         EXPECT_GE(pane.m_apMapValues[static_cast<size_t>(i)]->y(), pGroup->fontMetrics().height())
             << pGroup->title().toStdString();
+    }
+    // The rows' area fills the map area's viewport, so the last column reaches its right edge.
+    QWidget* pViewport = pane.m_pMapsScroll->viewport();
+    EXPECT_EQ(pane.m_pMaps->mapTo(pViewport, QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(pane.m_pMaps->width(), pViewport->width());
+    int nRight = 0;
+    for (QGroupBox* pGroup : pane.m_apMapGroups)
+        nRight = std::max(nRight, pGroup->geometry().right() + 1);
+    EXPECT_EQ(nRight, pViewport->width());
+    // Mesh and UV-area rows run from edge to edge of their list.
+    for (QWidget* pRow : {pane.m_vecMeshRows.at(0), pane.m_vecUVRows.at(0)})
+    {
+        EXPECT_EQ(pRow->layout()->contentsMargins(), QMargins());
+        EXPECT_EQ(pRow->layout()->spacing(), 4);
     }
 }
 

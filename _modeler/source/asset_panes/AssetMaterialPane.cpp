@@ -834,11 +834,9 @@ void CAssetMaterialPane::UpdateGUI()
         m_pwPreview->m_eMode = COpenGLPreview::eMaterial;
         m_pwPreview->m_pData = nullptr;
         m_pwPreview->update();
+        // The texture buttons are disabled already: with the whole pane, or with every child above.
         for (COpenGLPushButton* pTexture : m_apMapTextures)
-        {
-            pTexture->setEnabled(false);
             pTexture->SetMaterial(nullptr, 0);
-        }
         m_nCurrentIndex = -1;
     }
     RetargetUVDialog();
