@@ -107,27 +107,18 @@ bool IsIdentityAdjustment(int nFirst)
     return true;
 }
 
-// Range normalisation, contrast, brightness, saturation, per-channel offsets, inversion and the output range.
+[[MAP_ADJUSTMENT]]
+
 vec3 AdjustMapColor(int nFirst, vec3 v)
 {
     if (IsIdentityAdjustment(nFirst))
         return v;
-    v = (v + BlockFloat(nFirst + 4)) * BlockFloat(nFirst);
-    v = (v - 0.5) * BlockFloat(nFirst + 5) + 0.5;
-    v = v + BlockFloat(nFirst + 9);
-    float fLuminance = dot(v, vec3(0.2126, 0.7152, 0.0722));
-    v = mix(vec3(fLuminance), v, BlockFloat(nFirst + 10));
-    v = v + vec3(BlockFloat(nFirst + 3), BlockFloat(nFirst + 7), BlockFloat(nFirst + 11));
-    // Bits 0-2 invert red, green and blue; bit 3 (conversion to linear colour) applies to baked textures only.
-    float fBits = BlockFloat(nFirst + 12);
-    if (mod(fBits, 2.0) >= 1.0)
-        v.r = 1.0 - v.r;
-    if (mod(floor(fBits / 2.0), 2.0) >= 1.0)
-        v.g = 1.0 - v.g;
-    if (mod(floor(fBits / 4.0), 2.0) >= 1.0)
-        v.b = 1.0 - v.b;
-    v = clamp(v, 0.0, 1.0);
-    return mix(vec3(BlockFloat(nFirst + 14)), vec3(BlockFloat(nFirst + 15)), v);
+    mat4 m = mat4(BlockFloat(nFirst), BlockFloat(nFirst + 1), BlockFloat(nFirst + 2), BlockFloat(nFirst + 3),
+                  BlockFloat(nFirst + 4), BlockFloat(nFirst + 5), BlockFloat(nFirst + 6), BlockFloat(nFirst + 7),
+                  BlockFloat(nFirst + 8), BlockFloat(nFirst + 9), BlockFloat(nFirst + 10), BlockFloat(nFirst + 11),
+                  BlockFloat(nFirst + 12), BlockFloat(nFirst + 13), BlockFloat(nFirst + 14), BlockFloat(nFirst + 15));
+    // Conversion to linear colour (bit 3) applies to baked textures only.
+    return AdjustMapMatrix(m, v, false);
 }
 
 // A packed texel through the adjustments of its colour part (floats nFirst to nFirst + 15) and of its alpha part

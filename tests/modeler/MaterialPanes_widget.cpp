@@ -545,8 +545,13 @@ TEST_F(MaterialPanesWidget, MakeNewSetAndMemberRows)
     Attach(pane);
     setPane.SetTreeModel(&m_model);
     EXPECT_EQ(setPane.m_pwNameCombo->itemText(0), "No material sets");
+    const int nMeshRefreshes = m_model.m_asAssetRefreshes[CAssets::eAssetMesh].m_nCount;
+    const int nMaterialRefreshes = m_model.m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount;
     pane.MakeGroup();
     EXPECT_EQ(UndoLabels(), std::vector<std::string>{"add material set"});
+    // The generators' material lists get the new set.
+    EXPECT_EQ(m_model.m_asAssetRefreshes[CAssets::eAssetMesh].m_nCount, nMeshRefreshes + 1);
+    EXPECT_EQ(m_model.m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount, nMaterialRefreshes + 1);
     const CAssets::SMaterial& sSet = Material("Bark Set");
     EXPECT_TRUE(sSet.IsGroup);
     ASSERT_EQ(sSet.Members.size(), 1u);

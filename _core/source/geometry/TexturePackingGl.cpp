@@ -2,6 +2,7 @@
 
 #include "geometry/TexturePackingGl.h"
 
+#include "render/MapAdjustmentGlsl.h"
 #include "render/ShaderProgram.h"
 #include "render/TextureRequest.h"
 #include "render/TextureStreamerAPI.h"
@@ -24,26 +25,10 @@ uniform float g_afMapTextured[12];
 uniform mat4 g_amMapAdjust[12];
 uniform float g_fKeepSrgb;
 
+[[MAP_ADJUSTMENT]]
 vec3 AdjustMap(int nMap, vec3 v)
 {
-    mat4 m = g_amMapAdjust[nMap];
-    v = (v + m[1][0]) * m[0][0];
-    v = (v - 0.5) * m[1][1] + 0.5;
-    v = v + m[2][1];
-    float fLuminance = dot(v, vec3(0.2126, 0.7152, 0.0722));
-    v = mix(vec3(fLuminance), v, m[2][2]);
-    v = v + vec3(m[0][3], m[1][3], m[2][3]);
-    float fBits = m[3][0];
-    if (mod(fBits, 2.0) >= 1.0)
-        v.r = 1.0 - v.r;
-    if (mod(floor(fBits / 2.0), 2.0) >= 1.0)
-        v.g = 1.0 - v.g;
-    if (mod(floor(fBits / 4.0), 2.0) >= 1.0)
-        v.b = 1.0 - v.b;
-    v = clamp(v, 0.0, 1.0);
-    if (fBits >= 8.0 && g_fKeepSrgb < 0.5)
-        v = mix(pow((v + 0.055) / 1.055, vec3(2.4)), v / 12.92, vec3(lessThanEqual(v, vec3(0.04045))));
-    return mix(vec3(m[3][2]), vec3(m[3][3]), v);
+    return AdjustMapMatrix(g_amMapAdjust[nMap], v, g_fKeepSrgb < 0.5);
 }
 
 vec3 MapColor(int nMap, vec3 vTexel)
@@ -228,6 +213,7 @@ uint32_t LinkProgram(const std::string& strVertex, const std::string& strFragmen
     const size_t nMarker = strFragment.find(c_szMaterialSamplingMarker);
     if (nMarker != std::string::npos)
         strFragment.replace(nMarker, std::string(c_szMaterialSamplingMarker).size(), c_szMaterialSampling);
+    InsertMapAdjustment(strFragment);
     uint32_t uiVertex = 0;
     uint32_t uiFragment = 0;
     CompileShader(uiVertex, true, strVertex, false);

@@ -6,6 +6,7 @@
 
 #include "oxacommon/OxaMessageOutput.h"
 #include "oxacommon/OxaSysApp.h"
+#include "render/MapAdjustmentGlsl.h"
 #include "render/ShaderProgram.h"
 #include "tables/CoreTables.h"
 
@@ -319,6 +320,7 @@ int BuildRenderModeProgram(SShaderProgram& program, const std::string& strRender
         return nResult;
     if (const size_t nMarker = strFragmentSource.find("[[RENDER_MODE]]"); nMarker != std::string::npos)
         strFragmentSource.replace(nMarker, 15, strModeSource);
+    InsertMapAdjustment(strFragmentSource);
     const std::string strVertexText = "#version 120\n" + strVendorLine + strDefines + strVertexSource;
     const std::string strFragmentText = "#version 120\n" + strVendorLine + strDefines + strFragmentSource;
 

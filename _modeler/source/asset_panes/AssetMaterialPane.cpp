@@ -50,7 +50,7 @@ const SAssetPaneTable c_sMaterialTable = {
     "materials change",
     "paste material",
     "duplicate material",
-    "Drag this material and drop it on the model or a generator to use it.",
+    "Drag this material and drop it on the model or a generator to use it",
     "Select a material to edit.\nMaterials are applied to geometry by dragging/dropping\nor selecting them from "
     "material properties.",
     "Manage the materials.",
@@ -301,7 +301,6 @@ CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent) : CAssetPane(pParent, c
     QFormLayout* pMainForm = MaterialPaneForm(pMain);
     m_pwTwoSided = new QCheckBox(pMain);
     m_pwTwoSided->setObjectName("m_pwTwoSided");
-    m_pwTwoSided->setToolTip("Face culling.");
     pMainForm->addRow(MaterialPaneLabel("Two-sided", pMain, "Face culling."), m_pwTwoSided);
     m_pwSeason = new CSplineButton(pMain);
     m_pwSeason->setObjectName("CurveButton");
@@ -457,17 +456,23 @@ CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent) : CAssetPane(pParent, c
     m_pMapsScroll = new QScrollArea(pForm);
     m_pMapsScroll->setObjectName("m_pMapsScroll");
     m_pMapsScroll->setWidgetResizable(true);
-    m_pMaps = new QWidget;
+    auto* pMapsContents = new QWidget;
+    auto* pMapsLayout = new QVBoxLayout(pMapsContents);
+    pMapsLayout->setSpacing(0);
+    pMapsLayout->setContentsMargins(0, 0, 0, 0);
+    m_pMaps = new QWidget(pMapsContents);
     m_pMaps->setObjectName("m_pMaps");
     m_pMaps->setMinimumSize(10, 10);
-    m_pMapsScroll->setWidget(m_pMaps);
+    pMapsLayout->addWidget(m_pMaps);
+    m_pMapsScroll->setWidget(pMapsContents);
     pLayout->addWidget(m_pMapsScroll, 5);
 
     for (int i = 0; i < c_nMaps; ++i)
     {
         auto* pGroup = new QGroupBox(c_aszMapTitles[i], m_pMaps);
         pGroup->setObjectName("MapGroup");
-        pGroup->setContentsMargins(0, 0, 0, 0);
+        // A group box's contents margins are the room the style gives its title and frame: zero margins would put
+        // the value field over the title, so only the inner layout's margins are set.
         auto* pRow = new QVBoxLayout(pGroup);
         pRow->setContentsMargins(1, 1, 1, 1);
         pRow->setSpacing(2);
@@ -829,11 +834,9 @@ void CAssetMaterialPane::UpdateGUI()
         m_pwPreview->m_eMode = COpenGLPreview::eMaterial;
         m_pwPreview->m_pData = nullptr;
         m_pwPreview->update();
+        // The texture buttons are disabled already: with the whole pane, or with every child above.
         for (COpenGLPushButton* pTexture : m_apMapTextures)
-        {
-            pTexture->setEnabled(false);
             pTexture->SetMaterial(nullptr, 0);
-        }
         m_nCurrentIndex = -1;
     }
     RetargetUVDialog();
@@ -1152,7 +1155,7 @@ void CAssetMaterialPane::ColorChanged(QColor cColor)
     sMap.ColorX = static_cast<float>(cColor.redF());
     sMap.ColorY = static_cast<float>(cColor.greenF());
     sMap.ColorZ = static_cast<float>(cColor.blueF());
-    HeightStep(*pMaterial, nMap, true);
+    // Colour maps are never the height map: no height step here.
     PreviewUpdate();
 }
 

@@ -37,7 +37,7 @@ const SAssetPaneTable c_sMaterialSetTable = {
     "material sets change",
     "paste material set",
     "duplicate material set",
-    "Drag this material and drop it on the model or a generator to use it.",
+    "Drag this material and drop it on the model or a generator to use it",
     "Select a material to edit.\nMaterials are applied to geometry by dragging/dropping\nor selecting them from "
     "material properties.",
     "Manage the materials.",
