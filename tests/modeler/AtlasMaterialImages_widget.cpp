@@ -1,0 +1,87 @@
+// The atlas maker's model file shows the atlas it wrote: its one material takes the atlas image as its colour and
+// as its opacity (read from the image's alpha), every further map the render wrote beside the atlas under its
+// suffix, and keeps what it took over from the first material where no image was written.
+#include "MainWindowTestKit.h"
+#include "export_dialog/AtlasMakerDialog.h"
+#include "export_dialog/AtlasPreview.h"
+#include "geometry/TreeGeometry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+
+namespace
+{
+class AtlasMaterialImagesTest : public MainWindowShellTest
+{
+    protected:
+        void SetUp() override
+        {
+            MainWindowShellTest::SetUp();
+            if (HasFatalFailure())
+                return;
+            Build();
+            const QString strTree = m_folder.FilePath("trees/tree.gvm");
+            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../samples/sample_tree.gvm", strTree));
+            m_pWindow = Open(strTree);
+            ASSERT_NE(m_pWindow, nullptr);
+        }
+        void TearDown() override
+        {
+            m_pDialog.reset();
+            MainWindowShellTest::TearDown();
+        }
+
+        CTreeWindow* m_pWindow = nullptr;
+        std::unique_ptr<CAtlasMakerDialog> m_pDialog;
+};
+} // namespace
+
+TEST_F(AtlasMaterialImagesTest, TheAtlasMaterialNamesTheImagesTheRenderWrote)
+{
+    m_pDialog = std::make_unique<CAtlasMakerDialog>();
+    CAtlasMakerDialog& dialog = *m_pDialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !dialog.m_pAtlasPreview->m_mapEntries.empty(); }, 30000));
+    for (CAtlasMaterialChildWidget* pRow : dialog.m_vecRows)
+        pRow->m_pUpdateCutouts->setChecked(false);
+    const QString strImage = m_folder.FilePath("trees/leaves.png");
+    m_listChosen.append(QStringList{strImage});
+    m_listAnswers = {MessageBoxFlags::c_nNo}; // the atlas tree is not opened
+    dialog.Export();
+    ASSERT_FALSE(dialog.isVisible());
+    ASSERT_TRUE(QFileInfo::exists(strImage));
+
+    CTreeWindow atlas;
+    atlas.AddDisplayObject(&atlas.GetModel());
+    ASSERT_TRUE(atlas.OpenModelFile(m_folder.FilePathUtf8("trees/leaves.gvm"), true));
+    const CAssets& assets = atlas.GetTreeModel().GetAssets();
+    ASSERT_EQ(assets.m_asMaterials.size(), 1u);
+    const CAssets::SMaterial& material = assets.m_asMaterials.front();
+    EXPECT_EQ(material.Name, "leaves");
+    for (const int nChannel : {int(eChannelColor), int(eChannelOpacity)})
+    {
+        const SMaterialMap& map = material.Maps[size_t(nChannel)];
+        EXPECT_EQ(QFileInfo(QString::fromStdString(map.TexFilename)).fileName(), QStringLiteral("leaves.png"))
+            << nChannel;
+        EXPECT_TRUE(map.TexEnabled) << nChannel;
+    }
+    EXPECT_EQ(material.Maps[size_t(eChannelOpacity)].TexSource, 4); // the image's alpha
+    EXPECT_NE(material.Maps[size_t(eChannelColor)].TexSource, 4);
+    const std::pair<int, const char*> aFurther[] = {{eChannelNormal, "leaves_Normal.png"},
+                                                    {eChannelGloss, "leaves_Gloss.png"},
+                                                    {eChannelSpecular, "leaves_Specular.png"},
+                                                    {eChannelSubsurfaceColor, "leaves_SubsurfaceColor.png"}};
+    int nWritten = 0;
+    for (const auto& [nChannel, szFile] : aFurther)
+    {
+        const bool bWritten = QFileInfo::exists(m_folder.FilePath(QStringLiteral("trees/") + szFile));
+        nWritten += bWritten ? 1 : 0;
+        const QString strNamed =
+            QFileInfo(QString::fromStdString(material.Maps[size_t(nChannel)].TexFilename)).fileName();
+        EXPECT_EQ(strNamed == QString::fromLatin1(szFile), bWritten) << szFile << " named " << strNamed.toStdString();
+    }
+    EXPECT_GT(nWritten, 0); // the sample's materials have maps beyond colour and opacity
+}
