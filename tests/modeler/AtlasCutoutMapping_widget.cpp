@@ -1,7 +1,8 @@
 // How the atlas maker maps a material's cut-out into its atlas cell: the texture coordinate placed by the cell's
 // position, size, scale, rotation and the user's move; the OBJ text of one level (scaled positions, mapped
 // coordinates, one face per full triangle); and the copy into a library, per level in the model or as one OBJ
-// file per level beside the atlas.
+// file per level beside the atlas; and the corners of a UV area, the cell's own or where a hand edit moved the
+// texture.
 #include "MainWindowTestKit.h"
 #include "export_dialog/AtlasMakerDialog.h"
 #include "geometry/TreeGeometry.h"
@@ -117,6 +118,27 @@ TEST(AtlasCutoutCoordTest, TheCellsPlacementMovesTheTextureCoordinate)
         EXPECT_NEAR(p.x, sCase.x, 1e-6) << sCase.fRotation << " " << sCase.u << " " << sCase.v;
         EXPECT_NEAR(p.y, sCase.y, 1e-6) << sCase.fRotation << " " << sCase.u << " " << sCase.v;
     }
+}
+
+TEST(AtlasUvAreaCornersTest, TheCellsCornersOrWhereTheHandEditMovedThem)
+{
+    SUnwrapEntry entry;
+    entry.Position[0] = 0.25f;
+    entry.Position[1] = 0.5f;
+    entry.Size[0] = 0.5f;
+    entry.Size[1] = 0.25f;
+    entry.BoxMax[0] = entry.BoxMax[1] = 1.0f;
+    const float afCell[8] = {0.25f, 0.5f, 0.75f, 0.5f, 0.75f, 0.75f, 0.25f, 0.75f};
+    float afCorners[8] = {};
+    CAtlasMakerDialog::UvAreaCorners(entry, afCorners);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(afCorners[k], afCell[k]) << k;
+
+    entry.Translation[0] = 0.125f;
+    entry.Translation[1] = 0.0625f;
+    CAtlasMakerDialog::UvAreaCorners(entry, afCorners);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(afCorners[k], afCell[k] + (k % 2 == 0 ? 0.125f : 0.0625f), 1e-6) << k;
 }
 
 TEST_F(AtlasCutoutMappingTest, TheObjTextHoldsEveryFullTriangleOfTheLevel)

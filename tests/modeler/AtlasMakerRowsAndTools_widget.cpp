@@ -175,6 +175,11 @@ TEST_F(AtlasMakerRowsTest, TheLayoutTakesEachCheckedRowsWholeTexture)
     EXPECT_EQ(dialog.m_pAtlasPreview->m_pModel, &m_pWindow->GetTreeModel());
     EXPECT_EQ(dialog.m_vecQuads.size(), dialog.m_vecRows.size());
 
+    // The unwrap is set up for an atlas controlled per material, favouring the textures fully.
+    const SUnwrapSettings& unwrap = GetUnwrapSettings();
+    EXPECT_EQ(unwrap.m_nFavorSlider, 100);
+    EXPECT_TRUE(unwrap.m_bAtlas);
+    EXPECT_EQ(unwrap.m_eControlMode, SUnwrapSettings::eControlMaterial);
     const auto nRow = static_cast<size_t>(TreeAssets().m_mapMaterialIds.at(nFirst));
     ASSERT_LT(nRow, GetUnwrapSettings().m_vecRows.size());
     EXPECT_EQ(GetUnwrapSettings().m_vecRows[nRow].m_nScale, 750);
@@ -206,6 +211,11 @@ TEST_F(AtlasMakerRowsTest, TheLayoutTakesEachCheckedRowsWholeTexture)
         EXPECT_EQ(item.Skin->m_pVertices[2].in_vPosition.x, item.Skin->m_pVertices[1].in_vPosition.x);
         EXPECT_EQ(item.Skin->m_pVertices[2].in_vPosition.y, item.Skin->m_pVertices[3].in_vPosition.y);
         EXPECT_EQ(item.Skin->m_pVertices[1].in_vPosition.y, 0.0f);
+        for (int v = 0; v < 4; ++v)
+        {
+            EXPECT_EQ(item.Skin->m_pVertices[v].in_vPosition.z, 0.0f) << v;
+            EXPECT_EQ(item.Skin->m_pVertices[v].in_vPosition.w, 1.0f) << v; // points, not directions
+        }
     }
 
     dialog.m_vecRows[1]->m_pBox->setChecked(false);
