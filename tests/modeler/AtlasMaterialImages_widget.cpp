@@ -1,6 +1,7 @@
 // The atlas maker's model file shows the atlas it wrote: its one material takes the atlas image as its colour and
 // as its opacity (read from the image's alpha), every further map the render wrote beside the atlas under its
-// suffix, and keeps what it took over from the first material where no image was written.
+// suffix, and keeps what it took over from the first material where no image was written; with "GVM file" its UV
+// areas hold their cells' corners.
 #include "MainWindowTestKit.h"
 #include "export_dialog/AtlasMakerDialog.h"
 #include "export_dialog/AtlasPreview.h"
@@ -84,4 +85,49 @@ TEST_F(AtlasMaterialImagesTest, TheAtlasMaterialNamesTheImagesTheRenderWrote)
         EXPECT_EQ(strNamed == QString::fromLatin1(szFile), bWritten) << szFile << " named " << strNamed.toStdString();
     }
     EXPECT_GT(nWritten, 0); // the sample's materials have maps beyond colour and opacity
+}
+
+// "GVM file" with two rows making UV areas: each area of the atlas material holds the four corners of its
+// material's cell, in order, as the render placed it.
+TEST_F(AtlasMaterialImagesTest, EachUvAreaHoldsItsCellsFourCorners)
+{
+    m_pDialog = std::make_unique<CAtlasMakerDialog>();
+    CAtlasMakerDialog& dialog = *m_pDialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !dialog.m_pAtlasPreview->m_mapEntries.empty(); }, 30000));
+    ASSERT_GE(dialog.m_vecRows.size(), 2u);
+    for (size_t i = 0; i < dialog.m_vecRows.size(); ++i)
+    {
+        dialog.m_vecRows[i]->m_pBox->setChecked(i < 2);
+        dialog.m_vecRows[i]->m_pUVArea->setChecked(i < 2);
+        dialog.m_vecRows[i]->m_pUpdateCutouts->setChecked(false);
+    }
+    dialog.RecomputeAtlas();
+    m_listChosen.append(QStringList{m_folder.FilePath("trees/areas.png")});
+    m_listAnswers = {MessageBoxFlags::c_nNo};
+    dialog.Export();
+    ASSERT_FALSE(dialog.isVisible());
+
+    CTreeWindow atlas;
+    atlas.AddDisplayObject(&atlas.GetModel());
+    ASSERT_TRUE(atlas.OpenModelFile(m_folder.FilePathUtf8("trees/areas.gvm"), true));
+    const CAssets::SMaterial& material = atlas.GetTreeModel().GetAssets().m_asMaterials.front();
+    ASSERT_EQ(material.UVAreas.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SUnwrapEntry* pEntry = nullptr;
+        for (const auto& [key, entry] : dialog.m_pAtlasPreview->m_mapEntries)
+            if (key.MaterialID == dialog.m_vecMaterials[i].ID)
+                pEntry = &entry;
+        ASSERT_NE(pEntry, nullptr);
+        float afExpected[8] = {};
+        CAtlasMakerDialog::UvAreaCorners(*pEntry, afExpected);
+        const auto& area = material.UVAreas[i];
+        EXPECT_EQ(area.Name, dialog.m_vecMaterials[i].Name);
+        const float afSeen[8] = {area.Corner0X, area.Corner0Y, area.Corner1X, area.Corner1Y,
+                                 area.Corner2X, area.Corner2Y, area.Corner3X, area.Corner3Y};
+        for (int k = 0; k < 8; ++k)
+            EXPECT_FLOAT_EQ(afSeen[k], afExpected[k]) << k;
+    }
 }
