@@ -56,7 +56,7 @@ SMeshLod TriangleLod(const std::vector<int32_t>& vecIndices)
     return lod;
 }
 
-QByteArray ReadAll(const QString& strPath)
+QByteArray ReadCutoutFile(const QString& strPath)
 {
     QFile file(strPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -161,7 +161,7 @@ TEST_F(AtlasCutoutMappingTest, TheObjTextHoldsEveryFullTriangleOfTheLevel)
     {
         ASSERT_TRUE(
             CAtlasMakerDialog::WriteCutoutObj(strPath.toStdString(), TriangleLod(sCase.vecIndices), 2.0f, HalfCell()));
-        EXPECT_EQ(ReadAll(strPath), vertices + sCase.szFaces) << sCase.vecIndices.size();
+        EXPECT_EQ(ReadCutoutFile(strPath), vertices + sCase.szFaces) << sCase.vecIndices.size();
     }
 }
 
@@ -218,9 +218,9 @@ TEST_F(AtlasCutoutMappingTest, SeparateMeshesWriteOneObjPerFacedLevel)
         CAssets& target = targetModel.GetAssets();
         const QString strName = m_folder.FilePath(bUnitized ? "trees/u_Cutout1" : "trees/s_Cutout1");
         EXPECT_NE(dialog.ExportCutoutMesh(1, nMesh, HalfCell(), strName.toStdString(), target, 77), 0);
-        EXPECT_TRUE(ReadAll(strName + ".obj").startsWith("v 2 4 6\n"));
+        EXPECT_TRUE(ReadCutoutFile(strName + ".obj").startsWith("v 2 4 6\n"));
         EXPECT_FALSE(QFileInfo::exists(strName + "_lod2.obj"));
-        EXPECT_TRUE(ReadAll(strName + "_lod3.obj").startsWith(bUnitized ? "v 4 8 12\n" : "v 2 4 6\n"));
-        EXPECT_TRUE(ReadAll(strName + "_lod3.obj").endsWith("f 1/1/1 2/2/2 3/3/3\n"));
+        EXPECT_TRUE(ReadCutoutFile(strName + "_lod3.obj").startsWith(bUnitized ? "v 4 8 12\n" : "v 2 4 6\n"));
+        EXPECT_TRUE(ReadCutoutFile(strName + "_lod3.obj").endsWith("f 1/1/1 2/2/2 3/3/3\n"));
     }
 }
