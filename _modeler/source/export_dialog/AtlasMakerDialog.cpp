@@ -214,7 +214,6 @@ CAtlasMakerDialog::CAtlasMakerDialog() : CClickAwayDialog(nullptr)
                 adjustment.m_fScaleX = material.ScaleX;
                 adjustment.m_fScaleY = material.ScaleY;
                 adjustment.m_fRotation = material.Rotation;
-                adjustment.m_bFlag = false;
             }
         }
         m_bFirstCompute = true;
@@ -432,15 +431,13 @@ void CAtlasMakerDialog::RecomputeAtlas(const QString& strFilename)
     bool bNumber = false;
     const int nChosen = m_pResolution->currentText().toInt(&bNumber);
     const int nResolution = strFile.empty() ? 8192 : (bNumber ? nChosen : 0);
+    // The record's defaults already give no size limit, no UV unwrap, and one atlas across materials and smooth
+    // levels of detail.
     settings.TextureAtlasResolution = nResolution;
-    settings.TextureMaxResolution = -1;
-    settings.TextureUnwrapUVs = false;
     settings.TextureVariations = false;
     settings.AtlasInclude = 2;
     settings.AtlasAllowSeparate = false;
     settings.AtlasAllowVWrapping = true;
-    settings.AtlasMaterialSeparate = false;
-    settings.AtlasMaterialIgnoreSmoothLOD = false;
 
     if (g_pUnwrappedMeshDialog == nullptr)
         g_pUnwrappedMeshDialog = new CUnwrappedMeshDialog(dynamic_cast<QWidget*>(g_pSysApp));
@@ -962,15 +959,14 @@ bool CAtlasMakerDialog::WriteCutoutObj(const std::string& strPath, const SMeshLo
                       static_cast<double>(uv.x), static_cast<double>(uv.y));
         strText += szLine;
     }
-    if (lod.Indices.size() >= 3)
-        for (size_t t = 0; t + 2 < lod.Indices.size(); t += 3)
-        {
-            const int a = lod.Indices[t] + 1;
-            const int b = lod.Indices[t + 1] + 1;
-            const int c = lod.Indices[t + 2] + 1;
-            std::snprintf(szLine, sizeof(szLine), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c);
-            strText += szLine;
-        }
+    for (size_t t = 0; t + 2 < lod.Indices.size(); t += 3)
+    {
+        const int a = lod.Indices[t] + 1;
+        const int b = lod.Indices[t + 1] + 1;
+        const int c = lod.Indices[t + 2] + 1;
+        std::snprintf(szLine, sizeof(szLine), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c);
+        strText += szLine;
+    }
     return WriteBlocksAtomically(strPath, {OxaFileBlock{strText.data(), strText.size()}});
 }
 

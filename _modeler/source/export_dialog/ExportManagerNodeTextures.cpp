@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 const char* const CExportManager::c_szNodeTextureFilter =
     "Bitmap (*.bmp);;JPEG (*.jpg *.jpeg);;Portable Network Graphics (*.png);;Targa (*.tga);;TIFF (*.tif *.tiff);;";
@@ -32,9 +33,9 @@ class CNodeTextureCursor
 {
     public:
         CNodeTextureCursor()
+            : m_bPushed(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+                        (g_pSysApp == nullptr || !g_pSysApp->IsBatchMode()))
         {
-            m_bPushed = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
-                        (g_pSysApp == nullptr || !g_pSysApp->IsBatchMode());
             if (m_bPushed)
                 QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         }
@@ -43,11 +44,10 @@ class CNodeTextureCursor
             if (m_bPushed)
                 QApplication::restoreOverrideCursor();
         }
-        CNodeTextureCursor(const CNodeTextureCursor&) = delete;
-        CNodeTextureCursor& operator=(const CNodeTextureCursor&) = delete;
+        Q_DISABLE_COPY(CNodeTextureCursor)
 
     private:
-        bool m_bPushed = false;
+        const bool m_bPushed;
 };
 } // namespace
 
@@ -117,49 +117,44 @@ std::string CExportManager::BakeNodeTextures(const std::vector<CNode*>& vecNodes
 {
     if (m_fnBusyChanged)
         m_fnBusyChanged(true);
-    bool bWritten = false;
+    // The cursor is popped before the views redraw.
+    auto pCursor = std::make_unique<CNodeTextureCursor>();
+    CTreeModel* pModel = ModelOfNode(vecNodes.front());
+    const bool bList = eForm == ENodeTextureForm::eList;
+    auto pGeometry = std::make_unique<CTreeGeometry>(pModel, NodeTextureSettings(strPath));
+    pGeometry->NodeTextures[0] = true;
+    pGeometry->NodeTextures[1] = bList;
+    pGeometry->RenderSize[0] = fWidth;
+    pGeometry->RenderSize[1] = fHeight;
+    SetCurrentExport(pModel, std::move(pGeometry), QString::fromStdString(strPath));
+    CTreeGeometry& geometry = *m_pGeometry;
+
+    for (CNode* pNode : vecNodes)
+        if (pNode != nullptr)
+            pNode->AddToGeometry(&geometry);
+    if (eForm == ENodeTextureForm::eGivenPath && g_pSysApp != nullptr && g_pSysApp->GetActiveDisplaySystem() != nullptr)
+        g_pSysApp->MakeViewContextCurrent();
+    geometry.BuildMaterialTable(nullptr);
+
+    if (bList)
+        LayOutNodeListEntries(geometry);
+    const bool bWritten = bList ? RenderNodeListTextures(geometry, strPath)
+                                : UnwrapNodeTextures(geometry, strPath, eForm == ENodeTextureForm::eGivenPath ? 1 : 0);
+
+    // A failed render leaves the materials as they were: their resolution would name maps never written.
+    if (bWritten)
+        WriteBackResolutions(geometry, pModel);
+    else if (g_pSysApp != nullptr)
     {
-        CNodeTextureCursor cursor;
-        CTreeModel* pModel = ModelOfNode(vecNodes.front());
-        const bool bList = eForm == ENodeTextureForm::eList;
-        auto pGeometry = std::make_unique<CTreeGeometry>(pModel, NodeTextureSettings(strPath));
-        pGeometry->NodeTextures[0] = true;
-        pGeometry->NodeTextures[1] = bList;
-        pGeometry->RenderSize[0] = fWidth;
-        pGeometry->RenderSize[1] = fHeight;
-        SetCurrentExport(pModel, std::move(pGeometry), QString::fromStdString(strPath));
-        CTreeGeometry& geometry = *m_pGeometry;
-
-        for (CNode* pNode : vecNodes)
-            if (pNode != nullptr)
-                pNode->AddToGeometry(&geometry);
-        if (eForm == ENodeTextureForm::eGivenPath && g_pSysApp != nullptr &&
-            g_pSysApp->GetActiveDisplaySystem() != nullptr)
-            g_pSysApp->MakeViewContextCurrent();
-        geometry.BuildMaterialTable(nullptr);
-
-        if (bList)
-        {
-            LayOutNodeListEntries(geometry);
-            bWritten = RenderNodeListTextures(geometry, strPath);
-        }
-        else
-            bWritten = UnwrapNodeTextures(geometry, strPath, eForm == ENodeTextureForm::eGivenPath ? 1 : 0);
-
-        // A failed render leaves the materials as they were: their resolution would name maps never written.
-        if (bWritten)
-            WriteBackResolutions(geometry, pModel);
-        else if (g_pSysApp != nullptr)
-        {
-            const std::string strText = "The node textures could not be rendered into [" + strPath + "].";
-            g_pSysApp->Print("<error>%s\n", strText.c_str());
-            if (!g_pSysApp->IsBatchMode())
-                g_pSysApp->MessageBoxError(QString::fromStdString(strText), 1, 1);
-        }
-
-        m_pGeometry.reset();
-        m_strFilename.clear();
+        const std::string strText = "The node textures could not be rendered into [" + strPath + "].";
+        g_pSysApp->Print("<error>%s\n", strText.c_str());
+        if (!g_pSysApp->IsBatchMode())
+            g_pSysApp->MessageBoxError(QString::fromStdString(strText), 1, 1);
     }
+
+    m_pGeometry.reset();
+    m_strFilename.clear();
+    pCursor.reset();
     if (g_pSysApp != nullptr)
         g_pSysApp->RequestRedrawAll();
     if (m_fnBusyChanged)
@@ -179,21 +174,14 @@ void CExportManager::LayOutNodeListEntries(CTreeGeometry& geometry)
         STreeGeometryItem& item = *geometry.Items[i];
         SUnwrapItemEntry sItemEntry;
         geometry.GetUnwrapEntry(sItemEntry, item, true, bGame, i == 0 ? 1 : 2);
-        SUnwrapEntry& entry = geometry.UnwrapEntries[sItemEntry.Key];
-        if (entry.Items.empty() || entry.Items.back() != &item)
-            entry.Items.push_back(&item);
+        geometry.UnwrapEntries[sItemEntry.Key].Items.push_back(&item);
     }
     // Every entry covers the whole image with its items' own coordinates: the nodes' skins were made to share
-    // one texture.
+    // one texture. The entries are new, so they already lie at the origin, unturned, not full height, in no tile.
     for (auto& [key, entry] : geometry.UnwrapEntries)
     {
-        entry.Position[0] = entry.Position[1] = 0.0f;
         entry.Size[0] = entry.Size[1] = 1.0f;
-        entry.BoxMin[0] = entry.BoxMin[1] = 0.0f;
         entry.BoxMax[0] = entry.BoxMax[1] = 1.0f;
-        entry.BaseRotation = 0.0f;
-        entry.FullHeight = false;
-        entry.Tile = 0;
         // The identity: the unit box onto the whole image.
         SUnwrapPlacement placement;
         placement.Max[0] = placement.Max[1] = 1.0f;
