@@ -1,7 +1,7 @@
 // What the cut-out view draws over the texture while a tool works: the colour tools' overlay with the stroke in the
 // brush colour and the brush's two rings, the section overlay from its very first cell, the select tool's yellow
 // rectangle, the straighten tool's 2-pixel centre line, anchors highlighted only by the tools that pick them, no
-// edge to a vertex past the list, and a stroke without a colour image that paints nothing.
+// edge to a vertex past the list, a stroke without a colour image that paints nothing, and the mask overlay.
 #include <GL/glew.h>
 
 #include "RecordingSysApp.h"
@@ -105,6 +105,7 @@ TEST_F(OptimalMeshWidgetOverlaysGl, ColourToolShowsTheStrokeInTheBrushColourAndT
     EXPECT_GT(qRed(rgbStroked), 150) << std::hex << rgbStroked;
     EXPECT_LT(qGreen(rgbStroked), 100) << std::hex << rgbStroked;
     EXPECT_GT(qGreen(rgbUnstroked), 150) << std::hex << rgbUnstroked;
+    EXPECT_GT(qBlue(rgbUnstroked), 150) << std::hex << rgbUnstroked;
 
     // The outer ring (1 + falloff / 2 of the radius, a quarter opaque) tints what lies between the rings; outside
     // it nothing is tinted.
@@ -113,6 +114,10 @@ TEST_F(OptimalMeshWidgetOverlaysGl, ColourToolShowsTheStrokeInTheBrushColourAndT
     const QRgb rgbRing = image.pixel(ptMouse + QPoint(int(std::lround(0.95f * r)), 0));
     const QRgb rgbOutside = image.pixel(ptMouse + QPoint(int(std::lround(1.5f * r)), 0));
     EXPECT_GT(qGreen(rgbOutside) - qGreen(rgbRing), 20) << std::hex << rgbRing << " " << rgbOutside;
+    // Within 1 - falloff of the radius the brush colour shows at its own (full) opacity.
+    const QRgb rgbInner = image.pixel(ptMouse + QPoint(int(std::lround(0.5f * r)), 0));
+    EXPECT_GT(qRed(rgbInner), 200) << std::hex << rgbInner;
+    EXPECT_LT(qGreen(rgbInner), 60) << std::hex << rgbInner;
 }
 
 TEST_F(OptimalMeshWidgetOverlaysGl, SectionOverlayStartsAtTheFirstCell)
@@ -219,4 +224,23 @@ TEST_F(OptimalMeshWidgetOverlaysGl, StrokeWithoutAColourImagePaintsNothing)
     m_view.grabFramebuffer();
     EXPECT_TRUE(s.m_vecColors.empty());
     EXPECT_TRUE(s.m_vecStrokeWeights.empty());
+}
+
+TEST_F(OptimalMeshWidgetOverlaysGl, ClearedMaskCellsShowOrangeAndKeptOnesNothing)
+{
+    SCutoutEditorState& s = State();
+    s.m_eMode = 4;
+    constexpr size_t nSide = 16;
+    // The left half of the mask cleared, the right half kept.
+    s.m_vecMask.assign(nSide * nSide, true);
+    for (size_t r = 0; r < nSide; ++r)
+        for (size_t c = 0; c < nSide / 2; ++c)
+            s.m_vecMask[r * nSide + c] = false;
+    s.m_bMaskChanged = true;
+    MoveTo(Logical(0.9f, 0.05f));
+    const QImage image = m_view.grabFramebuffer();
+    const QRgb rgbCleared = image.pixel(Pixel(0.3f, 0.6f));
+    const QRgb rgbKept = image.pixel(Pixel(0.7f, 0.6f));
+    EXPECT_GT(qRed(rgbCleared) - qBlue(rgbCleared), 60) << std::hex << rgbCleared;
+    EXPECT_LT(std::abs(qRed(rgbKept) - qBlue(rgbKept)), 10) << std::hex << rgbKept;
 }
