@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "assets/Assets.h"
 #include "mesh_tools/OptimalMeshDialog.h"
+#include "mesh_tools/OpenGLPreview.h"
 #include "mesh_tools/OptimalMeshWidget.h"
 #include "model/TreeModel.h"
 #include "property_pane/Sliders.h"
@@ -149,6 +150,11 @@ TEST_F(OptimalMeshDialogSlotOutcomes, EachLevelsSaveAndLoadButtonsReachTheirOwnL
         EXPECT_EQ(m_sysApp.GetUndoSteps().size(), nSavesBefore + 1);
         EXPECT_FALSE(m_pMesh->Lods[c.m_nLevel].Vertices.empty());
         EXPECT_FLOAT_EQ(m_pMesh->Lods[c.m_nLevel].Tessellation, float(c.m_nTessellation) * 0.0001f);
+        // Each level's preview shows its own level of the record.
+        EXPECT_EQ(m_dialog.m_pwMeshPreviewHigh->m_nLod, 0);
+        EXPECT_EQ(m_dialog.m_pwMeshPreviewMed->m_nLod, 1);
+        EXPECT_EQ(m_dialog.m_pwMeshPreviewLow->m_nLod, 2);
+        EXPECT_EQ(m_dialog.m_pwMeshPreviewLow->m_pData, m_pMesh);
     }
     for (const SCase& c : aCases)
     {
