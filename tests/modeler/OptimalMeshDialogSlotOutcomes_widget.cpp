@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -201,4 +202,16 @@ TEST_F(OptimalMeshDialogSlotOutcomes, OtherMeshesShowOnlyWhileTheBandIsTheWholeT
     m_dialog.m_pShowAllMeshes->setChecked(false);
     m_dialog.SetViewContent(nullptr, true, true, false, nullptr);
     EXPECT_EQ(State().m_nOtherMeshesExceptId, -1);
+}
+
+TEST_F(OptimalMeshDialogSlotOutcomes, LevelsTheRecordLacksReadEmpty)
+{
+    // A record read with only its High level: the other two labels count nothing.
+    m_pMesh->Lods[0].Vertices.resize(5);
+    m_pMesh->Lods[0].Indices.assign(6, 0);
+    m_pMesh->Lods.resize(1);
+    m_dialog.UpdatePreviews();
+    EXPECT_EQ(m_dialog.m_pLabelHigh->text(), "V:5  F:2");
+    EXPECT_EQ(m_dialog.m_pLabelMed->text(), "V:0  F:0");
+    EXPECT_EQ(m_dialog.m_pLabelLow->text(), "V:0  F:0");
 }
