@@ -511,11 +511,9 @@ void COptimalMeshDialog::UpdatePreviews()
     QLabel* apLabels[3] = {m_pLabelHigh, m_pLabelMed, m_pLabelLow};
     for (int i = 0; i < 3; ++i)
     {
-        apPreviews[i]->SetMesh(nullptr, false);
+        // Setting the mesh marks the preview dirty, so its next paint rebuilds its level (the form gave each preview
+        // its level) from the record.
         apPreviews[i]->SetMesh(m_pMesh, bVertexColors);
-        if (apPreviews[i]->m_nLod != i)
-            apPreviews[i]->m_bDirty = true;
-        apPreviews[i]->m_nLod = i;
         apPreviews[i]->update();
         size_t nVertices = 0;
         size_t nFaces = 0;

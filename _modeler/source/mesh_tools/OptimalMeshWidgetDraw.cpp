@@ -95,7 +95,8 @@ void DrawCutoutTriangleLines(const std::vector<OxaVec3>& vecVertices, const std:
         {
             const int a = vecIndices[i + size_t(k)];
             const int b = vecIndices[i + size_t((k + 1) % 3)];
-            if (a < 0 || b < 0 || size_t(a) >= vecVertices.size() || size_t(b) >= vecVertices.size())
+            // A negative index turns into a huge one here, so one test per end covers both ways off the list.
+            if (size_t(a) >= vecVertices.size() || size_t(b) >= vecVertices.size())
                 continue;
             glVertex2f(vecVertices[size_t(a)].x, vecVertices[size_t(a)].y);
             glVertex2f(vecVertices[size_t(b)].x, vecVertices[size_t(b)].y);

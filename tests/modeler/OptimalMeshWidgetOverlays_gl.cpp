@@ -1,0 +1,246 @@
+// What the cut-out view draws over the texture while a tool works: the colour tools' overlay with the stroke in the
+// brush colour and the brush's two rings, the section overlay from its very first cell, the select tool's yellow
+// rectangle, the straighten tool's 2-pixel centre line, anchors highlighted only by the tools that pick them, no
+// edge to a vertex past the list, a stroke without a colour image that paints nothing, and the mask overlay.
+#include <GL/glew.h>
+
+#include "RecordingSysApp.h"
+#include "TestArtifacts.h"
+#include "mesh_tools/OptimalMeshWidget.h"
+#include "model/TreeModel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+class COverlaysSysApp : public CRecordingSysApp
+{
+    public:
+        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
+        bool IsGpuWorkAllowed() override { return true; }
+
+        CTreeModel* m_pModel = nullptr;
+};
+
+class OptimalMeshWidgetOverlaysGl : public ::testing::Test
+{
+    protected:
+        void SetUp() override
+        {
+            m_sysApp.m_pModel = &m_model;
+            m_view.resize(300, 300);
+            m_view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.isValid(); }, 10000));
+            m_view.grabFramebuffer();
+            State().m_nUVWarnings = 0;
+        }
+
+        // The device pixel and the logical widget position of a view-space point.
+        QPoint Pixel(float fU, float fV) const
+        {
+            const OxaVec3 p = TransformPointByMatrix4(OxaVec3(fU, fV, 0.0f), m_view.m_mViewToScreen);
+            return QPoint(int(std::lround(p.x)), int(std::lround(m_view.height() * m_view.devicePixelRatioF() - p.y)));
+        }
+        QPoint Logical(float fU, float fV) const
+        {
+            const QPoint pt = Pixel(fU, fV);
+            const double dRatio = m_view.devicePixelRatioF();
+            return QPoint(int(std::lround(pt.x() / dRatio)), int(std::lround(pt.y() / dRatio)));
+        }
+        void MoveTo(const QPoint& pt, Qt::MouseButtons buttons = Qt::NoButton)
+        {
+            QMouseEvent event(QEvent::MouseMove, QPointF(pt), m_view.mapToGlobal(QPointF(pt)), Qt::NoButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&m_view, &event);
+        }
+        SCutoutEditorState& State() { return m_view.m_sState; }
+
+        COverlaysSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTreeModel m_model;
+        COptimalMeshWidget m_view;
+};
+
+bool OverlaysAnyNear(const QImage& image, const QPoint& pt, int nRadius, const std::function<bool(QRgb)>& fnIs)
+{
+    for (int y = pt.y() - nRadius; y <= pt.y() + nRadius; ++y)
+        for (int x = pt.x() - nRadius; x <= pt.x() + nRadius; ++x)
+            if (image.valid(x, y) && fnIs(image.pixel(x, y)))
+                return true;
+    return false;
+}
+} // namespace
+
+TEST_F(OptimalMeshWidgetOverlaysGl, ColourToolShowsTheStrokeInTheBrushColourAndTheBrushRings)
+{
+    SCutoutEditorState& s = State();
+    s.m_eMode = 8;
+    constexpr size_t nSide = 16;
+    s.m_vecColors.assign(nSide * nSide, 0xffffffffu);
+    // The stroke so far covers the left half of the image fully.
+    s.m_vecStrokeWeights.assign(nSide * nSide, 0.0f);
+    for (size_t r = 0; r < nSide; ++r)
+        for (size_t c = 0; c < nSide / 2; ++c)
+            s.m_vecStrokeWeights[r * nSide + c] = 1.0f;
+    s.m_uiPaintColor = 0xff0000ffu; // red
+    s.m_bColorChanged = true;
+    s.m_fBrushSize = 20.0f;
+    s.m_fBrushScreenSize = 1.0f;
+    s.m_fBrushFalloff = 0.2f;
+    MoveTo(Logical(0.75f, 0.5f));
+    const QImage image = m_view.grabFramebuffer();
+    SaveTestArtifact(image, "cutout-view-colour-stroke");
+
+    // The stroked half shows the brush colour through the overlay, the other half the image's white.
+    const QRgb rgbStroked = image.pixel(Pixel(0.25f, 0.7f));
+    const QRgb rgbUnstroked = image.pixel(Pixel(0.75f, 0.85f));
+    EXPECT_GT(qRed(rgbStroked), 150) << std::hex << rgbStroked;
+    EXPECT_LT(qGreen(rgbStroked), 100) << std::hex << rgbStroked;
+    EXPECT_GT(qGreen(rgbUnstroked), 150) << std::hex << rgbUnstroked;
+    EXPECT_GT(qBlue(rgbUnstroked), 150) << std::hex << rgbUnstroked;
+
+    // The outer ring (1 + falloff / 2 of the radius, a quarter opaque) tints what lies between the rings; outside
+    // it nothing is tinted.
+    const float r = m_view.BrushRadius();
+    const QPoint ptMouse = Pixel(0.75f, 0.5f);
+    const QRgb rgbRing = image.pixel(ptMouse + QPoint(int(std::lround(0.95f * r)), 0));
+    const QRgb rgbOutside = image.pixel(ptMouse + QPoint(int(std::lround(1.5f * r)), 0));
+    EXPECT_GT(qGreen(rgbOutside) - qGreen(rgbRing), 20) << std::hex << rgbRing << " " << rgbOutside;
+    // Within 1 - falloff of the radius the brush colour shows at its own (full) opacity.
+    const QRgb rgbInner = image.pixel(ptMouse + QPoint(int(std::lround(0.5f * r)), 0));
+    EXPECT_GT(qRed(rgbInner), 200) << std::hex << rgbInner;
+    EXPECT_LT(qGreen(rgbInner), 60) << std::hex << rgbInner;
+}
+
+TEST_F(OptimalMeshWidgetOverlaysGl, SectionOverlayStartsAtTheFirstCell)
+{
+    SCutoutEditorState& s = State();
+    s.m_eMode = 9;
+    s.m_vecLayers = {std::vector<uint8_t>(SMeshLod::c_nCutoutCells, 255)};
+    s.m_nLayer = 0;
+    s.m_bColorChanged = true;
+    // Zoomed in on the square's corner, where the first cell lies.
+    s.m_fZoom = 8.0f;
+    s.m_vecPan[0] = 0.5f;
+    s.m_vecPan[1] = 0.5f;
+    m_view.grabFramebuffer();
+    const QImage image = m_view.grabFramebuffer();
+    SaveTestArtifact(image, "cutout-view-section-corner");
+    const float fHalfCell = 0.5f / 256.0f;
+    for (const auto& [fU, fV] : {std::pair{fHalfCell, fHalfCell}, std::pair{3.0f * fHalfCell, fHalfCell}})
+    {
+        const QRgb rgb = image.pixel(Pixel(fU, fV));
+        EXPECT_GT(qRed(rgb) - qGreen(rgb), 50) << fU << std::hex << " " << rgb;
+    }
+}
+
+TEST_F(OptimalMeshWidgetOverlaysGl, SelectionRectangleIsYellowWhileDragging)
+{
+    State().m_eMode = 1;
+    const QPoint ptFrom = Logical(0.3f, 0.3f);
+    const QPoint ptTo = Logical(0.7f, 0.6f);
+    MoveTo(ptFrom);
+    QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, ptFrom);
+    MoveTo(ptTo, Qt::LeftButton);
+    const QImage image = m_view.grabFramebuffer();
+    QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
+    auto yellow = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 100; };
+    EXPECT_TRUE(OverlaysAnyNear(image, Pixel(0.5f, 0.6f), 1, yellow));
+    EXPECT_TRUE(OverlaysAnyNear(image, Pixel(0.3f, 0.45f), 1, yellow));
+}
+
+TEST_F(OptimalMeshWidgetOverlaysGl, StraightenCentreLineIsTwoPixelsWide)
+{
+    State().m_eMode = 0;
+    const QImage image = m_view.grabFramebuffer();
+    const QPoint ptLine = Pixel(0.5f, 0.5f);
+    int nCyan = 0;
+    for (int x = ptLine.x() - 6; x <= ptLine.x() + 6; ++x)
+    {
+        const QRgb c = image.pixel(x, ptLine.y());
+        nCyan += qRed(c) < 40 && qGreen(c) > 230 && qBlue(c) > 230;
+    }
+    EXPECT_EQ(nCyan, int(std::lround(2.0 * m_view.devicePixelRatioF())));
+}
+
+TEST_F(OptimalMeshWidgetOverlaysGl, AnchorsAreHighlightedOnlyByTheSelectTool)
+{
+    SCutoutEditorState& s = State();
+    s.m_vecAnchors = {OxaVec3(0.3f, 0.6f, 0.0f), OxaVec3(0.3f, 0.7f, 0.0f)};
+    s.m_vecAnchorIds = {1};
+    s.m_vecAnchorSides = {0};
+    s.m_vecSelectedAnchors = {true, true};
+    auto yellow = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 100; };
+    auto green = [](QRgb c) { return qRed(c) < 80 && qGreen(c) > 180 && qBlue(c) < 80; };
+    for (const int nMode : {2, 1})
+    {
+        SCOPED_TRACE(nMode);
+        s.m_eMode = nMode;
+        const QImage image = m_view.grabFramebuffer();
+        const int nRadius = int(std::lround(8.0 * m_view.devicePixelRatioF()));
+        EXPECT_EQ(OverlaysAnyNear(image, Pixel(0.3f, 0.6f), nRadius, yellow), nMode == 1);
+        EXPECT_EQ(OverlaysAnyNear(image, Pixel(0.3f, 0.6f), nRadius, green), nMode != 1);
+    }
+}
+
+TEST_F(OptimalMeshWidgetOverlaysGl, NoEdgeIsDrawnToAVertexPastTheList)
+{
+    SCutoutEditorState& s = State();
+    s.m_eMode = 2;
+    s.m_vecPoints.assign(1, OxaVec3(0.5f, 0.05f, 0.0f));
+    s.m_vecSelectedPoints.assign(1, false);
+    // The fourth vertex is gone from the list, though its place still holds a far corner.
+    s.m_vecMeshVertices = {OxaVec3(0.2f, 0.2f, 0.0f), OxaVec3(0.4f, 0.2f, 0.0f), OxaVec3(0.3f, 0.4f, 0.0f),
+                           OxaVec3(0.9f, 0.9f, 0.0f)};
+    s.m_vecMeshVertices.pop_back();
+    s.m_vecMeshIndices = {0, 1, 2, 0, 1, 3};
+    const QImage image = m_view.grabFramebuffer();
+    auto cyan = [](QRgb c) { return qRed(c) < 60 && qGreen(c) > 200 && qBlue(c) > 200; };
+    EXPECT_TRUE(OverlaysAnyNear(image, Pixel(0.3f, 0.2f), 1, cyan));
+    for (const float t : {0.3f, 0.5f, 0.7f})
+        EXPECT_FALSE(OverlaysAnyNear(image, Pixel(0.4f + t * 0.5f, 0.2f + t * 0.7f), 2, cyan)) << t;
+}
+
+TEST_F(OptimalMeshWidgetOverlaysGl, StrokeWithoutAColourImagePaintsNothing)
+{
+    SCutoutEditorState& s = State();
+    s.m_eMode = 8;
+    s.m_vecColors.clear();
+    s.m_vecStrokeWeights.clear();
+    const QPoint ptFrom = Logical(0.4f, 0.5f);
+    const QPoint ptTo = Logical(0.6f, 0.5f);
+    MoveTo(ptFrom);
+    QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, ptFrom);
+    MoveTo(ptTo, Qt::LeftButton);
+    QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
+    m_view.grabFramebuffer();
+    EXPECT_TRUE(s.m_vecColors.empty());
+    EXPECT_TRUE(s.m_vecStrokeWeights.empty());
+}
+
+TEST_F(OptimalMeshWidgetOverlaysGl, ClearedMaskCellsShowOrangeAndKeptOnesNothing)
+{
+    SCutoutEditorState& s = State();
+    s.m_eMode = 4;
+    constexpr size_t nSide = 16;
+    // The left half of the mask cleared, the right half kept.
+    s.m_vecMask.assign(nSide * nSide, true);
+    for (size_t r = 0; r < nSide; ++r)
+        for (size_t c = 0; c < nSide / 2; ++c)
+            s.m_vecMask[r * nSide + c] = false;
+    s.m_bMaskChanged = true;
+    MoveTo(Logical(0.9f, 0.05f));
+    const QImage image = m_view.grabFramebuffer();
+    const QRgb rgbCleared = image.pixel(Pixel(0.3f, 0.6f));
+    const QRgb rgbKept = image.pixel(Pixel(0.7f, 0.6f));
+    EXPECT_GT(qRed(rgbCleared) - qBlue(rgbCleared), 60) << std::hex << rgbCleared;
+    EXPECT_LT(std::abs(qRed(rgbKept) - qBlue(rgbKept)), 10) << std::hex << rgbKept;
+}

@@ -1,0 +1,161 @@
+// The cut-out view's UV-warning fill over a material: the flagged triangle is first filled through the preview
+// program with the Opacity map shown as grey under the multiplier (0.8 m, 0.7 m, 0) at alpha 0.2, then once more
+// in plain (0.8, 0.7, 0, 0.2); each pixel inside is the background blended twice. The view resets the preview
+// program's texture rectangle itself, whatever another preview left in the shader block, so each half of the
+// fill shows the opacity of its own texel.
+#include <GL/glew.h>
+
+#include "RecordingSysApp.h"
+#include "TestArtifacts.h"
+#include "assets/Assets.h"
+#include "assets/MaterialRecords.h"
+#include "mesh_tools/OptimalMeshWidget.h"
+#include "model/TreeModel.h"
+#include "render/ShaderProgram.h"
+#include "tables/CoreTables.h"
+
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+const std::string c_strWarningsTestRoot = std::string(GROVANITH_TEST_DATA_DIR) + "/../../";
+
+class CWarningsSysApp : public CRecordingSysApp
+{
+    public:
+        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
+        bool IsGpuWorkAllowed() override { return true; }
+        std::string GetStandardShadersDir() override { return c_strWarningsTestRoot + "standard_shaders/"; }
+        std::string GetRenderModesDir() override { return c_strWarningsTestRoot + "render_modes/"; }
+
+        CTreeModel* m_pModel = nullptr;
+};
+
+class OptimalMeshWidgetWarningsGl : public ::testing::Test
+{
+    protected:
+        void SetUp() override
+        {
+            m_sysApp.m_pModel = &m_model;
+            m_view.resize(300, 300);
+            m_view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.isValid(); }, 10000));
+            m_view.grabFramebuffer();
+        }
+
+        QPoint PixelAt(float fU, float fV) const
+        {
+            const OxaVec3 p = TransformPointByMatrix4(OxaVec3(fU, fV, 0.0f), m_view.m_mViewToScreen);
+            return QPoint(int(std::lround(p.x)), int(std::lround(m_view.height() * m_view.devicePixelRatioF() - p.y)));
+        }
+
+        CWarningsSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTreeModel m_model;
+        COptimalMeshWidget m_view;
+};
+
+// One channel after the two fills over the background value fBackground (all in [0, 1]).
+float WarningsBlended(float fBackground, float fMaterialFill, float fPlainFill)
+{
+    const float fFirst = 0.8f * fBackground + 0.2f * std::min(fMaterialFill, 1.0f);
+    return 0.8f * fFirst + 0.2f * fPlainFill;
+}
+} // namespace
+
+TEST_F(OptimalMeshWidgetWarningsGl, FlaggedTrianglesAreFilledThroughTheMaterialThenInPlainYellow)
+{
+    CAssets& assets = m_model.GetAssets();
+    assets.m_asMaterials.clear();
+    std::string strName = "Leaf";
+    CAssets::SMaterial& sLeaf = assets.m_asMaterials[size_t(assets.AddMaterial(strName, -1))];
+    for (SMaterialMap& map : sLeaf.Maps)
+    {
+        map.ColorX = 1.0f;
+        map.ColorY = 1.0f;
+        map.ColorZ = 1.0f;
+    }
+    // m, the Opacity map's first colour component, scales the material fill's multiplier.
+    sLeaf.Maps[eChannelOpacity].ColorX = 0.5f;
+    m_view.makeCurrent();
+    DeleteShaderPrograms();
+    ASSERT_TRUE(m_model.LoadShaders()) << m_sysApp.GetPrintedText();
+    // 2 x 1 texels: opaque green on the left, half-transparent red on the right.
+    const uint8_t auTexels[8] = {40, 200, 40, 255, 200, 40, 40, 128};
+    GLuint uiTexture = 0;
+    glGenTextures(1, &uiTexture);
+    glBindTexture(GL_TEXTURE_2D, uiTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, auTexels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_view.doneCurrent();
+    sLeaf.PackedTextures[0] = uiTexture;
+
+    SCutoutEditorState& s = m_view.m_sState;
+    s.m_pMaterial = &sLeaf;
+    s.m_eMode = 2;
+    s.m_bShowColor = true;
+    s.m_bShowOpacity = true;
+    s.m_vecMask.clear();
+    s.m_vecPoints.assign(1, OxaVec3(0.5f, 0.05f, 0.0f));
+    s.m_vecSelectedPoints.assign(1, false);
+    s.m_vecMeshVertices = {OxaVec3(0.1f, 0.1f, 0.0f), OxaVec3(0.9f, 0.1f, 0.0f), OxaVec3(0.5f, 0.6f, 0.0f)};
+    s.m_vecMeshIndices = {0, 1, 2};
+
+    // Another preview left a texture rectangle of its own in the shader block.
+    auto LeaveForeignRectangle = [] {
+        ShaderBlockFloat(407) = 0.0f;
+        ShaderBlockFloat(408) = 0.0f;
+        ShaderBlockFloat(409) = 0.5f;
+        ShaderBlockFloat(410) = 0.5f;
+    };
+    s.m_nUVWarnings = 0;
+    LeaveForeignRectangle();
+    const QImage plain = m_view.grabFramebuffer();
+    s.m_nUVWarnings = 3;
+    LeaveForeignRectangle();
+    const QImage warned = m_view.grabFramebuffer();
+    SaveTestArtifact(warned, "cutout-view-uv-warning-material");
+
+    struct SCase
+    {
+            const char* m_szWhere;
+            float m_fU;
+            QRgb m_rgbTexel;
+            float m_fOpacity;
+    };
+    for (const SCase& c : {SCase{"left texel", 0.3f, qRgb(40, 200, 40), 1.0f},
+                           SCase{"right texel", 0.7f, qRgb(200, 40, 40), 128.0f / 255.0f}})
+    {
+        const QPoint pt = PixelAt(c.m_fU, 0.2f);
+        const QRgb rgbBackground = plain.pixel(pt);
+        const QRgb rgbSeen = warned.pixel(pt);
+        // The background shows the texel of its own half: the rectangle was put back to the whole texture.
+        EXPECT_EQ(qGreen(rgbBackground) > qRed(rgbBackground), qGreen(c.m_rgbTexel) > qRed(c.m_rgbTexel))
+            << c.m_szWhere << std::hex << " " << rgbBackground;
+        // The texel's opacity shows as grey under the multiplier (0.4, 0.35, 0).
+        const float afMaterial[3] = {0.4f * c.m_fOpacity, 0.35f * c.m_fOpacity, 0.0f};
+        const float afPlain[3] = {0.8f, 0.7f, 0.0f};
+        const int anBackground[3] = {qRed(rgbBackground), qGreen(rgbBackground), qBlue(rgbBackground)};
+        const int anSeen[3] = {qRed(rgbSeen), qGreen(rgbSeen), qBlue(rgbSeen)};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(anSeen[k], 255.0f * WarningsBlended(anBackground[k] / 255.0f, afMaterial[k], afPlain[k]), 3.0f)
+                << c.m_szWhere << " channel " << k << std::hex << " " << rgbSeen;
+    }
+    // Outside the triangle nothing changes.
+    EXPECT_EQ(warned.pixel(PixelAt(0.05f, 0.9f)), plain.pixel(PixelAt(0.05f, 0.9f)));
+
+    m_view.makeCurrent();
+    glDeleteTextures(1, &uiTexture);
+    glUseProgram(0);
+    DeleteShaderPrograms();
+    m_view.doneCurrent();
+    s.m_pMaterial = nullptr;
+}
