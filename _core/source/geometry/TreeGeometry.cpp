@@ -5,6 +5,7 @@
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"
 #include "nodes/core/Skin.h"
+#include "oxacommon/ParallelLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,9 +237,9 @@ OxaBox BoundTreeGeometryVertices(const STreeGeometryVertex* pVertices, size_t nC
 {
     const int64_t nBlocks = std::max<int64_t>(1, int64_t((nCount + c_nTreeGeometryVertexBlock - 1) / c_nTreeGeometryVertexBlock));
     std::vector<OxaBox> vecBlocks(static_cast<size_t>(nBlocks));
-#pragma omp parallel for schedule(static) if (nBlocks > 1)
-    for (int64_t b = 0; b < nBlocks; ++b)
-    {
+    // One block (every small batch, side by side with the others) stays out of a parallel region: a region that
+    // runs on one thread still costs a team and a wake-up.
+    ForEachIndex(nBlocks, 1, [&](int64_t b) {
         OxaBox& box = vecBlocks[size_t(b)];
         const size_t nEnd = std::min(nCount, size_t(b + 1) * c_nTreeGeometryVertexBlock);
         for (size_t n = size_t(b) * c_nTreeGeometryVertexBlock; n < nEnd; ++n)
@@ -246,7 +247,7 @@ OxaBox BoundTreeGeometryVertices(const STreeGeometryVertex* pVertices, size_t nC
             const STreeGeometryVertex& v = pVertices[n];
             box.ExpandToInclude(OxaVec3(v.Anchor[0] + v.Offset[0], v.Anchor[1] + v.Offset[1], v.Anchor[2] + v.Offset[2]));
         }
-    }
+    });
     OxaBox box;
     for (const OxaBox& block : vecBlocks)
         MergeTreeGeometryBounds(box, block);
@@ -272,9 +273,7 @@ void PreProcessBatchVertices(STreeGeometryBatch& batch, const float (&afAO)[8])
         return;
     const float* p = afAO;
     const int64_t nVertices = int64_t(batch.Vertices.size());
-#pragma omp parallel for schedule(static) if (nVertices > int64_t(c_nTreeGeometryVertexBlock))
-    for (int64_t n = 0; n < nVertices; ++n)
-    {
+    ForEachIndex(nVertices, int64_t(c_nTreeGeometryVertexBlock), [&](int64_t n) {
         STreeGeometryVertex& sVertex = batch.Vertices[size_t(n)];
         const float fAO = std::min(std::max((sVertex.AO - 0.5f) * p[1] + 0.5f + p[0], p[2]), p[3]);
         if (p[7] > 0.0f)
@@ -287,7 +286,7 @@ void PreProcessBatchVertices(STreeGeometryBatch& batch, const float (&afAO)[8])
         {
             sVertex.AO = fAO;
         }
-    }
+    });
 }
 } // namespace
 

@@ -13,9 +13,11 @@
 #include "geometry/TreeGeometry.h"
 #include "geometry/TreeGeometryBatchFill.h"
 #include "nodes/core/Skin.h"
+#include "oxacommon/ParallelLoop.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <omp.h>
 
@@ -252,6 +254,15 @@ class CTreeGeometryBatchFiller
                 m_vecRanges.back().Placement = m_geometry.FindUnwrapPlacement(item, true);
         }
 
+        // A pass over [0, nCount) shared among the threads when it is longer than nSerial, on a fill of its own;
+        // a fill on one thread (beside other fills), and a shorter pass, runs it here without entering a parallel
+        // region. Such a region would run on this thread alone anyway, but it still sets a team up and wakes it
+        // at its end: thousands of small batches paid more for that than for their work.
+        template <class Fn> void ForEachPass(int64_t nCount, int64_t nSerial, const Fn& fn) const
+        {
+            ForEachIndex(nCount, m_bOneThread ? std::numeric_limits<int64_t>::max() : nSerial, fn);
+        }
+
         // bOneThread: the fill runs on the calling thread alone (beside other fills).
         void Finish(bool bOneThread)
         {
@@ -343,11 +354,8 @@ class CTreeGeometryBatchFiller
         void ListRangeVertices()
         {
             const int nRanges = int(m_vecRanges.size());
-#pragma omp parallel if (nRanges > 1)
-            {
-                std::vector<int32_t> vecSkinToLocal; // -1: not yet used by the range at hand
-#pragma omp for schedule(dynamic, 8)
-                for (int r = 0; r < nRanges; ++r)
+            // vecSkinToLocal: per skin vertex, its number in the range at hand; -1 while the range has not used it.
+            auto listRange = [&](int r, std::vector<int32_t>& vecSkinToLocal) {
                 {
                     STreeGeometryRange& range = m_vecRanges[size_t(r)];
                     const CSkin& skin = *range.Skin;
@@ -378,6 +386,22 @@ class CTreeGeometryBatchFiller
                     for (uint32_t uiSkinVertex : range.SkinVertices)
                         vecSkinToLocal[uiSkinVertex] = -1;
                 }
+            };
+            if (nRanges > 1 && !m_bOneThread)
+            {
+#pragma omp parallel
+                {
+                    std::vector<int32_t> vecSkinToLocal;
+#pragma omp for schedule(dynamic, 8)
+                    for (int r = 0; r < nRanges; ++r)
+                        listRange(r, vecSkinToLocal);
+                }
+            }
+            else
+            {
+                std::vector<int32_t> vecSkinToLocal;
+                for (int r = 0; r < nRanges; ++r)
+                    listRange(r, vecSkinToLocal);
             }
         }
 
@@ -421,9 +445,7 @@ class CTreeGeometryBatchFiller
         void WriteRanges()
         {
             const int nRanges = int(m_vecRanges.size());
-#pragma omp parallel for schedule(dynamic, 8) if (nRanges > 1 && !m_bOneThread)
-            for (int r = 0; r < nRanges; ++r)
-            {
+            auto writeRange = [&](int r) {
                 STreeGeometryRange& range = m_vecRanges[size_t(r)];
                 if (m_bOneThread)
                 {
@@ -462,7 +484,16 @@ class CTreeGeometryBatchFiller
                 }
                 std::vector<uint32_t>().swap(range.SkinVertices);
                 std::vector<int32_t>().swap(range.LocalCorners);
+            };
+            if (nRanges > 1 && !m_bOneThread)
+            {
+#pragma omp parallel for schedule(dynamic, 8)
+                for (int r = 0; r < nRanges; ++r)
+                    writeRange(r);
             }
+            else
+                for (int r = 0; r < nRanges; ++r)
+                    writeRange(r);
         }
 
         // Equal positions share a point, numbered in the order of their first vertex; then the geometry's
@@ -489,9 +520,7 @@ class CTreeGeometryBatchFiller
             std::vector<uint8_t> vecShards(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
             std::vector<OxaBox> vecBlockBounds(static_cast<size_t>(nBlocks));
             std::vector<size_t> vecCounts(static_cast<size_t>(nBlocks * nShards), 0);
-#pragma omp parallel for schedule(static) if (nBlocks > 1)
-            for (int64_t b = 0; b < nBlocks; ++b)
-            {
+            ForEachPass(nBlocks, 1, [&](int64_t b) {
                 OxaBox& box = vecBlockBounds[size_t(b)];
                 size_t* pCounts = vecCounts.data() + b * nShards;
                 const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
@@ -502,7 +531,7 @@ class CTreeGeometryBatchFiller
                     vecShards[size_t(n)] = uint8_t(nShard);
                     ++pCounts[nShard];
                 }
-            }
+            });
             for (const OxaBox& box : vecBlockBounds)
                 MergeTreeGeometryBounds(m_box, box);
 
@@ -523,9 +552,7 @@ class CTreeGeometryBatchFiller
                 vecShardStart[size_t(nShards)] = nAt;
             }
             std::vector<STreeGeometryPointEntry> vecEntries(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
-#pragma omp parallel for schedule(static) if (nBlocks > 1)
-            for (int64_t b = 0; b < nBlocks; ++b)
-            {
+            ForEachPass(nBlocks, 1, [&](int64_t b) {
                 size_t* pOffsets = vecOffsets.data() + b * nShards;
                 const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
                 for (int64_t n = b * c_nPointBlock; n < nEnd; ++n)
@@ -534,14 +561,12 @@ class CTreeGeometryBatchFiller
                     sEntry.Key = TreeGeometryExportedPointKey(pVertices[n]);
                     sEntry.Vertex = int32_t(n);
                 }
-            }
+            });
             std::vector<uint8_t>().swap(vecShards);
 
             // Per vertex, the first vertex of its position.
             std::vector<int32_t> vecFirst(static_cast<size_t>(std::max<int64_t>(nNew, 0)));
-#pragma omp parallel for schedule(dynamic, 1) if (nShards > 1)
-            for (int nShard = 0; nShard < nShards; ++nShard)
-            {
+            auto numberShard = [&](int nShard) {
                 const size_t nBegin = vecShardStart[size_t(nShard)];
                 const size_t nEnd = vecShardStart[size_t(nShard) + 1];
                 CTreeGeometryPointTable table(nEnd - nBegin);
@@ -552,28 +577,33 @@ class CTreeGeometryBatchFiller
                     vecFirst[size_t(sEntry.Vertex)] =
                         table.Find(sEntry.Key, STreeGeometryPointHash()(sEntry.Key), sEntry.Vertex, bNew);
                 }
+            };
+            if (nShards > 1 && !m_bOneThread)
+            {
+#pragma omp parallel for schedule(dynamic, 1)
+                for (int nShard = 0; nShard < nShards; ++nShard)
+                    numberShard(nShard);
             }
+            else
+                for (int nShard = 0; nShard < nShards; ++nShard)
+                    numberShard(nShard);
             std::vector<STreeGeometryPointEntry>().swap(vecEntries);
             // The first vertices numbered in vertex order: each block counts its own, the counts of the blocks
             // before it give its first number; then every other vertex takes the number of its first vertex.
             std::vector<size_t> vecBlockPoints(static_cast<size_t>(nBlocks) + 1, 0);
-#pragma omp parallel for schedule(static) if (nBlocks > 1)
-            for (int64_t b = 0; b < nBlocks; ++b)
-            {
+            ForEachPass(nBlocks, 1, [&](int64_t b) {
                 size_t nPoints = 0;
                 const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
                 for (int64_t n = b * c_nPointBlock; n < nEnd; ++n)
                     nPoints += vecFirst[size_t(n)] == int32_t(n) ? 1 : 0;
                 vecBlockPoints[size_t(b) + 1] = nPoints;
-            }
+            });
             const size_t nPointsBefore = m_batch.PointIndices.size();
             vecBlockPoints[0] = nPointsBefore;
             for (int64_t b = 0; b < nBlocks; ++b)
                 vecBlockPoints[size_t(b) + 1] += vecBlockPoints[size_t(b)];
             m_batch.PointIndices.resize(vecBlockPoints[size_t(nBlocks)]);
-#pragma omp parallel for schedule(static) if (nBlocks > 1)
-            for (int64_t b = 0; b < nBlocks; ++b)
-            {
+            ForEachPass(nBlocks, 1, [&](int64_t b) {
                 size_t nPoint = vecBlockPoints[size_t(b)];
                 const int64_t nEnd = std::min(nNew, (b + 1) * c_nPointBlock);
                 for (int64_t n = b * c_nPointBlock; n < nEnd; ++n)
@@ -582,14 +612,12 @@ class CTreeGeometryBatchFiller
                         m_vecVertexPoints[nFirstNew + size_t(n)] = int32_t(nPoint);
                         m_batch.PointIndices[nPoint++] = uint32_t(nFirstNew + size_t(n));
                     }
-            }
-#pragma omp parallel for schedule(static) if (nBlocks > 1)
-            for (int64_t n = 0; n < nNew; ++n)
-            {
+            });
+            ForEachPass(nNew, c_nPointBlock, [&](int64_t n) {
                 const int32_t nFirst = vecFirst[size_t(n)];
                 if (nFirst != int32_t(n))
                     m_vecVertexPoints[nFirstNew + size_t(n)] = m_vecVertexPoints[nFirstNew + size_t(nFirst)];
-            }
+            });
 
             std::vector<SFace*> vecFaceLists;
             std::vector<size_t> vecFaceCounts;
@@ -603,11 +631,11 @@ class CTreeGeometryBatchFiller
             {
                 SFace* pFaces = vecFaceLists[l];
                 const int64_t nFaces = int64_t(vecFaceCounts[l]);
-#pragma omp parallel for schedule(static) if (nFaces > 4096)
-                for (int64_t f = 0; f < nFaces; ++f)
+                ForEachPass(nFaces, 4096, [&](int64_t f) {
                     for (int nCorner = 0; nCorner < 4; ++nCorner)
                         if (pFaces[f].Vertices[nCorner] >= 0)
                             pFaces[f].Points[nCorner] = pPoints[pFaces[f].Vertices[nCorner]];
+                });
             }
         }
 
@@ -626,9 +654,7 @@ class CTreeGeometryBatchFiller
                 std::vector<size_t> vecKept(static_cast<size_t>(nBlocks) + 1, 0);
                 std::vector<std::array<int32_t, 2>> vecChanges(static_cast<size_t>(nBlocks)); // quads, triangles
                 SFace* pFaces = vecFaces.data();
-#pragma omp parallel for schedule(static) if (nBlocks > 1)
-                for (int64_t b = 0; b < nBlocks; ++b)
-                {
+                ForEachPass(nBlocks, 1, [&](int64_t b) {
                     const int64_t nBegin = b * c_nPointBlock;
                     const int64_t nEnd = std::min(nFaces, nBegin + c_nPointBlock);
                     size_t nKept = size_t(nBegin);
@@ -652,7 +678,7 @@ class CTreeGeometryBatchFiller
                         pFaces[nKept++] = sKept;
                     }
                     vecKept[size_t(b) + 1] = nKept - size_t(nBegin);
-                }
+                });
                 for (const std::array<int32_t, 2>& aChanges : vecChanges)
                 {
                     m_batch.QuadCount += aChanges[0];

@@ -23,20 +23,18 @@ bool IsBatchGlContextCurrent()
     void* pContext = g_pLiveBatchGlContext.load();
     return pContext != nullptr && eglGetCurrentContext() == static_cast<EGLContext>(pContext);
 }
-} // namespace
 
-CBatchGlContext::~CBatchGlContext()
+// Makes a display and a context, current on the calling thread, with GLEW's entry points loaded; false, with
+// nothing left behind, when any step fails.
+bool MakeDisplayAndContext(EGLDisplay& display, EGLContext& context)
 {
-    Destroy();
-}
-
-bool CBatchGlContext::Create()
-{
+    display = EGL_NO_DISPLAY;
+    context = EGL_NO_CONTEXT;
     const auto pfnGetPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (pfnGetPlatformDisplay == nullptr)
         return false;
-    EGLDisplay display = pfnGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    display = pfnGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY)
         return false;
     EGLint nMajor = 0;
@@ -51,7 +49,6 @@ bool CBatchGlContext::Create()
                                   EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                   EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                   EGL_NONE};
-    EGLContext context = EGL_NO_CONTEXT;
     if (eglBindAPI(EGL_OPENGL_API) == EGL_TRUE)
         context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, aAttributes);
     bool bUsable = context != EGL_NO_CONTEXT &&
@@ -71,15 +68,65 @@ bool CBatchGlContext::Create()
             eglDestroyContext(display, context);
         }
         eglTerminate(display);
+        display = EGL_NO_DISPLAY;
+        context = EGL_NO_CONTEXT;
         return false;
     }
     // The driver's libraries stay loaded until the process ends, so that what they keep for the process's life
     // can still be named (and told apart from our own) when the process ends.
     for (const char* szLibrary : {"libEGL_mesa.so.0", "swrast_dri.so", "libgallium_dri.so"})
         dlopen(szLibrary, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return true;
+}
+} // namespace
+
+CBatchGlContext::~CBatchGlContext()
+{
+    Destroy();
+}
+
+bool CBatchGlContext::Create()
+{
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    if (!MakeDisplayAndContext(display, context))
+        return false;
     m_pDisplay = display;
     m_pContext = context;
     g_pLiveBatchGlContext = context;
+    SetGlContextQuery(&IsBatchGlContextCurrent);
+    return true;
+}
+
+void CBatchGlContext::StartCreating()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bTried || m_creating.joinable())
+        return;
+    m_creating = std::thread([this] {
+        EGLDisplay display = EGL_NO_DISPLAY;
+        EGLContext context = EGL_NO_CONTEXT;
+        if (MakeDisplayAndContext(display, context))
+        {
+            // Released here so that the thread that takes it over can make it current.
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            m_pCreatedDisplay = display;
+            m_pCreatedContext = context;
+        }
+        eglReleaseThread();
+    });
+}
+
+bool CBatchGlContext::AdoptCreated()
+{
+    m_creating.join();
+    if (m_pCreatedContext == nullptr)
+        return false;
+    m_pDisplay = m_pCreatedDisplay;
+    m_pContext = m_pCreatedContext;
+    m_pCreatedDisplay = nullptr;
+    m_pCreatedContext = nullptr;
+    g_pLiveBatchGlContext = m_pContext;
     SetGlContextQuery(&IsBatchGlContextCurrent);
     return true;
 }
@@ -90,7 +137,7 @@ bool CBatchGlContext::MakeCurrent()
     if (!m_bTried)
     {
         m_bTried = true;
-        m_bFailed = !Create();
+        m_bFailed = m_creating.joinable() ? !AdoptCreated() : !Create();
     }
     if (m_pContext == nullptr)
         return false;
@@ -110,6 +157,18 @@ void CBatchGlContext::Destroy()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bTried = true;
+    // A context begun ahead and never taken over goes as it came.
+    if (m_creating.joinable())
+    {
+        m_creating.join();
+        if (m_pCreatedContext != nullptr)
+        {
+            eglDestroyContext(m_pCreatedDisplay, m_pCreatedContext);
+            eglTerminate(m_pCreatedDisplay);
+        }
+        m_pCreatedDisplay = nullptr;
+        m_pCreatedContext = nullptr;
+    }
     if (m_pContext == nullptr)
         return;
     if (g_pLiveBatchGlContext.load() == m_pContext)

@@ -2,9 +2,10 @@
 // CBatchGlContext: the OpenGL context of batch work. A batch run has no display, and Qt's offscreen platform
 // makes no GL context without one, so this is a raw EGL context on Mesa's surfaceless platform: the OpenGL API,
 // compatibility profile 2.1 or later, no config and no surface (everything renders into framebuffer objects).
-// It is made on first use; making it current and releasing it are serialised by a mutex. While it is current,
-// IsGlContextCurrent answers true for it.
+// It is made on first use, or begun ahead of it on a thread of its own (StartCreating); making it current and
+// releasing it are serialised by a mutex. While it is current, IsGlContextCurrent answers true for it.
 #include <mutex>
+#include <thread>
 
 class CBatchGlContext
 {
@@ -15,8 +16,14 @@ class CBatchGlContext
         CBatchGlContext(const CBatchGlContext&) = delete;
         CBatchGlContext& operator=(const CBatchGlContext&) = delete;
 
-        // Makes the context current on this thread; the first call creates it and loads GLEW's entry points.
-        // False when there is none: its creation failed, now or at an earlier call (it is not tried again).
+        // Begins making the context on a thread of its own: the driver's start (loading its libraries, opening
+        // its display) then overlaps what the caller does before the first MakeCurrent, which takes the context
+        // over. Until then the context does not exist for anyone (Exists is false). Once only, before any
+        // MakeCurrent; a later call does nothing.
+        void StartCreating();
+        // Makes the context current on this thread; the first call creates it (or takes over the one begun by
+        // StartCreating) and loads GLEW's entry points. False when there is none: its creation failed, now or at
+        // an earlier call (it is not tried again).
         bool MakeCurrent();
         // Releases the context from this thread.
         void DoneCurrent();
@@ -31,8 +38,13 @@ class CBatchGlContext
 
     private:
         bool Create();
+        // Takes over the display and context the thread of StartCreating made (both null when it failed).
+        bool AdoptCreated();
 
         mutable std::mutex m_mutex;
+        std::thread m_creating;
+        void* m_pCreatedDisplay = nullptr;
+        void* m_pCreatedContext = nullptr;
         void* m_pDisplay = nullptr; // EGLDisplay
         void* m_pContext = nullptr; // EGLContext
         bool m_bTried = false;

@@ -1,5 +1,6 @@
 #include "shell/ProgramEntry.h"
 
+#include "shell/BatchGlContext.h"
 #include "shell/CommandLine.h"
 #include "shell/mainwindow.h"
 #include "widgets/Application.h"
@@ -139,6 +140,10 @@ int RunModeler(int argc, char** argv)
             if (!commandLine.m_strTreeFile.empty())
             {
                 const QString strTree = QString::fromUtf8(commandLine.m_strTreeFile.c_str());
+                // Every batch job computes the tree with the batch context: the graphics driver starts while the
+                // tree file loads instead of after it.
+                if (CBatchGlContext* pBatchGl = window.GetBatchGlContext())
+                    pBatchGl->StartCreating();
                 if (!commandLine.m_strExportTarget.empty())
                 {
                     window.LoadTreeFile(strTree, false, false);

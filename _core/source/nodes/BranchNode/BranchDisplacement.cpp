@@ -16,9 +16,11 @@
 #include "nodes/BranchNode/SubDAttachment.h"
 #include "nodes/BranchNode/WeldRing.h"
 #include "nodes/core/NodeEditData.h"
+#include "oxacommon/ParallelLoop.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <omp.h>
 
 namespace
@@ -220,9 +222,10 @@ void CBranchNode::DisplaceRings(SBranchSkinRecord& sRecord, const SDisplacementS
                              BranchProperty::eDisplacementFineSharpness})
         EvaluatePropertyCurve(nCurve, 0.0f);
 
-#pragma omp parallel for schedule(static) if (!omp_in_parallel())
-    for (int i = 0; i < nRings; ++i)
-    {
+    // Inside a parallel pass over the nodes the rings stay on this thread, without a region of their own: one
+    // that runs on one thread still costs a team and a wake-up.
+    ForEachIndex(nRings, omp_in_parallel() ? std::numeric_limits<int64_t>::max() : 0, [&](int64_t nRing) {
+        const int i = static_cast<int>(nRing);
         // The angles of a ring's vertices, kept while the rings have the same count.
         thread_local std::vector<float> vecCosSin;
         thread_local int32_t nCosSinCount = -1;
@@ -230,7 +233,7 @@ void CBranchNode::DisplaceRings(SBranchSkinRecord& sRecord, const SDisplacementS
         const int32_t n = sRing.m_nVertexCount;
         const int32_t f = sRing.m_nFirstVertex;
         if (n <= 0 || f < 0 || static_cast<uint64_t>(f) + static_cast<uint64_t>(n) > skin.m_uiNumVertices)
-            continue;
+            return;
         SRingSample sSample;
         sSample.m_vecCentre = sRing.m_vecPosition;
         sSample.m_fT = sRing.m_fT;
@@ -292,7 +295,7 @@ void CBranchNode::DisplaceRings(SBranchSkinRecord& sRecord, const SDisplacementS
             vecPointV.resize(pAttachment->m_vecBoundary.size());
             std::fill(vecPointV.begin(), vecPointV.begin() + std::min(vecPointV.size(), static_cast<size_t>(n - 1)), 0.0f);
         }
-    }
+    });
 }
 
 void CBranchNode::DisplaceVertexForUvArea(SSkinVertex& sVertex, const SSkinVertexData& sData,

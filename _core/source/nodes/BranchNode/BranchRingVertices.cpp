@@ -8,8 +8,10 @@
 #include "nodes/BranchNode/BranchRingShape.h"
 #include "nodes/BranchNode/SubDAttachment.h"
 #include "nodes/BranchNode/WeldRing.h"
+#include "oxacommon/ParallelLoop.h"
 
 #include <cmath>
+#include <limits>
 #include <omp.h>
 
 namespace
@@ -119,9 +121,11 @@ void CBranchNode::LayRingVertices(SBranchSkinRecord& sRecord, int nLod, float fR
     const std::vector<SFrameVertex>& vecRings = sRecord.m_vecRings;
     const int nRings = static_cast<int>(vecRings.size());
 
-#pragma omp parallel for schedule(static) if (!bSerial)
-    for (int i = 0; i < nRings; ++i)
-    {
+    // A serial lay, or one inside a parallel pass over the nodes, runs here without a region of its own: one
+    // that runs on one thread still costs a team and a wake-up.
+    const bool bHere = bSerial || omp_in_parallel();
+    ForEachIndex(nRings, bHere ? std::numeric_limits<int64_t>::max() : 0, [&](int64_t nRing) {
+        const int i = static_cast<int>(nRing);
         const SFrameVertex& sRing = vecRings[static_cast<size_t>(i)];
         OxaVec3 vecA = sRing.m_vecAxisA;
         OxaVec3 vecB = sRing.m_vecAxisB;
@@ -178,9 +182,9 @@ void CBranchNode::LayRingVertices(SBranchSkinRecord& sRecord, int nLod, float fR
         {
             boxRing.m_vecMin = boxRing.m_vecMin - vecMargin;
             boxRing.m_vecMax = boxRing.m_vecMax + vecMargin;
-            vecBoxes[static_cast<size_t>(omp_get_thread_num())].ExpandToInclude(boxRing);
+            vecBoxes[bHere ? 0 : static_cast<size_t>(omp_get_thread_num())].ExpandToInclude(boxRing);
         }
-    }
+    });
 
     OxaBox box = GetBoundingBox();
     for (const OxaBox& boxThread : vecBoxes)
