@@ -108,6 +108,14 @@ TEST(CutoutPaintMask, AShortOrMissingBitSetReadsAsTransparent)
     EXPECT_FLOAT_EQ(state.m_vecPaintMask[0], 1.0f);
     EXPECT_FLOAT_EQ(state.m_vecPaintMask[15], 0.0f);
 
+    // A bit set shrunk from a longer one keeps its storage: the bit just past its end is never read.
+    std::vector<bool> vecShrunk(5, true);
+    vecShrunk.resize(4);
+    SetOpacityMask(state, vecShrunk, 4, 2, 0.0f);
+    const std::vector<float> vecFromShrunk = state.m_vecPaintMask;
+    SetOpacityMask(state, {true, true, true, true, false, false, false, false}, 4, 2, 0.0f);
+    EXPECT_EQ(vecFromShrunk, state.m_vecPaintMask);
+
     SetOpacityMask(state, {}, 0, 0, 1.0f);
     EXPECT_EQ(state.m_vecPaintMask, std::vector<float>(16, 0.0f));
     SetOpacityMask(state, {true, true, true, true}, 4, 0, 0.0f); // no rows: nothing opaque

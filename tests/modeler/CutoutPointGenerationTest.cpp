@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iomanip>
+#include <iterator>
 #include <set>
 
 namespace
@@ -298,6 +300,139 @@ TEST(CutoutPointGeneration, ResultsAreBitIdenticalOnOneAndOnFourThreads)
         }
         ASSERT_EQ(avResults[0].size(), avResults[1].size());
         EXPECT_EQ(std::memcmp(avResults[0].data(), avResults[1].data(), avResults[0].size() * sizeof(OxaVec3)), 0);
+    }
+    omp_set_num_threads(nSaved);
+}
+} // namespace
+
+namespace
+{
+// A tiny image drawn row by row from v = 0 ('#' opaque), handed out at every requested size, so that every step of
+// a generation moves points by whole fractions of its few texels and the outline can be pinned exactly.
+SCutoutOpacityImage DrawnImage(const std::vector<const char*>& vecRows)
+{
+    SCutoutOpacityImage image;
+    image.m_nHeight = int(vecRows.size());
+    image.m_nWidth = int(std::strlen(vecRows[0]));
+    for (const char* pRow : vecRows)
+        for (int x = 0; x < image.m_nWidth; ++x)
+            image.m_vecBits.push_back(pRow[x] == '#');
+    return image;
+}
+
+// A blob off the borders, wider in its lower half; and one in the corner at (0, 0), so that the outward pass
+// pushes points out of the square.
+const std::vector<const char*> c_vecBlob = {"........", "........", "...##...", "..####..",
+                                            "..#####.", "...###..", "........", "........"};
+const std::vector<const char*> c_vecCorner = {"###...", "####..", "###...", "##....", "......", "......"};
+
+using SPinnedPoints = std::vector<std::pair<float, float>>;
+
+// The outline after the pivot and the pivot itself, each compared exactly; a mismatch prints what came out.
+::testing::AssertionResult OutlineIs(const SCutoutEditorState& state, const std::pair<float, float>& pivot,
+                                     const SPinnedPoints& vecExpected)
+{
+    SPinnedPoints vecActual;
+    for (size_t i = 1; i < state.m_vecPoints.size(); ++i)
+        vecActual.emplace_back(state.m_vecPoints[i].x, state.m_vecPoints[i].y);
+    const std::pair<float, float> actualPivot(state.m_vecPoints[0].x, state.m_vecPoints[0].y);
+    if (vecActual == vecExpected && actualPivot == pivot)
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    failure << std::setprecision(9) << "pivot {" << actualPivot.first << "f, " << actualPivot.second << "f}, outline {";
+    for (const auto& [x, y] : vecActual)
+        failure << "{" << x << "f, " << y << "f}, ";
+    return failure << "}";
+}
+
+SCutoutEditorState DrawnState(const SCutoutOpacityImage& image)
+{
+    SCutoutEditorState state;
+    state.m_nOpacityWidth = image.m_nWidth;
+    state.m_nOpacityHeight = image.m_nHeight;
+    state.m_vecOpacity = image.m_vecBits;
+    return state;
+}
+
+struct SPinnedCase
+{
+        const std::vector<const char*>* m_pRows;
+        bool m_bSlices;
+        bool m_bCenter;
+        int m_nDensity;
+        std::pair<float, float> m_pivot;
+        SPinnedPoints m_vecOutline;
+};
+
+TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThreads)
+{
+    // Adaptive: four box corners or eight merged border corners, pushed off the blob and shrunk onto it; in the
+    // corner case the pushes run past the square and the points come back clamped. Slices: four rows, each side
+    // marched in by quarter texels, with the centre line holding both sides.
+    const std::pair<float, float> blobPivot(0.44551283121109009f, 0.25913360714912415f);
+    const std::pair<float, float> cornerPivot(0.19348658621311188f, 0.034731939435005188f);
+    const SPinnedCase aCases[] = {
+        {&c_vecBlob, false, false, 0, blobPivot,
+         {{0.82180881500244141f, 0.28281694650650024f},
+          {0.79880756139755249f, 0.69537597894668579f},
+          {0.17580920457839966f, 0.71360385417938232f},
+          {0.15671524405479431f, 0.17817151546478271f}}},
+        {&c_vecBlob, false, false, 2500, blobPivot,
+         {{0.5891607403755188f, 0.28870773315429688f},
+          {0.70200145244598389f, 0.43621045351028442f},
+          {0.42987757921218872f, 0.6921381950378418f},
+          {0.28492057323455811f, 0.58334088325500488f},
+          {0.68268930912017822f, 0.69895219802856445f},
+          {0.39839684963226318f, 0.17805750668048859f},
+          {0.17116260528564453f, 0.37642288208007812f},
+          {0.82727324962615967f, 0.5311274528503418f}}},
+        {&c_vecBlob, true, false, 2500, blobPivot,
+         {{0.25f, 0.41666668653488159f},
+          {0.25f, 0.58333337306976318f},
+          {0.28125f, 0.25f},
+          {0.40625f, 0.75f},
+          {0.4375f, 0.75f},
+          {0.5625f, 0.25f},
+          {0.6875f, 0.58333337306976318f},
+          {0.8125f, 0.41666668653488159f}}},
+        {&c_vecBlob, true, true, 2500, blobPivot,
+         {{0.25f, 0.41666668653488159f},
+          {0.25f, 0.58333337306976318f},
+          {0.28125f, 0.25f},
+          {0.40625f, 0.75f},
+          {0.5f, 0.25f},
+          {0.5f, 0.41666668653488159f},
+          {0.5f, 0.58333337306976318f},
+          {0.5f, 0.75f},
+          {0.5625f, 0.25f},
+          {0.6875f, 0.58333337306976318f},
+          {0.8125f, 0.41666668653488159f}}},
+        {&c_vecCorner, false, false, 0, cornerPivot,
+         {{0.42853802442550659f, 0.43341606855392456f},
+          {0.0f, 1.0f},
+          {0.0f, 0.013069438748061657f},
+          {1.0f, 0.0f}}},
+        {&c_vecCorner, false, false, 2500, cornerPivot,
+         {{0.4021373987197876f, 0.46732461452484131f},
+          {0.00052376464009284973f, 0.62027561664581299f},
+          {0.0f, 0.010641719214618206f},
+          {0.41987353563308716f, 0.0f},
+          {0.45437493920326233f, 0.0f},
+          {0.0f, 1.0f},
+          {1.0f, 0.0f}}},
+    };
+    const int nSaved = omp_get_max_threads();
+    for (const int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        for (size_t i = 0; i < std::size(aCases); ++i)
+        {
+            const SPinnedCase& c = aCases[i];
+            const SCutoutOpacityImage image = DrawnImage(*c.m_pRows);
+            SCutoutEditorState state = DrawnState(image);
+            GenerateCutoutPoints(state, c.m_bSlices, c.m_bCenter, c.m_nDensity, [&](int, bool) { return image; });
+            EXPECT_TRUE(OutlineIs(state, c.m_pivot, c.m_vecOutline)) << "case " << i << ", " << nThreads << " threads";
+        }
     }
     omp_set_num_threads(nSaved);
 }

@@ -177,8 +177,12 @@ TEST(CutoutStraighten, SampledCurveRunsAtEqualArcLength)
     EXPECT_NEAR(fLength, 2.0f, 1e-4f);
     EXPECT_EQ(vecTable.front(), avPoints[0]);
     EXPECT_EQ(vecTable.back(), avPoints[3]);
+    // The sampled polyline lies on the line itself, so entry i sits at exactly i / 31 of the measured length.
     for (size_t i = 1; i < 32; ++i)
-        EXPECT_NEAR(vecTable[i].y - vecTable[i - 1].y, 2.0f / 31.0f, 2e-3f) << i;
+    {
+        EXPECT_EQ(vecTable[i].x, 0.0f) << i;
+        EXPECT_NEAR(vecTable[i].y, float(i) * fLength / 31.0f, 2e-6f) << i;
+    }
 
     // A quarter circle of radius 1 through four of its points: about pi / 2 long, every entry near the circle
     // (a cubic follows it within half a percent).

@@ -4,13 +4,13 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 // Values above this after the blur count as inside the widened area.
 constexpr float c_fWidenedThreshold = 0.03f;
-constexpr float c_fSmallestBlur = 1e-5f;
 }
 
 void SetOpacityMask(SCutoutEditorState& state, const std::vector<bool>& vecOpacity, int32_t nWidth, int32_t nHeight,
@@ -40,11 +40,12 @@ void SetOpacityMask(SCutoutEditorState& state, const std::vector<bool>& vecOpaci
         for (int nRow = 0; nRow < nH; ++nRow)
         {
             QRgb* pLine = reinterpret_cast<QRgb*>(image.scanLine(nRow));
-            for (int nColumn = 0; nColumn < nW; ++nColumn)
-            {
-                const size_t nBit = size_t(nColumn) + size_t(nRow) * size_t(nW);
-                pLine[nColumn] = nBit < nBits && vecOpacity[nBit] ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 255);
-            }
+            size_t nBit = size_t(nRow) * size_t(nW);
+            std::generate(pLine, pLine + nW, [&]() {
+                const bool bOpaque = nBit < nBits && vecOpacity[nBit];
+                ++nBit;
+                return bOpaque ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 255);
+            });
         }
         scaled = image.scaled(nSide, nSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                      .convertToFormat(QImage::Format_ARGB32);
@@ -61,9 +62,9 @@ void SetOpacityMask(SCutoutEditorState& state, const std::vector<bool>& vecOpaci
     }
     if (fMargin > 0.0f)
     {
-        if (fMargin >= c_fSmallestBlur)
-            GaussianBlur<SBlurPixel<1>, double>(reinterpret_cast<SBlurPixel<1>*>(vecMask.data()), nSide, nSide,
-                                                4 * nSide, false, false, fMargin);
+        // The blur itself leaves the mask alone below a margin of 1e-5; the threshold below still applies.
+        GaussianBlur<SBlurPixel<1>, double>(reinterpret_cast<SBlurPixel<1>*>(vecMask.data()), nSide, nSide,
+                                            4 * nSide, false, false, fMargin);
         const int nEntries = int(nCount);
 #pragma omp parallel for schedule(static)
         for (int i = 0; i < nEntries; ++i)

@@ -387,17 +387,14 @@ bool CutoutSegmentBlocked(const SCutoutOpacityImage& image, const OxaVec3& a, co
     const int ax = int(a.x * float(W) + 0.5f), ay = int(a.y * float(H) + 0.5f);
     const int bx = int(b.x * float(W) + 0.5f), by = int(b.y * float(H) + 0.5f);
     const bool bMajorY = std::abs(by - ay) > std::abs(bx - ax);
-    // (major, minor) of both ends, the start being the end with the smaller major coordinate.
-    int sMajor = bMajorY ? ay : ax, sMinor = bMajorY ? ax : ay;
-    int eMajor = bMajorY ? by : bx, eMinor = bMajorY ? bx : by;
-    if (eMajor < sMajor)
-    {
-        std::swap(sMajor, eMajor);
-        std::swap(sMinor, eMinor);
-    }
+    // (major, minor) of both ends, the start being the end with the smaller major coordinate; ends on one major
+    // coordinate leave no texel to walk.
+    const SIndexPair aEnds[2] = {bMajorY ? SIndexPair(ay, ax) : SIndexPair(ax, ay),
+                                 bMajorY ? SIndexPair(by, bx) : SIndexPair(bx, by)};
+    const auto [start, end] = std::minmax(aEnds[0], aEnds[1]);
+    const int sMajor = start.first, sMinor = start.second;
+    const int eMajor = end.first, eMinor = end.second;
     const int L = eMajor - sMajor;
-    if (L <= 0)
-        return false;
     int nMinor = sMinor;
     const int nStep = eMinor > sMinor ? 1 : -1;
     const int D = std::abs(eMinor - sMinor);
