@@ -12,6 +12,7 @@
 #include "oxacommon/OxaProperty.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>

@@ -1,6 +1,7 @@
 // The leaves of a computed tree are the collision generator's sphere candidates: on the bundled tree every leaf mesh
 // shown is one, at its leaf point, with a radius of 1.5 times its leaf size; without the leaf source there is none.
 #include "TempFolder.h"
+#include "generators/Generator.h"
 #include "model/TreeModel.h"
 #include "nodes/LeafMeshNode/LeafMeshNode.h"
 #include "nodes/core/Node.h"
