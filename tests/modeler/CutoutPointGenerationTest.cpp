@@ -11,6 +11,7 @@
 #include <iomanip>
 #include <iterator>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -360,24 +361,27 @@ struct SPinnedCase
         bool m_bSlices;
         bool m_bCenter;
         int m_nDensity;
+        // The image at 512 rows is fully opaque: every segment stays blocked, so every pass runs to its bound.
+        bool m_bOpaqueFine;
         std::pair<float, float> m_pivot;
         SPinnedPoints m_vecOutline;
 };
 
 TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThreads)
 {
-    // Adaptive: four box corners or eight merged border corners, pushed off the blob and shrunk onto it; in the
-    // corner case the pushes run past the square and the points come back clamped. Slices: four rows, each side
-    // marched in by quarter texels, with the centre line holding both sides.
+    // Adaptive: four box corners or eight merged border corners, pushed off the blob and shrunk onto it; with a
+    // fully opaque fine image every push runs its full count; in the corner case the pushes run past the square
+    // and the points come back clamped. Slices: four rows, each side marched in by quarter texels, with the centre
+    // line holding both sides.
     const std::pair<float, float> blobPivot(0.44551283121109009f, 0.25913360714912415f);
     const std::pair<float, float> cornerPivot(0.19348658621311188f, 0.034731939435005188f);
     const SPinnedCase aCases[] = {
-        {&c_vecBlob, false, false, 0, blobPivot,
+        {&c_vecBlob, false, false, 0, false, blobPivot,
          {{0.82180881500244141f, 0.28281694650650024f},
           {0.79880756139755249f, 0.69537597894668579f},
           {0.17580920457839966f, 0.71360385417938232f},
           {0.15671524405479431f, 0.17817151546478271f}}},
-        {&c_vecBlob, false, false, 2500, blobPivot,
+        {&c_vecBlob, false, false, 2500, false, blobPivot,
          {{0.5891607403755188f, 0.28870773315429688f},
           {0.70200145244598389f, 0.43621045351028442f},
           {0.42987757921218872f, 0.6921381950378418f},
@@ -386,7 +390,7 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
           {0.39839684963226318f, 0.17805750668048859f},
           {0.17116260528564453f, 0.37642288208007812f},
           {0.82727324962615967f, 0.5311274528503418f}}},
-        {&c_vecBlob, true, false, 2500, blobPivot,
+        {&c_vecBlob, true, false, 2500, false, blobPivot,
          {{0.25f, 0.41666668653488159f},
           {0.25f, 0.58333337306976318f},
           {0.28125f, 0.25f},
@@ -395,7 +399,7 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
           {0.5625f, 0.25f},
           {0.6875f, 0.58333337306976318f},
           {0.8125f, 0.41666668653488159f}}},
-        {&c_vecBlob, true, true, 2500, blobPivot,
+        {&c_vecBlob, true, true, 2500, false, blobPivot,
          {{0.25f, 0.41666668653488159f},
           {0.25f, 0.58333337306976318f},
           {0.28125f, 0.25f},
@@ -407,12 +411,26 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
           {0.5625f, 0.25f},
           {0.6875f, 0.58333337306976318f},
           {0.8125f, 0.41666668653488159f}}},
-        {&c_vecCorner, false, false, 0, cornerPivot,
+        {&c_vecBlob, false, false, 0, true, blobPivot,
+         {{0.97216802835464478f, 0.15284180641174316f},
+          {0.97216790914535522f, 0.84717750549316406f},
+          {0.15283197164535522f, 0.847026526927948f},
+          {0.15283209085464478f, 0.15269047021865845f}}},
+        {&c_vecBlob, false, false, 2500, true, blobPivot,
+         {{0.74457037448883057f, 0.37875759601593018f},
+          {0.37746277451515198f, 0.18179811537265778f},
+          {0.66761910915374756f, 0.16889134049415588f},
+          {0.18298241496086121f, 0.37773582339286804f},
+          {0.38749521970748901f, 0.80638957023620605f},
+          {0.16894228756427765f, 0.66517704725265503f},
+          {0.74362850189208984f, 0.81619995832443237f},
+          {1.0f, 0.60416626930236816f}}},
+        {&c_vecCorner, false, false, 0, false, cornerPivot,
          {{0.42853802442550659f, 0.43341606855392456f},
           {0.0f, 1.0f},
           {0.0f, 0.013069438748061657f},
           {1.0f, 0.0f}}},
-        {&c_vecCorner, false, false, 2500, cornerPivot,
+        {&c_vecCorner, false, false, 2500, false, cornerPivot,
          {{0.4021373987197876f, 0.46732461452484131f},
           {0.00052376464009284973f, 0.62027561664581299f},
           {0.0f, 0.010641719214618206f},
@@ -421,6 +439,8 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
           {0.0f, 1.0f},
           {1.0f, 0.0f}}},
     };
+    const std::string strOpaqueRow(512, '#');
+    const SCutoutOpacityImage opaque = DrawnImage(std::vector<const char*>(512, strOpaqueRow.c_str()));
     const int nSaved = omp_get_max_threads();
     for (const int nThreads : {1, 4})
     {
@@ -430,7 +450,9 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
             const SPinnedCase& c = aCases[i];
             const SCutoutOpacityImage image = DrawnImage(*c.m_pRows);
             SCutoutEditorState state = DrawnState(image);
-            GenerateCutoutPoints(state, c.m_bSlices, c.m_bCenter, c.m_nDensity, [&](int, bool) { return image; });
+            GenerateCutoutPoints(state, c.m_bSlices, c.m_bCenter, c.m_nDensity, [&](int nSize, bool) {
+                return nSize == 512 && c.m_bOpaqueFine ? opaque : image;
+            });
             EXPECT_TRUE(OutlineIs(state, c.m_pivot, c.m_vecOutline)) << "case " << i << ", " << nThreads << " threads";
         }
     }

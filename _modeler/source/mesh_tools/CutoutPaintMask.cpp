@@ -56,8 +56,8 @@ void SetOpacityMask(SCutoutEditorState& state, const std::vector<bool>& vecOpaci
         for (int nRow = 0; nRow < nSide; ++nRow)
         {
             const QRgb* pLine = reinterpret_cast<const QRgb*>(scaled.constScanLine(nRow));
-            for (int nColumn = 0; nColumn < nSide; ++nColumn)
-                vecMask[size_t(nColumn) + size_t(nRow) * size_t(nSide)] = float(qRed(pLine[nColumn])) / 255.0f;
+            std::transform(pLine, pLine + nSide, vecMask.begin() + std::ptrdiff_t(nRow) * std::ptrdiff_t(nSide),
+                           [](QRgb uiPixel) { return float(qRed(uiPixel)) / 255.0f; });
         }
     }
     if (fMargin > 0.0f)

@@ -389,9 +389,9 @@ bool CutoutSegmentBlocked(const SCutoutOpacityImage& image, const OxaVec3& a, co
     const bool bMajorY = std::abs(by - ay) > std::abs(bx - ax);
     // (major, minor) of both ends, the start being the end with the smaller major coordinate; ends on one major
     // coordinate leave no texel to walk.
-    const SIndexPair aEnds[2] = {bMajorY ? SIndexPair(ay, ax) : SIndexPair(ax, ay),
-                                 bMajorY ? SIndexPair(by, bx) : SIndexPair(bx, by)};
-    const auto [start, end] = std::minmax(aEnds[0], aEnds[1]);
+    const SIndexPair endA = bMajorY ? SIndexPair(ay, ax) : SIndexPair(ax, ay);
+    const SIndexPair endB = bMajorY ? SIndexPair(by, bx) : SIndexPair(bx, by);
+    const auto [start, end] = std::minmax(endA, endB);
     const int sMajor = start.first, sMinor = start.second;
     const int eMajor = end.first, eMinor = end.second;
     const int L = eMajor - sMajor;
