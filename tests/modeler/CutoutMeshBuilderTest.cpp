@@ -581,3 +581,20 @@ TEST(CutoutMeshBuilder, EqualKeysAndLengthsKeepTheTriangulationsOrder)
     EXPECT_TRUE(CutoutHasVertex(vecVertices, 0.5f, 0.5f));
     EXPECT_TRUE(CutoutHasVertex(vecVertices, 0.5f, 0.1f)); // the side (0, 1), lowest key of the four
 }
+
+TEST(CutoutMeshBuilder, GridGivesEachOccupiedCellItsFourCorners)
+{
+    // Three points and one edge split, of (0.1, 0.1) to (0.5, 0.9) at (0.3, 0.5): cells of side 0.5 (the mean edge
+    // is about 0.8), one point in each of the four. The cell of (0.3, 0.5) alone gives the corner (0, 1).
+    SCutoutEditorState state = CutoutStateWith({{0.1f, 0.1f, 0.0f}, {0.9f, 0.1f, 0.0f}, {0.5f, 0.9f, 0.0f}});
+    std::vector<OxaVec3> vecVertices;
+    std::vector<int> vecIndices;
+    BuildCutoutMesh(state, CutoutForm(0, 11, 2), vecVertices, vecIndices);
+    std::vector<OxaVec3> vecLattice;
+    for (float u : {0.0f, 0.5f, 1.0f})
+        for (float v : {0.0f, 0.5f, 1.0f})
+            vecLattice.emplace_back(u, v, 0.0f);
+    EXPECT_EQ(vecVertices, vecLattice);
+    EXPECT_EQ(vecIndices.size(), 8u * 3u);
+    EXPECT_TRUE(CutoutMeshIsSound(vecVertices, vecIndices));
+}

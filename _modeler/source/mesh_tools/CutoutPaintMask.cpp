@@ -65,10 +65,9 @@ void SetOpacityMask(SCutoutEditorState& state, const std::vector<bool>& vecOpaci
         // The blur itself leaves the mask alone below a margin of 1e-5; the threshold below still applies.
         GaussianBlur<SBlurPixel<1>, double>(reinterpret_cast<SBlurPixel<1>*>(vecMask.data()), nSide, nSide,
                                             4 * nSide, false, false, fMargin);
-        const int nEntries = int(nCount);
 #pragma omp parallel for schedule(static)
-        for (int i = 0; i < nEntries; ++i)
-            if (vecMask[size_t(i)] > c_fWidenedThreshold)
-                vecMask[size_t(i)] = 1.0f;
+        for (float& fValue : vecMask)
+            if (fValue > c_fWidenedThreshold)
+                fValue = 1.0f;
     }
 }
