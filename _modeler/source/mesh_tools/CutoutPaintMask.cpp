@@ -31,10 +31,10 @@ void SetOpacityMask(SCutoutEditorState& state, const std::vector<bool>& vecOpaci
     // Bits beyond the vector read as transparent, so a short bit set never reads past its end.
     const int nW = nWidth;
     const int nH = nHeight;
-    QImage scaled;
-    if (nW > 0 && nH > 0)
+    // A side of 0 or less gives a null image: nothing opaque.
+    QImage image(nW, nH, QImage::Format_ARGB32);
+    if (!image.isNull())
     {
-        QImage image(nW, nH, QImage::Format_ARGB32);
         const size_t nBits = vecOpacity.size();
 #pragma omp parallel for schedule(static)
         for (int nRow = 0; nRow < nH; ++nRow)
@@ -42,16 +42,13 @@ void SetOpacityMask(SCutoutEditorState& state, const std::vector<bool>& vecOpaci
             QRgb* pLine = reinterpret_cast<QRgb*>(image.scanLine(nRow));
             size_t nBit = size_t(nRow) * size_t(nW);
             std::generate(pLine, pLine + nW, [&]() {
-                const bool bOpaque = nBit < nBits && vecOpacity[nBit];
+                const int nGrey = nBit < nBits && vecOpacity[nBit] ? 255 : 0;
                 ++nBit;
-                return bOpaque ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 255);
+                return qRgba(nGrey, nGrey, nGrey, 255);
             });
         }
-        scaled = image.scaled(nSide, nSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                     .convertToFormat(QImage::Format_ARGB32);
-    }
-    if (!scaled.isNull())
-    {
+        const QImage scaled = image.scaled(nSide, nSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_ARGB32);
 #pragma omp parallel for schedule(static)
         for (int nRow = 0; nRow < nSide; ++nRow)
         {
