@@ -459,3 +459,64 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
     omp_set_num_threads(nSaved);
 }
 } // namespace
+
+namespace
+{
+TEST(CutoutPointGeneration, TheSlicesMarchStopsAfterItsIterationBound)
+{
+    // A fine image 40000 texels wide and clear everywhere: nothing stops the side points, so each marches by a
+    // quarter of a fine texel for exactly 9999 iterations.
+    const SCutoutOpacityImage coarse = DrawnImage(c_vecBlob);
+    SCutoutOpacityImage wide;
+    wide.m_nWidth = 40000;
+    wide.m_nHeight = 1;
+    wide.m_vecBits.assign(40000, false);
+    SCutoutEditorState state = DrawnState(coarse);
+    GenerateCutoutPoints(state, true, false, 0, [&](int nSize, bool) { return nSize == 512 ? wide : coarse; });
+    const float fStep = 0.25f / 40000.0f;
+    float fLeft = 0.25f, fRight = 0.875f;
+    for (int i = 0; i < 9999; ++i)
+    {
+        fLeft += fStep;
+        fRight -= fStep;
+    }
+    const std::vector<OxaVec3> vecOutline = Outline(state);
+    ASSERT_EQ(vecOutline.size(), 4u);
+    EXPECT_EQ(vecOutline[0], OxaVec3(fLeft, 0.25f, 0.0f));
+    EXPECT_EQ(vecOutline[1], OxaVec3(fLeft, 0.75f, 0.0f));
+    EXPECT_EQ(vecOutline[2], OxaVec3(fRight, 0.25f, 0.0f));
+    EXPECT_EQ(vecOutline[3], OxaVec3(fRight, 0.75f, 0.0f));
+}
+} // namespace
+
+namespace
+{
+TEST(CutoutPointGeneration, ADensityBelowTheSlidersRangeGivesOneRowAtTheBoxBottom)
+{
+    // Density -10000: a budget of -12 still makes one row, on the box's lower edge; no fine image, no march.
+    const SCutoutOpacityImage coarse = DrawnImage(c_vecBlob);
+    SCutoutEditorState state = DrawnState(coarse);
+    GenerateCutoutPoints(state, true, false, -10000, [&](int nSize, bool) {
+        return nSize == 512 ? SCutoutOpacityImage() : coarse;
+    });
+    EXPECT_EQ(Outline(state), (std::vector<OxaVec3>{{0.25f, 0.25f, 0.0f}, {0.875f, 0.25f, 0.0f}}));
+}
+} // namespace
+
+namespace
+{
+TEST(CutoutPointGeneration, ACoarseImageWithBitsButNoColumnsChangesNothing)
+{
+    SCutoutOpacityImage noColumns;
+    noColumns.m_nWidth = 0;
+    noColumns.m_nHeight = 4;
+    noColumns.m_vecBits.assign(4, true);
+    SCutoutEditorState state;
+    state.m_vecPoints = {OxaVec3(0.5f, 0.25f, 0.0f), OxaVec3(0.2f, 0.3f, 0.0f)};
+    state.m_vecMask.assign(4, false);
+    GenerateCutoutPoints(state, true, false, 2500, [&](int, bool) { return noColumns; });
+    EXPECT_EQ(state.m_vecPoints.size(), 2u);
+    EXPECT_EQ(state.m_vecMask, std::vector<bool>(4, false));
+    EXPECT_FALSE(state.m_bModified);
+}
+} // namespace

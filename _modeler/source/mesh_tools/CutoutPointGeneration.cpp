@@ -55,14 +55,15 @@ float SquaredDistance(const OxaVec3& a, const OxaVec3& b)
 
 struct SBox
 {
-        OxaVec3 m_vMin{FLT_MAX, FLT_MAX, FLT_MAX};
-        OxaVec3 m_vMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        // The corners lie in the plane: only u and v are tracked, z stays 0.
+        OxaVec3 m_vMin{FLT_MAX, FLT_MAX, 0.0f};
+        OxaVec3 m_vMax{-FLT_MAX, -FLT_MAX, 0.0f};
 
         bool IsEmpty() const { return m_vMin.x > m_vMax.x; }
         void Extend(const OxaVec3& p)
         {
-            m_vMin = OxaVec3(std::min(m_vMin.x, p.x), std::min(m_vMin.y, p.y), std::min(m_vMin.z, p.z));
-            m_vMax = OxaVec3(std::max(m_vMax.x, p.x), std::max(m_vMax.y, p.y), std::max(m_vMax.z, p.z));
+            m_vMin = OxaVec3(std::min(m_vMin.x, p.x), std::min(m_vMin.y, p.y), 0.0f);
+            m_vMax = OxaVec3(std::max(m_vMax.x, p.x), std::max(m_vMax.y, p.y), 0.0f);
         }
 };
 
@@ -97,8 +98,9 @@ void PlacePivot(SCutoutEditorState& state, const SCutoutOpacityImage& image)
             ++nCounted;
         }
     }
-    // Opaque texels only on row K weigh nothing: the pivot then stays rather than becoming 0 / 0.
-    if (!bSeen || fTx <= 0.0f || fTy <= 0.0f)
+    // Opaque texels only on row K weigh nothing: the pivot then stays rather than becoming 0 / 0. The v weight
+    // is the fourth power of the u weight (at least 0.04 where not 0), so the two sums are 0 together.
+    if (!bSeen || fTx <= 0.0f)
         return;
     if (state.m_vecPoints.empty())
         state.m_vecPoints.emplace_back(0.0f, 0.0f, 0.0f);
@@ -317,14 +319,14 @@ std::vector<OxaVec3> GenerateAdaptive(SCutoutEditorState& state, int N, const SB
         // Points pushed out of the square come back along their neighbours' mean direction, then are clamped.
         for (size_t i = 0; i < vecPoints.size(); ++i)
         {
+            // A point inside the square has no excess on either axis, and the clamp keeps it.
             OxaVec3& p = vecPoints[i];
-            if (p.x >= 0.0f && p.x <= 1.0f && p.y >= 0.0f && p.y <= 1.0f)
-                continue;
             OxaVec3 vSum(0.0f, 0.0f, 0.0f);
             for (const int n : vecNeighbours[i])
                 vSum = vSum + Unit(vecPoints[size_t(n)] - p);
             const OxaVec3 d = Unit(vSum);
-            auto excess = [](float f) { return f > 1.0f ? f - 1.0f : (f < 0.0f ? -f : 0.0f); };
+            // Positive only outside [0, 1]; a value inside gives 0 or less, which the test below treats as none.
+            auto excess = [](float f) { return std::max(f - 1.0f, -f); };
             const float fExcessX = excess(p.x);
             const float fExcessY = excess(p.y);
             // An axis inside the range moves nothing; a zero direction component would divide by 0.
