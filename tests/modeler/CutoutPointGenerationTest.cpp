@@ -284,6 +284,14 @@ TEST(CutoutPointGeneration, AGenerationResetsTheMaskAndMarksTheEditorModifiedBut
     });
     EXPECT_EQ(clear.m_vecPoints.size(), 1u);
     EXPECT_EQ(clear.m_vecPoints[0].x, 0.5f);
+
+    // Without any point before, the pivot starts at the origin and stays there when nothing places it.
+    SCutoutEditorState none = LeafState();
+    none.m_vecPoints.clear();
+    GenerateCutoutPoints(none, true, false, 2500, [](int nSize, bool) {
+        return MakeImage(nSize, 1.0f, [](float, float) { return false; });
+    });
+    EXPECT_EQ(none.m_vecPoints, std::vector<OxaVec3>{OxaVec3(0.0f, 0.0f, 0.0f)});
 }
 
 TEST(CutoutPointGeneration, ResultsAreBitIdenticalOnOneAndOnFourThreads)

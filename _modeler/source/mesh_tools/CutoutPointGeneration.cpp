@@ -102,8 +102,6 @@ void PlacePivot(SCutoutEditorState& state, const SCutoutOpacityImage& image)
     // is the fourth power of the u weight (at least 0.04 where not 0), so the two sums are 0 together.
     if (!bSeen || fTx <= 0.0f)
         return;
-    if (state.m_vecPoints.empty())
-        state.m_vecPoints.emplace_back(0.0f, 0.0f, 0.0f);
     state.m_vecPoints[0] = OxaVec3(fSx / fTx, fSy / fTy, 0.0f);
 }
 
@@ -371,7 +369,7 @@ std::vector<OxaVec3> GenerateAdaptive(SCutoutEditorState& state, int N, const SB
     std::vector<char> vecUsed(vecPoints.size(), 0);
     std::vector<OxaVec3> vecFiltered;
     for (const int n : vecKept)
-        if (n >= 0 && size_t(n) < vecPoints.size() && vecUsed[size_t(n)] == 0)
+        if (vecUsed[size_t(n)] == 0) // the triangulator's indices name its points
         {
             vecUsed[size_t(n)] = 1;
             vecFiltered.push_back(vecPoints[size_t(n)]);
@@ -428,6 +426,8 @@ void GenerateCutoutPoints(SCutoutEditorState& state, bool bSlices, bool bCenter,
     const SCutoutOpacityImage coarse = fnRender(c_nCoarseRows, true);
     if (Empty(coarse))
         return;
+    // Only the pivot stays of the old points (one at the origin when there was none).
+    state.m_vecPoints.resize(1, OxaVec3(0.0f, 0.0f, 0.0f));
     PlacePivot(state, coarse);
     SBox box;
     const std::vector<OxaVec3> vecCorners = CornerPoints(coarse, box);
@@ -435,9 +435,6 @@ void GenerateCutoutPoints(SCutoutEditorState& state, bool bSlices, bool bCenter,
     const std::vector<OxaVec3> vecPoints = bSlices ? GenerateSlices(N, bCenter, box, fnRender)
                                                    : GenerateAdaptive(state, N, box, vecCorners, fnRender);
 
-    if (state.m_vecPoints.empty())
-        state.m_vecPoints.emplace_back(0.0f, 0.0f, 0.0f);
-    state.m_vecPoints.resize(1);
     state.m_vecPoints.insert(state.m_vecPoints.end(), vecPoints.begin(), vecPoints.end());
     state.m_vecSelectedPoints.assign(state.m_vecPoints.size(), false);
     state.m_nActivePoint = -1;
