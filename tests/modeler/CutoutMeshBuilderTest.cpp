@@ -551,3 +551,50 @@ TEST(CutoutMeshBuilder, UVWarningLevelsInTheSameUpdate)
     form.m_nUVWarnings = 1;
     EXPECT_EQ(UpdateCutoutMesh(state, form, nullptr).m_strText, QString("  V:5  F:4"));
 }
+
+TEST(CutoutMeshBuilder, EqualKeysAndLengthsKeepTheTriangulationsOrder)
+{
+    // The square's two triangles have equal keys: "Triangular" with N = 1 puts its centroid into the triangulator's
+    // first triangle. "Split" with N = 2 halves the diagonal and then the first of the four equal sides by key.
+    CCutoutTriangulation tri(OxaVec2(1.0f, 1.0f));
+    tri.AddVertices(c_vecCutoutSquare);
+    tri.DoTriangulate();
+    ASSERT_EQ(tri.Triangles().size(), 2);
+    OxaVec2 aCentroids[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const SDelaunayTriangle& t = tri.Triangles()[i];
+        aCentroids[i] = (tri.Points()[size_t(t.a)] + tri.Points()[size_t(t.b)] + tri.Points()[size_t(t.c)]) / 3.0f;
+    }
+    ASSERT_NE(aCentroids[0].x, aCentroids[1].x);
+
+    SCutoutEditorState state = CutoutStateWith(c_vecCutoutSquare);
+    std::vector<OxaVec3> vecVertices;
+    std::vector<int> vecIndices;
+    BuildCutoutMesh(state, CutoutForm(100, 0, 0), vecVertices, vecIndices);
+    ASSERT_EQ(vecVertices.size(), 5u);
+    EXPECT_TRUE(CutoutHasVertex(vecVertices, aCentroids[0].x, aCentroids[0].y));
+
+    SCutoutEditorState split = CutoutStateWith(c_vecCutoutSquare);
+    BuildCutoutMesh(split, CutoutForm(142, 0, 1), vecVertices, vecIndices);
+    ASSERT_EQ(vecVertices.size(), 6u);
+    EXPECT_TRUE(CutoutHasVertex(vecVertices, 0.5f, 0.5f));
+    EXPECT_TRUE(CutoutHasVertex(vecVertices, 0.5f, 0.1f)); // the side (0, 1), lowest key of the four
+}
+
+TEST(CutoutMeshBuilder, GridGivesEachOccupiedCellItsFourCorners)
+{
+    // Three points and one edge split, of (0.1, 0.1) to (0.5, 0.9) at (0.3, 0.5): cells of side 0.5 (the mean edge
+    // is about 0.8), one point in each of the four. The cell of (0.3, 0.5) alone gives the corner (0, 1).
+    SCutoutEditorState state = CutoutStateWith({{0.1f, 0.1f, 0.0f}, {0.9f, 0.1f, 0.0f}, {0.5f, 0.9f, 0.0f}});
+    std::vector<OxaVec3> vecVertices;
+    std::vector<int> vecIndices;
+    BuildCutoutMesh(state, CutoutForm(0, 11, 2), vecVertices, vecIndices);
+    std::vector<OxaVec3> vecLattice;
+    for (float u : {0.0f, 0.5f, 1.0f})
+        for (float v : {0.0f, 0.5f, 1.0f})
+            vecLattice.emplace_back(u, v, 0.0f);
+    EXPECT_EQ(vecVertices, vecLattice);
+    EXPECT_EQ(vecIndices.size(), 8u * 3u);
+    EXPECT_TRUE(CutoutMeshIsSound(vecVertices, vecIndices));
+}

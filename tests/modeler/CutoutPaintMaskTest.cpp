@@ -97,6 +97,21 @@ TEST(CutoutPaintMask, MarginFiveWidensAStraightEdgeByFiveTexelsAndLeavesASoftFri
         EXPECT_EQ(half.At(43, y), 0.0f); // beyond the kernel's half-width of 11
         EXPECT_EQ(half.At(63, y), 0.0f); // no wrapping: the opaque left edge does not reach the right one
     }
+
+    // The same edge turned across: rows below 32 opaque. Nor does the bottom edge wrap to the top.
+    SCutoutEditorState across;
+    across.m_vecColors.assign(64 * 64, 0u);
+    std::vector<bool> vecRows(64 * 64);
+    for (size_t i = 0; i < vecRows.size(); ++i)
+        vecRows[i] = i < 32 * 64;
+    SetOpacityMask(across, vecRows, 64, 64, 5.0f);
+    for (int x : {0, 31, 63})
+    {
+        EXPECT_EQ(across.m_vecPaintMask[size_t(x + 36 * 64)], 1.0f) << x;
+        EXPECT_GT(across.m_vecPaintMask[size_t(x + 37 * 64)], 0.0f) << x;
+        EXPECT_LT(across.m_vecPaintMask[size_t(x + 37 * 64)], 0.03f) << x;
+        EXPECT_EQ(across.m_vecPaintMask[size_t(x + 63 * 64)], 0.0f) << x;
+    }
 }
 
 TEST(CutoutPaintMask, AShortOrMissingBitSetReadsAsTransparent)
@@ -107,6 +122,14 @@ TEST(CutoutPaintMask, AShortOrMissingBitSetReadsAsTransparent)
     ASSERT_EQ(state.m_vecPaintMask.size(), 16u);
     EXPECT_FLOAT_EQ(state.m_vecPaintMask[0], 1.0f);
     EXPECT_FLOAT_EQ(state.m_vecPaintMask[15], 0.0f);
+
+    // A bit set shrunk from a longer one keeps its storage: the bit just past its end is never read.
+    std::vector<bool> vecShrunk(5, true);
+    vecShrunk.resize(4);
+    SetOpacityMask(state, vecShrunk, 4, 2, 0.0f);
+    const std::vector<float> vecFromShrunk = state.m_vecPaintMask;
+    SetOpacityMask(state, {true, true, true, true, false, false, false, false}, 4, 2, 0.0f);
+    EXPECT_EQ(vecFromShrunk, state.m_vecPaintMask);
 
     SetOpacityMask(state, {}, 0, 0, 1.0f);
     EXPECT_EQ(state.m_vecPaintMask, std::vector<float>(16, 0.0f));

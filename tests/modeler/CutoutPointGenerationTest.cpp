@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iomanip>
+#include <iterator>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -281,6 +284,14 @@ TEST(CutoutPointGeneration, AGenerationResetsTheMaskAndMarksTheEditorModifiedBut
     });
     EXPECT_EQ(clear.m_vecPoints.size(), 1u);
     EXPECT_EQ(clear.m_vecPoints[0].x, 0.5f);
+
+    // Without any point before, the pivot starts at the origin and stays there when nothing places it.
+    SCutoutEditorState none = LeafState();
+    none.m_vecPoints.clear();
+    GenerateCutoutPoints(none, true, false, 2500, [](int nSize, bool) {
+        return MakeImage(nSize, 1.0f, [](float, float) { return false; });
+    });
+    EXPECT_EQ(none.m_vecPoints, std::vector<OxaVec3>{OxaVec3(0.0f, 0.0f, 0.0f)});
 }
 
 TEST(CutoutPointGeneration, ResultsAreBitIdenticalOnOneAndOnFourThreads)
@@ -300,5 +311,220 @@ TEST(CutoutPointGeneration, ResultsAreBitIdenticalOnOneAndOnFourThreads)
         EXPECT_EQ(std::memcmp(avResults[0].data(), avResults[1].data(), avResults[0].size() * sizeof(OxaVec3)), 0);
     }
     omp_set_num_threads(nSaved);
+}
+} // namespace
+
+namespace
+{
+// A tiny image drawn row by row from v = 0 ('#' opaque), handed out at every requested size, so that every step of
+// a generation moves points by whole fractions of its few texels and the outline can be pinned exactly.
+SCutoutOpacityImage DrawnImage(const std::vector<const char*>& vecRows)
+{
+    SCutoutOpacityImage image;
+    image.m_nHeight = int(vecRows.size());
+    image.m_nWidth = int(std::strlen(vecRows[0]));
+    for (const char* pRow : vecRows)
+        for (int x = 0; x < image.m_nWidth; ++x)
+            image.m_vecBits.push_back(pRow[x] == '#');
+    return image;
+}
+
+// A blob off the borders, wider in its lower half; and one in the corner at (0, 0), so that the outward pass
+// pushes points out of the square.
+const std::vector<const char*> c_vecBlob = {"........", "........", "...##...", "..####..",
+                                            "..#####.", "...###..", "........", "........"};
+const std::vector<const char*> c_vecCorner = {"###...", "####..", "###...", "##....", "......", "......"};
+
+using SPinnedPoints = std::vector<std::pair<float, float>>;
+
+// The outline after the pivot and the pivot itself, each compared exactly; a mismatch prints what came out.
+::testing::AssertionResult OutlineIs(const SCutoutEditorState& state, const std::pair<float, float>& pivot,
+                                     const SPinnedPoints& vecExpected)
+{
+    SPinnedPoints vecActual;
+    for (size_t i = 1; i < state.m_vecPoints.size(); ++i)
+        vecActual.emplace_back(state.m_vecPoints[i].x, state.m_vecPoints[i].y);
+    const std::pair<float, float> actualPivot(state.m_vecPoints[0].x, state.m_vecPoints[0].y);
+    if (vecActual == vecExpected && actualPivot == pivot)
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    failure << std::setprecision(9) << "pivot {" << actualPivot.first << "f, " << actualPivot.second << "f}, outline {";
+    for (const auto& [x, y] : vecActual)
+        failure << "{" << x << "f, " << y << "f}, ";
+    return failure << "}";
+}
+
+SCutoutEditorState DrawnState(const SCutoutOpacityImage& image)
+{
+    SCutoutEditorState state;
+    state.m_nOpacityWidth = image.m_nWidth;
+    state.m_nOpacityHeight = image.m_nHeight;
+    state.m_vecOpacity = image.m_vecBits;
+    return state;
+}
+
+struct SPinnedCase
+{
+        const std::vector<const char*>* m_pRows;
+        bool m_bSlices;
+        bool m_bCenter;
+        int m_nDensity;
+        // The image at 512 rows is fully opaque: every segment stays blocked, so every pass runs to its bound.
+        bool m_bOpaqueFine;
+        std::pair<float, float> m_pivot;
+        SPinnedPoints m_vecOutline;
+};
+
+TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThreads)
+{
+    // Adaptive: four box corners or eight merged border corners, pushed off the blob and shrunk onto it; with a
+    // fully opaque fine image every push runs its full count; in the corner case the pushes run past the square
+    // and the points come back clamped. Slices: four rows, each side marched in by quarter texels, with the centre
+    // line holding both sides.
+    const std::pair<float, float> blobPivot(0.44551283121109009f, 0.25913360714912415f);
+    const std::pair<float, float> cornerPivot(0.19348658621311188f, 0.034731939435005188f);
+    const SPinnedCase aCases[] = {
+        {&c_vecBlob, false, false, 0, false, blobPivot,
+         {{0.82180881500244141f, 0.28281694650650024f},
+          {0.79880756139755249f, 0.69537597894668579f},
+          {0.17580920457839966f, 0.71360385417938232f},
+          {0.15671524405479431f, 0.17817151546478271f}}},
+        {&c_vecBlob, false, false, 2500, false, blobPivot,
+         {{0.5891607403755188f, 0.28870773315429688f},
+          {0.70200145244598389f, 0.43621045351028442f},
+          {0.42987757921218872f, 0.6921381950378418f},
+          {0.28492057323455811f, 0.58334088325500488f},
+          {0.68268930912017822f, 0.69895219802856445f},
+          {0.39839684963226318f, 0.17805750668048859f},
+          {0.17116260528564453f, 0.37642288208007812f},
+          {0.82727324962615967f, 0.5311274528503418f}}},
+        {&c_vecBlob, true, false, 2500, false, blobPivot,
+         {{0.25f, 0.41666668653488159f},
+          {0.25f, 0.58333337306976318f},
+          {0.28125f, 0.25f},
+          {0.40625f, 0.75f},
+          {0.4375f, 0.75f},
+          {0.5625f, 0.25f},
+          {0.6875f, 0.58333337306976318f},
+          {0.8125f, 0.41666668653488159f}}},
+        {&c_vecBlob, true, true, 2500, false, blobPivot,
+         {{0.25f, 0.41666668653488159f},
+          {0.25f, 0.58333337306976318f},
+          {0.28125f, 0.25f},
+          {0.40625f, 0.75f},
+          {0.5f, 0.25f},
+          {0.5f, 0.41666668653488159f},
+          {0.5f, 0.58333337306976318f},
+          {0.5f, 0.75f},
+          {0.5625f, 0.25f},
+          {0.6875f, 0.58333337306976318f},
+          {0.8125f, 0.41666668653488159f}}},
+        {&c_vecBlob, false, false, 0, true, blobPivot,
+         {{0.97216802835464478f, 0.15284180641174316f},
+          {0.97216790914535522f, 0.84717750549316406f},
+          {0.15283197164535522f, 0.847026526927948f},
+          {0.15283209085464478f, 0.15269047021865845f}}},
+        {&c_vecBlob, false, false, 2500, true, blobPivot,
+         {{0.74457037448883057f, 0.37875759601593018f},
+          {0.37746277451515198f, 0.18179811537265778f},
+          {0.66761910915374756f, 0.16889134049415588f},
+          {0.18298241496086121f, 0.37773582339286804f},
+          {0.38749521970748901f, 0.80638957023620605f},
+          {0.16894228756427765f, 0.66517704725265503f},
+          {0.74362850189208984f, 0.81619995832443237f},
+          {1.0f, 0.60416626930236816f}}},
+        {&c_vecCorner, false, false, 0, false, cornerPivot,
+         {{0.42853802442550659f, 0.43341606855392456f},
+          {0.0f, 1.0f},
+          {0.0f, 0.013069438748061657f},
+          {1.0f, 0.0f}}},
+        {&c_vecCorner, false, false, 2500, false, cornerPivot,
+         {{0.4021373987197876f, 0.46732461452484131f},
+          {0.00052376464009284973f, 0.62027561664581299f},
+          {0.0f, 0.010641719214618206f},
+          {0.41987353563308716f, 0.0f},
+          {0.45437493920326233f, 0.0f},
+          {0.0f, 1.0f},
+          {1.0f, 0.0f}}},
+    };
+    const std::string strOpaqueRow(512, '#');
+    const SCutoutOpacityImage opaque = DrawnImage(std::vector<const char*>(512, strOpaqueRow.c_str()));
+    const int nSaved = omp_get_max_threads();
+    for (const int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        for (size_t i = 0; i < std::size(aCases); ++i)
+        {
+            const SPinnedCase& c = aCases[i];
+            const SCutoutOpacityImage image = DrawnImage(*c.m_pRows);
+            SCutoutEditorState state = DrawnState(image);
+            GenerateCutoutPoints(state, c.m_bSlices, c.m_bCenter, c.m_nDensity, [&](int nSize, bool) {
+                return nSize == 512 && c.m_bOpaqueFine ? opaque : image;
+            });
+            EXPECT_TRUE(OutlineIs(state, c.m_pivot, c.m_vecOutline)) << "case " << i << ", " << nThreads << " threads";
+        }
+    }
+    omp_set_num_threads(nSaved);
+}
+} // namespace
+
+namespace
+{
+TEST(CutoutPointGeneration, TheSlicesMarchStopsAfterItsIterationBound)
+{
+    // A fine image 40000 texels wide and clear everywhere: nothing stops the side points, so each marches by a
+    // quarter of a fine texel for exactly 9999 iterations.
+    const SCutoutOpacityImage coarse = DrawnImage(c_vecBlob);
+    SCutoutOpacityImage wide;
+    wide.m_nWidth = 40000;
+    wide.m_nHeight = 1;
+    wide.m_vecBits.assign(40000, false);
+    SCutoutEditorState state = DrawnState(coarse);
+    GenerateCutoutPoints(state, true, false, 0, [&](int nSize, bool) { return nSize == 512 ? wide : coarse; });
+    const float fStep = 0.25f / 40000.0f;
+    float fLeft = 0.25f, fRight = 0.875f;
+    for (int i = 0; i < 9999; ++i)
+    {
+        fLeft += fStep;
+        fRight -= fStep;
+    }
+    const std::vector<OxaVec3> vecOutline = Outline(state);
+    ASSERT_EQ(vecOutline.size(), 4u);
+    EXPECT_EQ(vecOutline[0], OxaVec3(fLeft, 0.25f, 0.0f));
+    EXPECT_EQ(vecOutline[1], OxaVec3(fLeft, 0.75f, 0.0f));
+    EXPECT_EQ(vecOutline[2], OxaVec3(fRight, 0.25f, 0.0f));
+    EXPECT_EQ(vecOutline[3], OxaVec3(fRight, 0.75f, 0.0f));
+}
+} // namespace
+
+namespace
+{
+TEST(CutoutPointGeneration, ADensityBelowTheSlidersRangeGivesOneRowAtTheBoxBottom)
+{
+    // Density -10000: a budget of -12 still makes one row, on the box's lower edge; no fine image, no march.
+    const SCutoutOpacityImage coarse = DrawnImage(c_vecBlob);
+    SCutoutEditorState state = DrawnState(coarse);
+    GenerateCutoutPoints(state, true, false, -10000, [&](int nSize, bool) {
+        return nSize == 512 ? SCutoutOpacityImage() : coarse;
+    });
+    EXPECT_EQ(Outline(state), (std::vector<OxaVec3>{{0.25f, 0.25f, 0.0f}, {0.875f, 0.25f, 0.0f}}));
+}
+} // namespace
+
+namespace
+{
+TEST(CutoutPointGeneration, ACoarseImageWithBitsButNoColumnsChangesNothing)
+{
+    SCutoutOpacityImage noColumns;
+    noColumns.m_nWidth = 0;
+    noColumns.m_nHeight = 4;
+    noColumns.m_vecBits.assign(4, true);
+    SCutoutEditorState state;
+    state.m_vecPoints = {OxaVec3(0.5f, 0.25f, 0.0f), OxaVec3(0.2f, 0.3f, 0.0f)};
+    state.m_vecMask.assign(4, false);
+    GenerateCutoutPoints(state, true, false, 2500, [&](int, bool) { return noColumns; });
+    EXPECT_EQ(state.m_vecPoints.size(), 2u);
+    EXPECT_EQ(state.m_vecMask, std::vector<bool>(4, false));
+    EXPECT_FALSE(state.m_bModified);
 }
 } // namespace

@@ -87,6 +87,16 @@ TEST(CutoutStraighten, MappingReadsTheTablesByRowAndSide)
     const OxaVec3 vPlus = StraightenedToTexture(state, 1.0f, 4.0f / 31.0f);
     EXPECT_NEAR(vPlus.x, 0.7f, 1e-5f);
     EXPECT_NEAR(vPlus.z, 0.5f, 1e-5f);
+    // Before the first straightening the spaces coincide; a table of one entry holds every v.
+    SCutoutEditorState fresh;
+    const OxaVec3 vFresh = StraightenedToTexture(fresh, 0.3f, 0.7f);
+    EXPECT_EQ(vFresh, OxaVec3(0.3f, 0.7f, 0.0f));
+    fresh.m_vecStraightenCentre = {OxaVec3(0.6f, 0.2f, 0.0f)};
+    fresh.m_vecStraightenMinus = {OxaVec3(0.2f, 0.2f, 0.0f)};
+    fresh.m_vecStraightenPlus = {OxaVec3(0.8f, 0.2f, 0.0f)};
+    const OxaVec3 vSingle = StraightenedToTexture(fresh, 0.75f, 0.7f);
+    EXPECT_NEAR(vSingle.x, 0.7f, 1e-6f);
+    EXPECT_NEAR(vSingle.y, 0.2f, 1e-6f);
     // Halfway between the minus side and the centre.
     const OxaVec3 vQuarter = StraightenedToTexture(state, 0.25f, 4.0f / 31.0f);
     EXPECT_NEAR(vQuarter.x, 0.5f * (0.1f + 0.5f), 1e-5f);
@@ -177,8 +187,12 @@ TEST(CutoutStraighten, SampledCurveRunsAtEqualArcLength)
     EXPECT_NEAR(fLength, 2.0f, 1e-4f);
     EXPECT_EQ(vecTable.front(), avPoints[0]);
     EXPECT_EQ(vecTable.back(), avPoints[3]);
+    // The sampled polyline lies on the line itself, so entry i sits at exactly i / 31 of the measured length.
     for (size_t i = 1; i < 32; ++i)
-        EXPECT_NEAR(vecTable[i].y - vecTable[i - 1].y, 2.0f / 31.0f, 2e-3f) << i;
+    {
+        EXPECT_EQ(vecTable[i].x, 0.0f) << i;
+        EXPECT_NEAR(vecTable[i].y, float(i) * fLength / 31.0f, 2e-6f) << i;
+    }
 
     // A quarter circle of radius 1 through four of its points: about pi / 2 long, every entry near the circle
     // (a cubic follows it within half a percent).
@@ -220,6 +234,14 @@ TEST(CutoutStraighten, UVWarningsByLevel)
     EXPECT_TRUE(FindUVWarnings(bent, &vecFlagged));
     EXPECT_EQ(vecFlagged, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(FindUVWarnings(bent));
+    // Listed after a small triangle that passes, the large one is still the one flagged, by its own corners.
+    SCutoutEditorState second = BentCutoutBand();
+    second.m_vecMeshVertices.insert(second.m_vecMeshVertices.end(),
+                                    {{0.1f, 0.48f, 0.0f}, {0.14f, 0.48f, 0.0f}, {0.12f, 0.52f, 0.0f}});
+    second.m_vecMeshIndices = {3, 4, 5, 0, 1, 2};
+    second.m_nUVWarnings = 1;
+    EXPECT_TRUE(FindUVWarnings(second, &vecFlagged));
+    EXPECT_EQ(vecFlagged, (std::vector<int>{0, 1, 2}));
 
     // Smaller triangles on the same band, of half width h around (0.1 + h, 0.5): the edge test tolerates 8 % of an
     // edge at "Low" and 5 % at "High"; an anchor in the triangle's middle is measured against 0.01 and 0.001.

@@ -338,14 +338,12 @@ void BuildCutoutMesh(SCutoutEditorState& state, const SCutoutFormValues& form, s
 
         std::vector<SCutoutEdge> vecBorder = FindCutoutBorder(tri);
 
+        // A count below 1 splits nothing, and re-triangulating unchanged points gives the same triangles.
         if (nStyle == 0 || nStyle == 2)
         {
             const int k = int(std::sqrt(float(nInterior + 1)));
-            if (k >= 2)
-            {
-                SplitCutoutBorder(vecBorder, k - 1, tri.Points());
-                tri.Retriangulate(state);
-            }
+            SplitCutoutBorder(vecBorder, k - 1, tri.Points());
+            tri.Retriangulate(state);
         }
 
         // A sweep that adds no point would never bring the budget down: it ends the interior refinement.
@@ -369,11 +367,8 @@ void BuildCutoutMesh(SCutoutEditorState& state, const SCutoutFormValues& form, s
             }
         }
 
-        if (nEdges > 0)
-        {
-            SplitCutoutBorder(vecBorder, nEdges, tri.Points());
-            tri.Retriangulate(state);
-        }
+        SplitCutoutBorder(vecBorder, nEdges, tri.Points());
+        tri.Retriangulate(state);
 
         if (nStyle == 2)
             CutoutGridStep(tri, state);

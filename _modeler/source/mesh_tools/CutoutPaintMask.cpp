@@ -4,13 +4,13 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 // Values above this after the blur count as inside the widened area.
 constexpr float c_fWidenedThreshold = 0.03f;
-constexpr float c_fSmallestBlur = 1e-5f;
 }
 
 void SetOpacityMask(SCutoutEditorState& state, const std::vector<bool>& vecOpacity, int32_t nWidth, int32_t nHeight,
@@ -31,43 +31,40 @@ void SetOpacityMask(SCutoutEditorState& state, const std::vector<bool>& vecOpaci
     // Bits beyond the vector read as transparent, so a short bit set never reads past its end.
     const int nW = nWidth;
     const int nH = nHeight;
-    QImage scaled;
-    if (nW > 0 && nH > 0)
+    // A side of 0 or less gives a null image: nothing opaque.
+    QImage image(nW, nH, QImage::Format_ARGB32);
+    if (!image.isNull())
     {
-        QImage image(nW, nH, QImage::Format_ARGB32);
         const size_t nBits = vecOpacity.size();
 #pragma omp parallel for schedule(static)
         for (int nRow = 0; nRow < nH; ++nRow)
         {
             QRgb* pLine = reinterpret_cast<QRgb*>(image.scanLine(nRow));
-            for (int nColumn = 0; nColumn < nW; ++nColumn)
-            {
-                const size_t nBit = size_t(nColumn) + size_t(nRow) * size_t(nW);
-                pLine[nColumn] = nBit < nBits && vecOpacity[nBit] ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 255);
-            }
+            size_t nBit = size_t(nRow) * size_t(nW);
+            std::generate(pLine, pLine + nW, [&]() {
+                const int nGrey = nBit < nBits && vecOpacity[nBit] ? 255 : 0;
+                ++nBit;
+                return qRgba(nGrey, nGrey, nGrey, 255);
+            });
         }
-        scaled = image.scaled(nSide, nSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                     .convertToFormat(QImage::Format_ARGB32);
-    }
-    if (!scaled.isNull())
-    {
+        const QImage scaled = image.scaled(nSide, nSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_ARGB32);
 #pragma omp parallel for schedule(static)
         for (int nRow = 0; nRow < nSide; ++nRow)
         {
             const QRgb* pLine = reinterpret_cast<const QRgb*>(scaled.constScanLine(nRow));
-            for (int nColumn = 0; nColumn < nSide; ++nColumn)
-                vecMask[size_t(nColumn) + size_t(nRow) * size_t(nSide)] = float(qRed(pLine[nColumn])) / 255.0f;
+            std::transform(pLine, pLine + nSide, vecMask.begin() + std::ptrdiff_t(nRow) * std::ptrdiff_t(nSide),
+                           [](QRgb uiPixel) { return float(qRed(uiPixel)) / 255.0f; });
         }
     }
     if (fMargin > 0.0f)
     {
-        if (fMargin >= c_fSmallestBlur)
-            GaussianBlur<SBlurPixel<1>, double>(reinterpret_cast<SBlurPixel<1>*>(vecMask.data()), nSide, nSide,
-                                                4 * nSide, false, false, fMargin);
-        const int nEntries = int(nCount);
+        // The blur itself leaves the mask alone below a margin of 1e-5; the threshold below still applies.
+        GaussianBlur<SBlurPixel<1>, double>(reinterpret_cast<SBlurPixel<1>*>(vecMask.data()), nSide, nSide,
+                                            4 * nSide, false, false, fMargin);
 #pragma omp parallel for schedule(static)
-        for (int i = 0; i < nEntries; ++i)
-            if (vecMask[size_t(i)] > c_fWidenedThreshold)
-                vecMask[size_t(i)] = 1.0f;
+        for (float& fValue : vecMask)
+            if (fValue > c_fWidenedThreshold)
+                fValue = 1.0f;
     }
 }

@@ -55,14 +55,15 @@ float SquaredDistance(const OxaVec3& a, const OxaVec3& b)
 
 struct SBox
 {
-        OxaVec3 m_vMin{FLT_MAX, FLT_MAX, FLT_MAX};
-        OxaVec3 m_vMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        // The corners lie in the plane: only u and v are tracked, z stays 0.
+        OxaVec3 m_vMin{FLT_MAX, FLT_MAX, 0.0f};
+        OxaVec3 m_vMax{-FLT_MAX, -FLT_MAX, 0.0f};
 
         bool IsEmpty() const { return m_vMin.x > m_vMax.x; }
         void Extend(const OxaVec3& p)
         {
-            m_vMin = OxaVec3(std::min(m_vMin.x, p.x), std::min(m_vMin.y, p.y), std::min(m_vMin.z, p.z));
-            m_vMax = OxaVec3(std::max(m_vMax.x, p.x), std::max(m_vMax.y, p.y), std::max(m_vMax.z, p.z));
+            m_vMin = OxaVec3(std::min(m_vMin.x, p.x), std::min(m_vMin.y, p.y), 0.0f);
+            m_vMax = OxaVec3(std::max(m_vMax.x, p.x), std::max(m_vMax.y, p.y), 0.0f);
         }
 };
 
@@ -97,11 +98,10 @@ void PlacePivot(SCutoutEditorState& state, const SCutoutOpacityImage& image)
             ++nCounted;
         }
     }
-    // Opaque texels only on row K weigh nothing: the pivot then stays rather than becoming 0 / 0.
-    if (!bSeen || fTx <= 0.0f || fTy <= 0.0f)
+    // Opaque texels only on row K weigh nothing: the pivot then stays rather than becoming 0 / 0. The v weight
+    // is the fourth power of the u weight (at least 0.04 where not 0), so the two sums are 0 together.
+    if (!bSeen || fTx <= 0.0f)
         return;
-    if (state.m_vecPoints.empty())
-        state.m_vecPoints.emplace_back(0.0f, 0.0f, 0.0f);
     state.m_vecPoints[0] = OxaVec3(fSx / fTx, fSy / fTy, 0.0f);
 }
 
@@ -317,14 +317,14 @@ std::vector<OxaVec3> GenerateAdaptive(SCutoutEditorState& state, int N, const SB
         // Points pushed out of the square come back along their neighbours' mean direction, then are clamped.
         for (size_t i = 0; i < vecPoints.size(); ++i)
         {
+            // A point inside the square has no excess on either axis, and the clamp keeps it.
             OxaVec3& p = vecPoints[i];
-            if (p.x >= 0.0f && p.x <= 1.0f && p.y >= 0.0f && p.y <= 1.0f)
-                continue;
             OxaVec3 vSum(0.0f, 0.0f, 0.0f);
             for (const int n : vecNeighbours[i])
                 vSum = vSum + Unit(vecPoints[size_t(n)] - p);
             const OxaVec3 d = Unit(vSum);
-            auto excess = [](float f) { return f > 1.0f ? f - 1.0f : (f < 0.0f ? -f : 0.0f); };
+            // Positive only outside [0, 1]; a value inside gives 0 or less, which the test below treats as none.
+            auto excess = [](float f) { return std::max(f - 1.0f, -f); };
             const float fExcessX = excess(p.x);
             const float fExcessY = excess(p.y);
             // An axis inside the range moves nothing; a zero direction component would divide by 0.
@@ -369,7 +369,7 @@ std::vector<OxaVec3> GenerateAdaptive(SCutoutEditorState& state, int N, const SB
     std::vector<char> vecUsed(vecPoints.size(), 0);
     std::vector<OxaVec3> vecFiltered;
     for (const int n : vecKept)
-        if (n >= 0 && size_t(n) < vecPoints.size() && vecUsed[size_t(n)] == 0)
+        if (vecUsed[size_t(n)] == 0) // the triangulator's indices name its points
         {
             vecUsed[size_t(n)] = 1;
             vecFiltered.push_back(vecPoints[size_t(n)]);
@@ -387,17 +387,14 @@ bool CutoutSegmentBlocked(const SCutoutOpacityImage& image, const OxaVec3& a, co
     const int ax = int(a.x * float(W) + 0.5f), ay = int(a.y * float(H) + 0.5f);
     const int bx = int(b.x * float(W) + 0.5f), by = int(b.y * float(H) + 0.5f);
     const bool bMajorY = std::abs(by - ay) > std::abs(bx - ax);
-    // (major, minor) of both ends, the start being the end with the smaller major coordinate.
-    int sMajor = bMajorY ? ay : ax, sMinor = bMajorY ? ax : ay;
-    int eMajor = bMajorY ? by : bx, eMinor = bMajorY ? bx : by;
-    if (eMajor < sMajor)
-    {
-        std::swap(sMajor, eMajor);
-        std::swap(sMinor, eMinor);
-    }
+    // (major, minor) of both ends, the start being the end with the smaller major coordinate; ends on one major
+    // coordinate leave no texel to walk.
+    const SIndexPair endA = bMajorY ? SIndexPair(ay, ax) : SIndexPair(ax, ay);
+    const SIndexPair endB = bMajorY ? SIndexPair(by, bx) : SIndexPair(bx, by);
+    const auto [start, end] = std::minmax(endA, endB);
+    const int sMajor = start.first, sMinor = start.second;
+    const int eMajor = end.first, eMinor = end.second;
     const int L = eMajor - sMajor;
-    if (L <= 0)
-        return false;
     int nMinor = sMinor;
     const int nStep = eMinor > sMinor ? 1 : -1;
     const int D = std::abs(eMinor - sMinor);
@@ -429,6 +426,8 @@ void GenerateCutoutPoints(SCutoutEditorState& state, bool bSlices, bool bCenter,
     const SCutoutOpacityImage coarse = fnRender(c_nCoarseRows, true);
     if (Empty(coarse))
         return;
+    // Only the pivot stays of the old points (one at the origin when there was none).
+    state.m_vecPoints.resize(1, OxaVec3(0.0f, 0.0f, 0.0f));
     PlacePivot(state, coarse);
     SBox box;
     const std::vector<OxaVec3> vecCorners = CornerPoints(coarse, box);
@@ -436,9 +435,6 @@ void GenerateCutoutPoints(SCutoutEditorState& state, bool bSlices, bool bCenter,
     const std::vector<OxaVec3> vecPoints = bSlices ? GenerateSlices(N, bCenter, box, fnRender)
                                                    : GenerateAdaptive(state, N, box, vecCorners, fnRender);
 
-    if (state.m_vecPoints.empty())
-        state.m_vecPoints.emplace_back(0.0f, 0.0f, 0.0f);
-    state.m_vecPoints.resize(1);
     state.m_vecPoints.insert(state.m_vecPoints.end(), vecPoints.begin(), vecPoints.end());
     state.m_vecSelectedPoints.assign(state.m_vecPoints.size(), false);
     state.m_nActivePoint = -1;
