@@ -7,6 +7,7 @@
 #include "geometry/TreeGeometry.h"
 #include "nodes/core/Skin.h"
 
+#include <GL/glew.h> // before QOpenGLContext: another test of its unity batch includes glew after it
 #include <QApplication>
 #include <QFile>
 #include <QOpenGLContext>
