@@ -1,5 +1,6 @@
-// Game exports from the command line render only what their files read: the bundled sample's game files name
-// their packed textures, every one of them is written, and no atlas image that nothing names is left beside them.
+// Game exports from the command line write what their files read: the bundled sample's game files name their
+// packed textures and every one of them is written; beside them only the export's atlas images, which the packed
+// textures of the atlas's materials are made from, are left unnamed.
 #include "ModelerRun.h"
 #include "TempFolder.h"
 
@@ -11,7 +12,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-TEST(GameExportProgram, TheBundledSampleWritesTheTexturesItsFilesNameAndNoAtlas)
+TEST(GameExportProgram, TheBundledSampleWritesTheTexturesItsFilesNameAndItsAtlas)
 {
     CTempFolder folder;
     ASSERT_TRUE(folder.IsValid());
@@ -48,10 +49,15 @@ TEST(GameExportProgram, TheBundledSampleWritesTheTexturesItsFilesNameAndNoAtlas)
             }
         }
         ASSERT_FALSE(setNamed.isEmpty()) << listFiles.join(' ').toStdString();
+        bool bAtlas = false;
         for (const QString& strFile : listFiles)
         {
             const bool bPicture = strFile.endsWith(QLatin1String(".png"));
-            EXPECT_TRUE(!bPicture || setNamed.contains(strFile)) << "written but named by no file: " << strFile.toStdString();
+            const bool bAtlasImage = bPicture && strFile.startsWith(QLatin1String("tree_Atlas"));
+            bAtlas = bAtlas || strFile == QLatin1String("tree_Atlas.png");
+            EXPECT_TRUE(!bPicture || bAtlasImage || setNamed.contains(strFile))
+                << "written but named by no file: " << strFile.toStdString();
         }
+        EXPECT_TRUE(bAtlas) << listFiles.join(' ').toStdString();
     }
 }

@@ -120,7 +120,7 @@ TEST_F(CutoutSlotsJourney, SaveAGeneratedOutlineToTheHighLevelAndUndoIt)
         bEmptyAtOpen = cutout() != nullptr && cutout()->Lods[0].Indices.empty();
         EXPECT_TRUE(QTest::qWaitForWindowActive(pEditor, 10000));
         // The High level is loaded 100 ms after the show; the steps start after it.
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitFor([pEditor] { return pEditor->HasLoadedAfterShow(); }, 20000));
         bToolBar = pEditor->m_pAddPoints->isVisible() && pEditor->m_pSaveHigh->isVisible() &&
                    pEditor->m_pLayer->isVisible() && pEditor->m_pCompressButton->isVisible();
         SaveStep("2-editor", pEditor->grab().toImage());

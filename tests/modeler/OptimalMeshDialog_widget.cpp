@@ -57,8 +57,10 @@ class OptimalMeshDialogWidget : public ::testing::Test
         {
             dialog.SetMesh(&m_model.GetAssets(), m_pMesh);
             WhenModalOpens<COptimalMeshDialog>([action, bAfterLoad](COptimalMeshDialog* pEditor) {
+                // The High level loads shortly after the show: the action waits for that load, not for a time
+                // that a loaded machine outlasts.
                 if (bAfterLoad)
-                    QTest::qWait(250);
+                    EXPECT_TRUE(QTest::qWaitFor([pEditor] { return pEditor->HasLoadedAfterShow(); }, 20000));
                 action(pEditor);
             });
             dialog.exec();

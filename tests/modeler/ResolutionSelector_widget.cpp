@@ -158,9 +158,9 @@ TEST_F(ResolutionSelectorTest, OutsideManualTheSliderFollowsTheModelsLevelAndCan
 
     // The views choose the level from then on; the slider follows what they choose, about every 100 ms.
     EXPECT_TRUE(QTest::qWaitFor([&]() { return pLod->value() != 2500; }, 3000));
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() { return pLod->value() == static_cast<int>(10000.0f * Model().m_fLodPosition); }, 3000));
     const int nByArea = pLod->value();
-    EXPECT_EQ(nByArea, static_cast<int>(10000.0f * Model().m_fLodPosition));
     ASSERT_NE(nByArea, 10000);
     Model().m_bLowestLodRequest = true;
     g_pSysApp->RequestRedrawAll();
@@ -189,8 +189,7 @@ TEST_F(ResolutionSelectorTest, OutsideManualTheSliderFollowsTheModelsLevelAndCan
     EXPECT_EQ(Model().m_eLodPreviewMode, 2);
     // Hidden, the poll ends.
     selector.hide();
-    QTest::qWait(250);
-    EXPECT_FALSE(selector.m_pTimer->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !selector.m_pTimer->isActive(); }, 5000));
 }
 
 TEST_F(ResolutionSelectorTest, TheSliderMarksTheModelsLevelsOrOneAndTheGroupFollowsTheSwitch)

@@ -54,6 +54,8 @@ class COptimalMeshDialog : public CClickAwayDialog
         int exec() override;
         // Tool-bar buttons show their labels (settings key "preferences/m_bCompressedCutoutToolbar").
         void UpdateToolbar();
+        // Whether the High level has loaded since the last show (it loads 100 ms after the show).
+        bool HasLoadedAfterShow() const { return m_bLoadedAfterShow; }
 
         CAssets* m_pAssets = nullptr;
         CAssets::SMesh* m_pMesh = nullptr;
@@ -199,4 +201,5 @@ class COptimalMeshDialog : public CClickAwayDialog
         void EmitPivotMoved();
 
         bool m_bSplitterSized = false;
+        bool m_bLoadedAfterShow = false;
 };

@@ -59,6 +59,7 @@ void COptimalMeshDialog::showEvent(QShowEvent* pEvent)
         const int nHandles = m_pSplitter->handleWidth() * (m_pSplitter->count() - 1);
         m_pSplitter->setSizes({200, m_pSplitter->width() - nHandles - 400, 200});
     }
+    m_bLoadedAfterShow = false;
     QTimer::singleShot(100, this, &COptimalMeshDialog::LoadHighAfterShow);
 }
 
@@ -79,6 +80,7 @@ void COptimalMeshDialog::LoadHighAfterShow()
         state.m_nActivePoint = -1;
         UpdateMesh();
     }
+    m_bLoadedAfterShow = true;
 }
 
 bool COptimalMeshDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
