@@ -940,7 +940,7 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
 
 void CTreeGeometry::UseAtlasImagesInMaterials()
 {
-    if (!ExportUnwraps() || UnwrapPlacements.empty() || !GetUnwrapSettings().IsAtlas())
+    if (!ExportUnwraps() || !GetUnwrapSettings().IsAtlas())
         return;
     std::map<int32_t, std::string> mapAtlasOfMaterial;
     for (const auto& [key, entry] : UnwrapEntries)
