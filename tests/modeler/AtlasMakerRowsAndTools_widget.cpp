@@ -12,10 +12,12 @@
 #include "widgets/DoubleSpinBox.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <cmath>
 
@@ -342,4 +344,17 @@ TEST_F(AtlasMakerRowsTest, StoredSettingsReachTheTreesLaidOutMaterials)
     EXPECT_EQ(material.TranslationX, 0.0f);
     EXPECT_EQ(material.ScaleY, 1.0f);
     EXPECT_EQ(material.Rotation, 0.0f);
+}
+
+// A chosen atlas file names the format its images are written in by its extension (only the extension, even
+// with dots in the folder's name).
+TEST_F(AtlasMakerRowsTest, TheChosenFilesExtensionIsTheSaveFormat)
+{
+    CAtlasMakerDialog& dialog = Shown();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("my.atlases")));
+    dialog.RecomputeAtlas(folder.filePath(QStringLiteral("my.atlases/leaves.tga")));
+    ASSERT_TRUE(dialog.m_pGeometry);
+    EXPECT_EQ(QString::fromStdString(dialog.m_pGeometry->ExportSettings.TextureSaveFormat).toLower(), "tga");
 }

@@ -140,6 +140,11 @@ TEST_F(BandStitchNodeTextures, TheShellIsBlendedIntoTheBandsCell)
     const auto& [key, entry] = *geometry.UnwrapEntries.begin();
     EXPECT_EQ(key.MaterialID, nTwig);
     EXPECT_TRUE(entry.NodeSpace);
+    // The cell is the band's whole texture space, whatever the skins reach beyond it.
+    EXPECT_EQ(entry.BoxMin[0], 0.0f);
+    EXPECT_EQ(entry.BoxMin[1], 0.0f);
+    EXPECT_EQ(entry.BoxMax[0], 1.0f);
+    EXPECT_EQ(entry.BoxMax[1], 1.0f);
     EXPECT_EQ(geometry.MaterialResolutions.count(nBark), 0u);
     const SUnwrapPlacement& placement = geometry.UnwrapPlacements.at(key);
 

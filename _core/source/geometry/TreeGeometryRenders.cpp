@@ -940,7 +940,7 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
 
 void CTreeGeometry::UseAtlasImagesInMaterials()
 {
-    if (!ExportUnwraps() || UnwrapPlacements.empty() || !GetUnwrapSettings().IsAtlas())
+    if (!ExportUnwraps() || !GetUnwrapSettings().IsAtlas())
         return;
     std::map<int32_t, std::string> mapAtlasOfMaterial;
     for (const auto& [key, entry] : UnwrapEntries)
@@ -963,7 +963,6 @@ void CTreeGeometry::UseAtlasImagesInMaterials()
             if (!std::filesystem::exists(std::filesystem::u8path(strPath)))
                 continue;
             material.Maps[size_t(sMap.Channel)].ResetToFile(size_t(sMap.Channel), strPath);
-            material.Maps[size_t(sMap.Channel)].TexEnabled = true;
             abFromAtlas[size_t(sMap.Channel)] = true;
         }
         if (abFromAtlas[eChannelColor])
@@ -971,13 +970,12 @@ void CTreeGeometry::UseAtlasImagesInMaterials()
             SMaterialMap& sOpacity = material.Maps[eChannelOpacity];
             sOpacity.ResetToFile(eChannelOpacity, strImage);
             sOpacity.TexSource = 4;
-            sOpacity.TexEnabled = true;
             abFromAtlas[eChannelOpacity] = true;
         }
-        // A picture the atlas does not hold would be read at coordinates that now point into the atlas.
-        for (size_t nChannel = 0; nChannel < c_nMaterialChannelCount; ++nChannel)
-            if (!abFromAtlas[nChannel])
-                material.Maps[nChannel].TexEnabled = false;
+        // The atlas's maps are read; a picture the atlas does not hold would be read at coordinates that now
+        // point into the atlas.
+        for (SMaterialMap& sMap : material.Maps)
+            sMap.TexEnabled = abFromAtlas[size_t(&sMap - material.Maps)];
     }
 }
 

@@ -62,10 +62,11 @@ template <typename Fn> void ForEachCorner(const SUnwrapPiece& piece, Fn&& fn)
 }
 
 // Whether the item's node made its skin and its blend shell share one texture of their own, placed by their
-// extra words: only node textures render that texture, and only a skin with extra records has the words.
+// extra words: only node textures render that texture, and only a skin with extra records has the words. The
+// item has a skin (items without one are never gathered).
 bool SharesNodeSpace(const STreeGeometryItem& item)
 {
-    return item.Skin != nullptr && item.Skin->m_pVertexData != nullptr && item.BlendSkin != nullptr &&
+    return item.Skin->m_pVertexData != nullptr && item.BlendSkin != nullptr &&
            item.BlendSkin->m_uiNumIndices >= 3 && item.BlendSkin->m_pVertexData != nullptr;
 }
 
@@ -229,17 +230,7 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::ve
         gathering.Pieces.push_back(piece);
         gathering.Area += PieceArea(piece);
         gathering.Scale = std::max(gathering.Scale, sItemEntry.Scale);
-        if (bNodeSpace)
-        {
-            // The node's texture is the unit square whatever its skins reach: the shell's part below the
-            // blend plane lies outside it, and what the node's material reads is the square itself.
-            entry.NodeSpace = true;
-            entry.BoxMin[0] = entry.BoxMin[1] = 0.0f;
-            entry.BoxMax[0] = entry.BoxMax[1] = 1.0f;
-            gathering.HasBox = true;
-            return;
-        }
-        ForEachCorner(piece, [&](float u, float v) {
+        const auto extend = [&](float u, float v) {
             if (!std::isfinite(u) || !std::isfinite(v))
                 return;
             if (!gathering.HasBox)
@@ -253,7 +244,17 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFileName, const std::ve
             entry.BoxMin[1] = std::min(entry.BoxMin[1], v);
             entry.BoxMax[0] = std::max(entry.BoxMax[0], u);
             entry.BoxMax[1] = std::max(entry.BoxMax[1], v);
-        });
+        };
+        if (bNodeSpace)
+        {
+            // The node's texture is the unit square whatever its skins reach: the shell's part below the
+            // blend plane lies outside it, and what the node's material reads is the square itself.
+            entry.NodeSpace = true;
+            extend(0.0f, 0.0f);
+            extend(1.0f, 1.0f);
+            return;
+        }
+        ForEachCorner(piece, extend);
     };
     for (CTreeGeometry* pGeometry : vecGeometries)
         for (const std::unique_ptr<STreeGeometryItem>& pItem : pGeometry->Items)
