@@ -99,10 +99,9 @@ float BlockFloat(int n)
 // adjustments draws as its texture.
 vec3 AdjustMapColor(int nFirst, vec3 v)
 {
-    mat4 m = mat4(BlockFloat(nFirst), BlockFloat(nFirst + 1), BlockFloat(nFirst + 2), BlockFloat(nFirst + 3),
-                  BlockFloat(nFirst + 4), BlockFloat(nFirst + 5), BlockFloat(nFirst + 6), BlockFloat(nFirst + 7),
-                  BlockFloat(nFirst + 8), BlockFloat(nFirst + 9), BlockFloat(nFirst + 10), BlockFloat(nFirst + 11),
-                  BlockFloat(nFirst + 12), BlockFloat(nFirst + 13), BlockFloat(nFirst + 14), BlockFloat(nFirst + 15));
+    mat4 m;
+    for (int i = 0; i < 16; ++i)
+        m[i / 4][i - 4 * (i / 4)] = BlockFloat(nFirst + i);
     // Conversion to linear colour (bit 3) applies to baked textures only.
     return AdjustMapMatrix(m, v, false);
 }
