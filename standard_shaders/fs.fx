@@ -92,31 +92,16 @@ float BlockFloat(int n)
     return nComponent == 0 ? v.x : (nComponent == 1 ? v.y : (nComponent == 2 ? v.z : v.w));
 }
 
-// A map's colour adjustment: the 16 floats from nFirst as SMaterialMap::GetAdjustmentMatrix lays them out. The
-// identity (bit 3 of entry 12 aside, which no view applies) leaves the texel exactly as it is, so a map without
-// adjustments draws as its texture.
-bool IsIdentityAdjustment(int nFirst)
-{
-    for (int i = 0; i < 16; ++i)
-    {
-        float f = i == 12 ? mod(BlockFloat(nFirst + i), 8.0) : BlockFloat(nFirst + i);
-        float fIdentity = i == 0 || i == 5 || i == 10 || i == 15 ? 1.0 : 0.0;
-        if (f != fIdentity)
-            return false;
-    }
-    return true;
-}
-
 [[MAP_ADJUSTMENT]]
 
+// A map's colour adjustment: the 16 floats from nFirst as SMaterialMap::GetAdjustmentMatrix lays them out. The
+// identity matrix gives the texel back within a float's rounding, far below one 8-bit step, so a map without
+// adjustments draws as its texture.
 vec3 AdjustMapColor(int nFirst, vec3 v)
 {
-    if (IsIdentityAdjustment(nFirst))
-        return v;
-    mat4 m = mat4(BlockFloat(nFirst), BlockFloat(nFirst + 1), BlockFloat(nFirst + 2), BlockFloat(nFirst + 3),
-                  BlockFloat(nFirst + 4), BlockFloat(nFirst + 5), BlockFloat(nFirst + 6), BlockFloat(nFirst + 7),
-                  BlockFloat(nFirst + 8), BlockFloat(nFirst + 9), BlockFloat(nFirst + 10), BlockFloat(nFirst + 11),
-                  BlockFloat(nFirst + 12), BlockFloat(nFirst + 13), BlockFloat(nFirst + 14), BlockFloat(nFirst + 15));
+    mat4 m;
+    for (int i = 0; i < 16; ++i)
+        m[i / 4][i - 4 * (i / 4)] = BlockFloat(nFirst + i);
     // Conversion to linear colour (bit 3) applies to baked textures only.
     return AdjustMapMatrix(m, v, false);
 }

@@ -21,6 +21,7 @@ TEST(MaterialMapLayout, GridForTheAreaSize)
         {100, 400, 1, 100, 77, 924, false, false},  // two columns of 50 are narrower than 53: one column
         {130, 600, 2, 65, 100, 600, true, true},
         {40, 400, 1, 40, 77, 924, true, true}, // narrower than one cell: still one column
+        {1100, 266, 11, 100, 133, 266, false, false}, // eleven columns in two rows, the second holding one map
     };
     for (const SCase& c : aCases)
     {

@@ -178,21 +178,18 @@ void CNoAdjustComboBox::wheelEvent(QWheelEvent* pEvent)
 CAssetMaterialPane::SMapLayout CAssetMaterialPane::ComputeMapLayout(int nWidth, int nHeight)
 {
     SMapLayout layout;
-    const float fTarget = 1.3333334f;
-    int nBestColumns = 1;
-    float fBest = 0.0f;
+    // How far the cells of c columns are from the 3:4 shape (height over width). Columns narrower than a pixel
+    // divide by zero: their deviation is infinite or not a number and never the smallest, so the first count
+    // with the smallest deviation wins.
+    std::array<float, 11> afDeviations{};
     for (int c = 1; c <= 11; ++c)
     {
         const int nRows = c_nMaps / c + (c_nMaps % c != 0 ? 1 : 0);
-        const int w = nWidth / c;
-        const int h = nHeight / nRows;
-        const float fDeviation = w > 0 ? std::fabs(fTarget - static_cast<float>(h) / static_cast<float>(w)) : 1e30f;
-        if (c == 1 || fDeviation < fBest)
-        {
-            fBest = fDeviation;
-            nBestColumns = c;
-        }
+        const float fShape = static_cast<float>(nHeight / nRows) / static_cast<float>(nWidth / c);
+        afDeviations[static_cast<size_t>(c - 1)] = std::fabs(1.3333334f - fShape);
     }
+    const int nBestColumns =
+        1 + static_cast<int>(std::min_element(afDeviations.begin(), afDeviations.end()) - afDeviations.begin());
     const int nRows = c_nMaps / nBestColumns + (c_nMaps % nBestColumns != 0 ? 1 : 0);
     const int nCellWidth = std::max(nWidth / nBestColumns, 53);
     const int h = std::max(nHeight / nRows, 77);

@@ -58,6 +58,8 @@ CMaterialGroupChildWidget::CMaterialGroupChildWidget(QWidget* pParent, OxaProper
     : QWidget(pParent), m_container(container)
 {
     setObjectName("MaterialGroupChild");
+    setWindowTitle("Form");
+    resize(723, 63);
     auto* pGrid = new QGridLayout(this);
     pGrid->setObjectName("gridLayout");
     pGrid->setContentsMargins(4, 4, 4, 4);
@@ -81,9 +83,13 @@ CMaterialGroupChildWidget::CMaterialGroupChildWidget(QWidget* pParent, OxaProper
     pGrid->addWidget(m_pPreview, 0, 0, 2, 1);
     pGrid->addWidget(m_pMaterial, 0, 1, 1, 6);
     pGrid->addWidget(m_pDelete, 0, 8);
-    pGrid->addWidget(new QLabel("Weight", this), 1, 1);
+    auto* pWeightLabel = new QLabel("Weight", this);
+    pWeightLabel->setObjectName("label");
+    auto* pSeasonLabel = new QLabel("   Season", this);
+    pSeasonLabel->setObjectName("label_2");
+    pGrid->addWidget(pWeightLabel, 1, 1);
     pGrid->addWidget(m_pWeight, 1, 2);
-    pGrid->addWidget(new QLabel("   Season", this), 1, 4);
+    pGrid->addWidget(pSeasonLabel, 1, 4);
     pGrid->addWidget(m_pSeason, 1, 5);
     pGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 6);
     m_pProperty = new CSplineProperty("SeasonCurve", false);
@@ -101,20 +107,26 @@ CMaterialGroupChildWidget::~CMaterialGroupChildWidget()
 
 CAssetMaterialSetPane::CAssetMaterialSetPane(QWidget* pParent) : CAssetPane(pParent, c_sMaterialSetTable)
 {
+    resize(344, 437);
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(4, 4, 4, 4);
+    m_pHeaderLayout->setObjectName("horizontalLayout");
     pLayout->addLayout(m_pHeaderLayout);
     m_pGroupMaterial = new QWidget(this);
     m_pGroupMaterial->setObjectName("m_pGroupMaterial");
     auto* pGroupLayout = new QVBoxLayout(m_pGroupMaterial);
+    pGroupLayout->setObjectName("verticalLayout_7");
     pGroupLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->addWidget(m_pGroupMaterial, 1);
 
     auto* pSettings = new QGroupBox("Settings", m_pGroupMaterial);
     pSettings->setObjectName("groupBox_2");
     auto* pSettingsRow = new QHBoxLayout(pSettings);
+    pSettingsRow->setObjectName("horizontalLayout_3");
     pSettingsRow->setContentsMargins(5, 5, 5, 5);
-    pSettingsRow->addWidget(new QLabel("Override season", pSettings));
+    auto* pOverrideLabel = new QLabel("Override season", pSettings);
+    pOverrideLabel->setObjectName("label_3");
+    pSettingsRow->addWidget(pOverrideLabel);
     m_pOverrideSeason = new QCheckBox(pSettings);
     m_pOverrideSeason->setObjectName("m_pOverrideSeason");
     m_pwSeason_2 = new CSplineButton(pSettings);
@@ -127,8 +139,10 @@ CAssetMaterialSetPane::CAssetMaterialSetPane(QWidget* pParent) : CAssetPane(pPar
     m_pChildren = new QGroupBox("Members", m_pGroupMaterial);
     m_pChildren->setObjectName("m_pChildren");
     auto* pChildrenLayout = new QVBoxLayout(m_pChildren);
+    pChildrenLayout->setObjectName("verticalLayout_6");
     pChildrenLayout->setContentsMargins(2, 2, 2, 2);
     auto* pAddRow = new QHBoxLayout;
+    pAddRow->setObjectName("horizontalLayout_8");
     m_pAddChild = new QPushButton(MakeSvgIcon("plus-square"), "Add", m_pChildren);
     m_pAddChild->setObjectName("m_pAddChild");
     pAddRow->addWidget(m_pAddChild);
@@ -140,6 +154,7 @@ CAssetMaterialSetPane::CAssetMaterialSetPane(QWidget* pParent) : CAssetPane(pPar
     auto* pContents = new QWidget;
     pContents->setObjectName("scrollAreaWidgetContents_2");
     m_pRowsLayout = new QVBoxLayout(pContents);
+    m_pRowsLayout->setObjectName("verticalLayout_8");
     m_pRowsLayout->setContentsMargins(0, 0, 0, 0);
     m_pRowsLayout->addStretch(10);
     m_pChildrenScroll->setWidget(pContents);
