@@ -67,6 +67,8 @@ void SMaterialInputs::Upload(const CAssets::SMaterial& material)
         aLoads[static_cast<size_t>(t)] = std::async(std::launch::async, [&material, t] {
             STextureRequest request = CAssets::MakePackedTextureRequest(material, t, c_aanPackedTextureChannels[t][0],
                                                                         c_aanPackedTextureChannels[t][1]);
+            // Only the base level is uploaded: the renders sample it without mip levels.
+            request.Levels = false;
             CTextureStreamerAPI::ActualLoad(request);
             return request;
         });
