@@ -151,6 +151,23 @@ TEST(StreakMapTest, ApplyDividesAndCopies8Bit)
             EXPECT_EQ(Pixel(target.get(), x, 0, 3)[ch], aExpected[x][ch]) << x << " " << ch;
 }
 
+TEST(StreakMapTest, ApplyIgnoresMapEntriesOutsideThePicture)
+{
+    // A caller's map may point anywhere. Column 2 of row 0 is past the row: in memory it is row 1's first pixel,
+    // which is opaque, so reading it would copy that pixel. An entry outside the picture copies nothing.
+    BitmapPtr opacity = OpacityPicture(2, 2, {0, 0, 255, 0});
+    BitmapPtr target(FreeImage_Allocate(2, 2, 32));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            std::memset(Pixel(target.get(), x, y, 4), 10 + 40 * (x + 2 * y), 4);
+    // Every pixel its own nearest (nothing copied) but pixel (1, 0), which names column 2.
+    std::vector<int32_t> map = {0, 0, 0, 2, 0, 1, 0, 1, 0, 1, 1, 0};
+    ApplyStreakMap(target.get(), opacity.get(), map);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(Pixel(target.get(), x, y, 4)[1], 10 + 40 * (x + 2 * y)) << x << "," << y;
+}
+
 TEST(StreakMapTest, ApplyOnHalfFloats)
 {
     BitmapPtr opacity = OpacityPicture(2, 1, {128, 0});

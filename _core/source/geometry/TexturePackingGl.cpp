@@ -8,6 +8,8 @@
 #include "render/TextureStreamerAPI.h"
 
 #include <algorithm>
+#include <array>
+#include <future>
 #include <utility>
 
 namespace TexturePackingGl
@@ -58,12 +60,23 @@ void SMaterialInputs::Upload(const CAssets::SMaterial& material)
     if (Textures[0] == 0)
         glGenTextures(c_nPackedTextureCount, Textures.data());
     LargestEdge = 0;
+    // Decoding the pictures is most of an upload and each texture's is its own: they load side by side, the
+    // uploads (on the context's thread) follow in texture order.
+    std::array<std::future<STextureRequest>, c_nPackedTextureCount> aLoads;
+    for (int t = 0; t < c_nPackedTextureCount; ++t)
+        aLoads[static_cast<size_t>(t)] = std::async(std::launch::async, [&material, t] {
+            STextureRequest request = CAssets::MakePackedTextureRequest(material, t, c_aanPackedTextureChannels[t][0],
+                                                                        c_aanPackedTextureChannels[t][1]);
+            // Only the base level is uploaded: the renders sample it without mip levels.
+            request.Levels = false;
+            CTextureStreamerAPI::ActualLoad(request);
+            return request;
+        });
     for (int t = 0; t < c_nPackedTextureCount; ++t)
     {
         const int nColor = c_aanPackedTextureChannels[t][0];
         const int nAlpha = c_aanPackedTextureChannels[t][1];
-        STextureRequest request = CAssets::MakePackedTextureRequest(material, t, nColor, nAlpha);
-        CTextureStreamerAPI::ActualLoad(request);
+        const STextureRequest request = aLoads[static_cast<size_t>(t)].get();
         const int32_t nWidth = static_cast<int32_t>(request.PixelsSize.x);
         const int32_t nHeight = static_cast<int32_t>(request.PixelsSize.y);
         const bool bPixels = nWidth > 0 && nHeight > 0 &&

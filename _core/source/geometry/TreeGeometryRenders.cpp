@@ -701,7 +701,7 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     glDisable(GL_CULL_FACE);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    // Each image is saved on a thread of its own while the next one is drawn; the answers are taken in order.
+    // The images' streaks and saves run on threads of their own; the answers are taken in order.
     struct SPendingSave
     {
             std::string Path;
@@ -710,8 +710,11 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     std::vector<SPendingSave> vecSaves;
     for (const auto& [target, vecEntries] : mapTargets)
     {
-        // Every map but the colour one is opaque exactly where something was drawn: one streak map serves them all.
-        std::vector<int32_t> vecCoverageStreaks;
+        // Every map but the colour one is opaque exactly where something was drawn: one streak map serves them
+        // all. The first of them makes it on its thread; the others wait for it there.
+        auto pCoverageStreaks = std::make_shared<std::promise<std::vector<int32_t>>>();
+        const std::shared_future<std::vector<int32_t>> coverageStreaks = pCoverageStreaks->get_future().share();
+        bool bCoverageStarted = false;
         // A node's maps are the chosen file itself (and its "_Normal" ... siblings): the node reads them back
         // under that name.
         const std::string strBase = AtlasBaseFile(strFileName, ExportSettings.TextureSaveFormat);
@@ -763,18 +766,42 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             glReadPixels(0, 0, nEdge, nEdge, GL_BGRA, GL_UNSIGNED_BYTE, vecPixels.data());
             if (bReport)
                 g_pSysApp->Print("Streaking maps...\n");
+            // Each image is streaked and saved on a thread of its own while the next one is drawn.
             const bool bColor = sMap.Channel == eChannelColor;
-            StreakImage(vecPixels, nEdge, bColor ? nullptr : &vecCoverageStreaks);
-            // Only the colour image carries an opacity.
-            if (!bColor)
-                for (size_t i = 3; i < vecPixels.size(); i += 4)
-                    vecPixels[i] = 255;
+            const bool bMakesCoverage = !bColor && !bCoverageStarted;
+            bCoverageStarted = bCoverageStarted || !bColor;
             const std::string strFormat = FormatOfPath(strPath);
-            vecSaves.push_back({strPath, std::async(std::launch::async,
-                                                    [strPath, strFormat, nEdge, pixels = std::move(vecPixels)] {
-                                                        return CExportTexturePacker::SaveBgraImage(
-                                                            strPath, pixels, nEdge, nEdge, strFormat);
-                                                    })});
+            vecSaves.push_back(
+                {strPath, std::async(std::launch::async, [strPath, strFormat, nEdge, bColor, bMakesCoverage,
+                                                          pCoverageStreaks, coverageStreaks,
+                                                          pixels = std::move(vecPixels)]() mutable {
+                     if (bColor)
+                         StreakImage(pixels, nEdge);
+                     else if (bMakesCoverage)
+                     {
+                         std::vector<int32_t> vecStreaks;
+                         try
+                         {
+                             StreakImage(pixels, nEdge, &vecStreaks);
+                         }
+                         catch (...)
+                         {
+                             pCoverageStreaks->set_exception(std::current_exception());
+                             throw;
+                         }
+                         pCoverageStreaks->set_value(vecStreaks);
+                     }
+                     else
+                     {
+                         std::vector<int32_t> vecStreaks = coverageStreaks.get();
+                         StreakImage(pixels, nEdge, &vecStreaks);
+                     }
+                     // Only the colour image carries an opacity.
+                     if (!bColor)
+                         for (size_t i = 3; i < pixels.size(); i += 4)
+                             pixels[i] = 255;
+                     return CExportTexturePacker::SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat);
+                 })});
         }
     }
     for (SPendingSave& sSave : vecSaves)

@@ -22,9 +22,14 @@ inline int StreakOpacityByte(const BYTE* pRow, int64_t x, int64_t nBytesPerPixel
     return pRow[x * nBytesPerPixel + FI_RGBA_GREEN];
 }
 
-// A map entry while the passes run: nearest opaque pixel index in the high half, squared distance in the low
-// half.
-inline uint64_t PackStreakEntry(uint64_t nIndex, uint64_t nDistance) { return (nIndex << 32) | nDistance; }
+// A map entry while the passes run: the nearest opaque pixel's column and row and the squared distance to it.
+// The sweeps read a neighbour's nearest pixel at every step: kept as coordinates, no step divides.
+struct SStreakEntry
+{
+        uint32_t X;
+        uint32_t Y;
+        uint32_t Distance;
+};
 } // namespace
 
 void MakeStreakMap(FIBITMAP* pOpacity, std::vector<int32_t>& vecMap)
@@ -38,17 +43,15 @@ void MakeStreakMap(FIBITMAP* pOpacity, std::vector<int32_t>& vecMap)
     const int64_t h = FreeImage_GetHeight(pOpacity);
     const int64_t nBytesPerPixel = FreeImage_GetBPP(pOpacity) / 8;
     vecMap.resize(size_t(w * h * 3));
-    std::vector<uint64_t> work(size_t(w * h));
+    std::vector<SStreakEntry> work(size_t(w * h));
 
 #pragma omp parallel for schedule(static)
     for (int64_t y = 0; y < h; ++y)
     {
         const BYTE* pRow = FreeImage_GetScanLine(pOpacity, int(y));
         for (int64_t x = 0; x < w; ++x)
-        {
-            const uint64_t i = uint64_t(y * w + x);
-            work[i] = PackStreakEntry(i, StreakOpacityByte(pRow, x, nBytesPerPixel) > 64 ? 0 : StreakUnreached);
-        }
+            work[size_t(y * w + x)] = {uint32_t(x), uint32_t(y),
+                                       StreakOpacityByte(pRow, x, nBytesPerPixel) > 64 ? 0u : uint32_t(StreakUnreached)};
     }
 
     // The passes are sweeps: a pixel reads the new values of the neighbours visited before it and the old values
@@ -68,8 +71,8 @@ void MakeStreakMap(FIBITMAP* pOpacity, std::vector<int32_t>& vecMap)
             for (int64_t j = 0; j < w; ++j)
             {
                 const int64_t x = bRightToLeft ? w - 1 - j : j;
-                uint64_t& entry = work[size_t(y * w + x)];
-                int64_t nBest = int64_t(entry & 0xffffffffu);
+                SStreakEntry& entry = work[size_t(y * w + x)];
+                int64_t nBest = int64_t(entry.Distance);
                 if (nBest <= 1)
                     continue;
                 for (const auto& offset : s_aNeighbours)
@@ -78,18 +81,17 @@ void MakeStreakMap(FIBITMAP* pOpacity, std::vector<int32_t>& vecMap)
                     const int64_t ny = y + offset[1];
                     if (nx < 0 || nx >= w || ny < 0 || ny >= h)
                         continue;
-                    const uint64_t neighbour = work[size_t(ny * w + nx)];
-                    if ((neighbour & 0xffffffffu) == uint64_t(StreakUnreached))
+                    const SStreakEntry& neighbour = work[size_t(ny * w + nx)];
+                    if (neighbour.Distance == uint32_t(StreakUnreached))
                         continue;
-                    const int64_t nIndex = int64_t(neighbour >> 32);
-                    const int64_t dx = x - nIndex % w;
-                    const int64_t dy = y - nIndex / w;
+                    const int64_t dx = x - int64_t(neighbour.X);
+                    const int64_t dy = y - int64_t(neighbour.Y);
                     // Saturates below the unreached mark on pictures wider than 32768 pixels.
                     const int64_t d = std::min<int64_t>(dx * dx + dy * dy, StreakUnreached - 1);
                     if (d < nBest)
                     {
                         nBest = d;
-                        entry = PackStreakEntry(uint64_t(nIndex), uint64_t(d));
+                        entry = {neighbour.X, neighbour.Y, uint32_t(d)};
                         bChanged = true;
                     }
                 }
@@ -101,10 +103,9 @@ void MakeStreakMap(FIBITMAP* pOpacity, std::vector<int32_t>& vecMap)
 #pragma omp parallel for schedule(static)
     for (int64_t i = 0; i < w * h; ++i)
     {
-        const int64_t nIndex = int64_t(work[size_t(i)] >> 32);
-        vecMap[size_t(3 * i)] = int32_t(nIndex % w);
-        vecMap[size_t(3 * i + 1)] = int32_t(nIndex / w);
-        vecMap[size_t(3 * i + 2)] = int32_t(work[size_t(i)] & 0xffffffffu);
+        vecMap[size_t(3 * i)] = int32_t(work[size_t(i)].X);
+        vecMap[size_t(3 * i + 1)] = int32_t(work[size_t(i)].Y);
+        vecMap[size_t(3 * i + 2)] = int32_t(work[size_t(i)].Distance);
     }
 }
 

@@ -43,5 +43,8 @@ struct STextureRequest
         // Result: BGRA bytes, rows bottom-up, the base level followed by every smaller level without gaps; the
         // buffer is 4 x floor(4 x width x height / 3) bytes. Empty when the request carries no pixels.
         std::vector<uint8_t> Pixels;
+        // False for a reader of the base level alone (the export renders): the buffer then holds the base level
+        // only, 4 x width x height bytes, and no smaller level is made.
+        bool Levels = true;
         bool Loaded = false; // set when a load has run on the request
 };

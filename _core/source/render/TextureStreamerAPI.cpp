@@ -243,10 +243,13 @@ void CTextureStreamerAPI::ActualLoad(STextureRequest& request)
     RescaleTexturePictures(pictures, nWidth, nHeight);
 
     // Levels fit in a third more than the base level.
+    const auto fnBytes = [&request](uint64_t nW, uint64_t nH) {
+        return request.Levels ? 4 * (4 * nW * nH / 3) : 4 * nW * nH;
+    };
     std::vector<uint8_t> vecPixels;
     try
     {
-        vecPixels.assign(4 * (4 * nWidth * nHeight / 3), 0);
+        vecPixels.assign(fnBytes(nWidth, nHeight), 0);
     }
     catch (const std::exception&)
     {
@@ -254,7 +257,7 @@ void CTextureStreamerAPI::ActualLoad(STextureRequest& request)
         pictures.Drop(0);
         pictures.Drop(1);
         nWidth = nHeight = c_nTextureMinimumEdge;
-        vecPixels.assign(4 * (4 * nWidth * nHeight / 3), 0);
+        vecPixels.assign(fnBytes(nWidth, nHeight), 0);
     }
 
     PackTexturePictures(request, pictures, static_cast<int>(nWidth), static_cast<int>(nHeight), vecPixels.data());
@@ -264,7 +267,7 @@ void CTextureStreamerAPI::ActualLoad(STextureRequest& request)
 
     // Each smaller level from the one before it, right after it in the buffer.
     uint64_t nOffset = 0;
-    while (nWidth >= c_nTextureLevelMinimumEdge && nHeight >= c_nTextureLevelMinimumEdge)
+    while (request.Levels && nWidth >= c_nTextureLevelMinimumEdge && nHeight >= c_nTextureLevelMinimumEdge)
     {
         const uint64_t nLevelBytes = nWidth * nHeight * 4;
         ReduceTextureLevel(vecPixels.data() + nOffset, static_cast<int>(nWidth), static_cast<int>(nHeight),
