@@ -334,6 +334,10 @@ SCutoutOpacityImage DrawnImage(const std::vector<const char*>& vecRows)
 const std::vector<const char*> c_vecBlob = {"........", "........", "...##...", "..####..",
                                             "..#####.", "...###..", "........", "........"};
 const std::vector<const char*> c_vecCorner = {"###...", "####..", "###...", "##....", "......", "......"};
+// A thin band along the diagonal: its border edges run almost through the centroid, so the side of the edge
+// push's normal is decided by a small cross product.
+const std::vector<const char*> c_vecDiagonal = {"##......", ".##.....", "..##....", "...##...",
+                                                "....##..", ".....##.", "......##", ".......#"};
 
 using SPinnedPoints = std::vector<std::pair<float, float>>;
 
@@ -379,10 +383,13 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
 {
     // Adaptive: four box corners or eight merged border corners, pushed off the blob and shrunk onto it; with a
     // fully opaque fine image every push runs its full count; in the corner case the pushes run past the square
-    // and the points come back clamped. Slices: four rows, each side marched in by quarter texels, with the centre
-    // line holding both sides.
+    // and the points come back clamped; on the thin diagonal band every border edge is pushed once, each to the
+    // side of its normal that faces away from the centroid. Slices: four rows, each side marched in by quarter
+    // texels, with the centre line holding both sides; in the corner case six rows, where the right points of the
+    // rows clear of the corner march to u = 0 and no farther.
     const std::pair<float, float> blobPivot(0.44551283121109009f, 0.25913360714912415f);
     const std::pair<float, float> cornerPivot(0.19348658621311188f, 0.034731939435005188f);
+    const std::pair<float, float> diagonalPivot(0.17613635957241058f, 0.021445360034704208f);
     const SPinnedCase aCases[] = {
         {&c_vecBlob, false, false, 0, false, blobPivot,
          {{0.82180881500244141f, 0.28281694650650024f},
@@ -446,6 +453,47 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
           {0.45437493920326233f, 0.0f},
           {0.0f, 1.0f},
           {1.0f, 0.0f}}},
+        {&c_vecDiagonal, false, false, 2500, true, diagonalPivot,
+         {{0.41153430938720703f, 0.52597332000732422f},
+          {0.13670723140239716f, 0.29721373319625854f},
+          {0.51950919628143311f, 0.29203778505325317f},
+          {0.34551200270652771f, 0.0f},
+          {0.0f, 4.8387999413534999e-05f},
+          {0.88172280788421631f, 0.56748682260513306f},
+          {0.69770735502243042f, 0.87185341119766235f},
+          {0.99996405839920044f, 1.0f}}},
+        {&c_vecDiagonal, false, false, 10000, true, diagonalPivot,
+         {{0.37494754791259766f, 0.49987223744392395f},
+          {0.62420070171356201f, 0.37581649422645569f},
+          {0.50004887580871582f, 0.62516927719116211f},
+          {0.75620800256729126f, 0.49479448795318604f},
+          {0.50516593456268311f, 0.24390825629234314f},
+          {0.6199609637260437f, 0.75613802671432495f},
+          {0.24366477131843567f, 0.38021674752235413f},
+          {0.34978911280632019f, 0.14327943325042725f},
+          {0.85531914234161377f, 0.65517634153366089f},
+          {0.78018736839294434f, 0.85532450675964355f},
+          {0.14448152482509613f, 0.22033342719078064f},
+          {0.99904298782348633f, 0.65945249795913696f},
+          {1.0f, 0.65377634763717651f},
+          {0.28515249490737915f, 0.0f},
+          {0.1226918026804924f, 0.081934012472629547f},
+          {0.77877980470657349f, 1.0f},
+          {0.99934911727905273f, 0.99927198886871338f},
+          {0.0f, 0.21723008155822754f},
+          {0.0f, 0.0f}}},
+        {&c_vecCorner, true, false, 5000, false, cornerPivot,
+         {{0.0f, 0.0f},
+          {0.0f, 0.13333334028720856f},
+          {0.0f, 0.26666668057441711f},
+          {0.0f, 0.40000003576278687f},
+          {0.0f, 0.53333336114883423f},
+          {0.0f, 0.66666668653488159f},
+          {0.25000002980232239f, 0.53333336114883423f},
+          {0.4166666567325592f, 0.0f},
+          {0.4166666567325592f, 0.26666668057441711f},
+          {0.4166666567325592f, 0.40000003576278687f},
+          {0.58333331346511841f, 0.13333334028720856f}}},
     };
     const std::string strOpaqueRow(512, '#');
     const SCutoutOpacityImage opaque = DrawnImage(std::vector<const char*>(512, strOpaqueRow.c_str()));
@@ -526,5 +574,22 @@ TEST(CutoutPointGeneration, ACoarseImageWithBitsButNoColumnsChangesNothing)
     EXPECT_EQ(state.m_vecPoints.size(), 2u);
     EXPECT_EQ(state.m_vecMask, std::vector<bool>(4, false));
     EXPECT_FALSE(state.m_bModified);
+}
+} // namespace
+
+namespace
+{
+TEST(CutoutPointGeneration, WithoutACentreLineSidePointsMarchNoFartherThanTheFarBorder)
+{
+    // Nothing opaque at 512 rows: the left points march all the way to u = 1 and the right ones to u = 0, and
+    // there they stay, inside the texture.
+    const SCutoutOpacityImage coarse = DrawnImage(c_vecBlob);
+    const SCutoutOpacityImage clear = DrawnImage(std::vector<const char*>(8, "........"));
+    SCutoutEditorState state = DrawnState(coarse);
+    GenerateCutoutPoints(state, true, false, 0, [&](int nSize, bool) { return nSize == 512 ? clear : coarse; });
+    EXPECT_EQ(Outline(state), (std::vector<OxaVec3>{{0.0f, 0.25f, 0.0f},
+                                                    {0.0f, 0.75f, 0.0f},
+                                                    {1.0f, 0.25f, 0.0f},
+                                                    {1.0f, 0.75f, 0.0f}}));
 }
 } // namespace
