@@ -251,7 +251,7 @@ std::vector<OxaVec3> GenerateAdaptive(SCutoutEditorState& state, int N, const SB
     // Edges of exactly one triangle, and each point's neighbours along them in key order.
     std::set<SIndexPair> setBoundary;
     const std::vector<int> vecTriangles = Triangles(vecPoints);
-    for (size_t t = 0; t + 2 < vecTriangles.size(); t += 3)
+    for (size_t t = 0; t < vecTriangles.size(); t += 3) // three indices to a triangle
         for (int e = 0; e < 3; ++e)
         {
             const int a = vecTriangles[t + size_t(e)];
