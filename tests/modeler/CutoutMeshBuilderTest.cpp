@@ -598,3 +598,33 @@ TEST(CutoutMeshBuilder, GridGivesEachOccupiedCellItsFourCorners)
     EXPECT_EQ(vecIndices.size(), 8u * 3u);
     EXPECT_TRUE(CutoutMeshIsSound(vecVertices, vecIndices));
 }
+
+TEST(CutoutMeshBuilder, EveryTriangleGetsItsRefineKeyWhicheverCornerNamesTheFirstPoint)
+{
+    // The five points in each rotation of their order: between them the first point turns up as each of a
+    // triangle's three corners, and each such triangle still gets its key and centroid.
+    bool abCornerSeen[3] = {false, false, false};
+    for (size_t nRotation = 0; nRotation < c_vecCutoutFivePoints.size(); ++nRotation)
+    {
+        std::vector<OxaVec3> vecPoints = c_vecCutoutFivePoints;
+        std::rotate(vecPoints.begin(), vecPoints.begin() + std::ptrdiff_t(nRotation), vecPoints.end());
+        CCutoutTriangulation tri(OxaVec2(1.0f, 1.0f));
+        tri.AddVertices(vecPoints);
+        tri.DoTriangulate();
+        const std::vector<CCutoutTriangulation::SRefineKey> vecKeys = tri.GetRefineKeys();
+        ASSERT_EQ(vecKeys.size(), size_t(tri.Triangles().size()));
+        for (size_t i = 0; i < vecKeys.size(); ++i)
+        {
+            const SDelaunayTriangle& t = tri.Triangles()[qsizetype(i)];
+            abCornerSeen[0] = abCornerSeen[0] || t.a == 0;
+            abCornerSeen[1] = abCornerSeen[1] || t.b == 0;
+            abCornerSeen[2] = abCornerSeen[2] || t.c == 0;
+            const OxaVec2 p0 = tri.Points()[size_t(t.a)], p1 = tri.Points()[size_t(t.b)], p2 = tri.Points()[size_t(t.c)];
+            EXPECT_TRUE(vecKeys[i].m_bHasCentroid) << i;
+            EXPECT_EQ(vecKeys[i].m_vecCentroid.x, ((p0 + p1 + p2) / 3.0f).x) << i;
+            EXPECT_EQ(vecKeys[i].m_vecCentroid.y, ((p0 + p1 + p2) / 3.0f).y) << i;
+        }
+    }
+    EXPECT_TRUE(abCornerSeen[0] && abCornerSeen[1] && abCornerSeen[2])
+        << abCornerSeen[0] << abCornerSeen[1] << abCornerSeen[2];
+}

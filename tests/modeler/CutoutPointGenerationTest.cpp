@@ -334,6 +334,10 @@ SCutoutOpacityImage DrawnImage(const std::vector<const char*>& vecRows)
 const std::vector<const char*> c_vecBlob = {"........", "........", "...##...", "..####..",
                                             "..#####.", "...###..", "........", "........"};
 const std::vector<const char*> c_vecCorner = {"###...", "####..", "###...", "##....", "......", "......"};
+// A thin band along the diagonal: its border edges run almost through the centroid, so the side of the edge
+// push's normal is decided by a small cross product.
+const std::vector<const char*> c_vecDiagonal = {"##......", ".##.....", "..##....", "...##...",
+                                                "....##..", ".....##.", "......##", ".......#"};
 
 using SPinnedPoints = std::vector<std::pair<float, float>>;
 
@@ -369,8 +373,10 @@ struct SPinnedCase
         bool m_bSlices;
         bool m_bCenter;
         int m_nDensity;
-        // The image at 512 rows is fully opaque: every segment stays blocked, so every pass runs to its bound.
-        bool m_bOpaqueFine;
+        // When not 0: the image at 512 rows is fully opaque, this many texels wide and high, so that every segment
+        // stays blocked; at 512 an edge push moves too little to go on, at 200 x 100 it runs to its bound.
+        int m_nOpaqueFineWidth;
+        int m_nOpaqueFineHeight;
         std::pair<float, float> m_pivot;
         SPinnedPoints m_vecOutline;
 };
@@ -379,17 +385,20 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
 {
     // Adaptive: four box corners or eight merged border corners, pushed off the blob and shrunk onto it; with a
     // fully opaque fine image every push runs its full count; in the corner case the pushes run past the square
-    // and the points come back clamped. Slices: four rows, each side marched in by quarter texels, with the centre
-    // line holding both sides.
+    // and the points come back clamped; on the thin diagonal band every border edge is pushed once, each to the
+    // side of its normal that faces away from the centroid. Slices: four rows, each side marched in by quarter
+    // texels, with the centre line holding both sides; in the corner case six rows, where the right points of the
+    // rows clear of the corner march to u = 0 and no farther.
     const std::pair<float, float> blobPivot(0.44551283121109009f, 0.25913360714912415f);
     const std::pair<float, float> cornerPivot(0.19348658621311188f, 0.034731939435005188f);
+    const std::pair<float, float> diagonalPivot(0.17613635957241058f, 0.021445360034704208f);
     const SPinnedCase aCases[] = {
-        {&c_vecBlob, false, false, 0, false, blobPivot,
+        {&c_vecBlob, false, false, 0, 0, 0, blobPivot,
          {{0.82180881500244141f, 0.28281694650650024f},
           {0.79880756139755249f, 0.69537597894668579f},
           {0.17580920457839966f, 0.71360385417938232f},
           {0.15671524405479431f, 0.17817151546478271f}}},
-        {&c_vecBlob, false, false, 2500, false, blobPivot,
+        {&c_vecBlob, false, false, 2500, 0, 0, blobPivot,
          {{0.5891607403755188f, 0.28870773315429688f},
           {0.70200145244598389f, 0.43621045351028442f},
           {0.42987757921218872f, 0.6921381950378418f},
@@ -398,7 +407,7 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
           {0.39839684963226318f, 0.17805750668048859f},
           {0.17116260528564453f, 0.37642288208007812f},
           {0.82727324962615967f, 0.5311274528503418f}}},
-        {&c_vecBlob, true, false, 2500, false, blobPivot,
+        {&c_vecBlob, true, false, 2500, 0, 0, blobPivot,
          {{0.25f, 0.41666668653488159f},
           {0.25f, 0.58333337306976318f},
           {0.28125f, 0.25f},
@@ -407,7 +416,7 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
           {0.5625f, 0.25f},
           {0.6875f, 0.58333337306976318f},
           {0.8125f, 0.41666668653488159f}}},
-        {&c_vecBlob, true, true, 2500, false, blobPivot,
+        {&c_vecBlob, true, true, 2500, 0, 0, blobPivot,
          {{0.25f, 0.41666668653488159f},
           {0.25f, 0.58333337306976318f},
           {0.28125f, 0.25f},
@@ -419,12 +428,12 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
           {0.5625f, 0.25f},
           {0.6875f, 0.58333337306976318f},
           {0.8125f, 0.41666668653488159f}}},
-        {&c_vecBlob, false, false, 0, true, blobPivot,
+        {&c_vecBlob, false, false, 0, 512, 512, blobPivot,
          {{0.97216802835464478f, 0.15284180641174316f},
           {0.97216790914535522f, 0.84717750549316406f},
           {0.15283197164535522f, 0.847026526927948f},
           {0.15283209085464478f, 0.15269047021865845f}}},
-        {&c_vecBlob, false, false, 2500, true, blobPivot,
+        {&c_vecBlob, false, false, 2500, 512, 512, blobPivot,
          {{0.74457037448883057f, 0.37875759601593018f},
           {0.37746277451515198f, 0.18179811537265778f},
           {0.66761910915374756f, 0.16889134049415588f},
@@ -433,12 +442,19 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
           {0.16894228756427765f, 0.66517704725265503f},
           {0.74362850189208984f, 0.81619995832443237f},
           {1.0f, 0.60416626930236816f}}},
-        {&c_vecCorner, false, false, 0, false, cornerPivot,
+        {&c_vecBlob, false, false, 2500, 200, 100, blobPivot,
+         {{0.79958009719848633f, 0.38339102268218994f},
+          {1.0f, 0.5426211953163147f},
+          {0.8792610764503479f, 1.0f},
+          {0.30706292390823364f, 1.0f},
+          {0.0f, 0.25065726041793823f},
+          {0.24550734460353851f, 0.0f}}},
+        {&c_vecCorner, false, false, 0, 0, 0, cornerPivot,
          {{0.42853802442550659f, 0.43341606855392456f},
           {0.0f, 1.0f},
           {0.0f, 0.013069438748061657f},
           {1.0f, 0.0f}}},
-        {&c_vecCorner, false, false, 2500, false, cornerPivot,
+        {&c_vecCorner, false, false, 2500, 0, 0, cornerPivot,
          {{0.4021373987197876f, 0.46732461452484131f},
           {0.00052376464009284973f, 0.62027561664581299f},
           {0.0f, 0.010641719214618206f},
@@ -446,9 +462,55 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
           {0.45437493920326233f, 0.0f},
           {0.0f, 1.0f},
           {1.0f, 0.0f}}},
+        {&c_vecDiagonal, false, false, 2500, 512, 512, diagonalPivot,
+         {{0.41153430938720703f, 0.52597332000732422f},
+          {0.13670723140239716f, 0.29721373319625854f},
+          {0.51950919628143311f, 0.29203778505325317f},
+          {0.34551200270652771f, 0.0f},
+          {0.0f, 4.8387999413534999e-05f},
+          {0.88172280788421631f, 0.56748682260513306f},
+          {0.69770735502243042f, 0.87185341119766235f},
+          {0.99996405839920044f, 1.0f}}},
+        {&c_vecDiagonal, false, false, 10000, 512, 512, diagonalPivot,
+         {{0.37494754791259766f, 0.49987223744392395f},
+          {0.62420070171356201f, 0.37581649422645569f},
+          {0.50004887580871582f, 0.62516927719116211f},
+          {0.75620800256729126f, 0.49479448795318604f},
+          {0.50516593456268311f, 0.24390825629234314f},
+          {0.6199609637260437f, 0.75613802671432495f},
+          {0.24366477131843567f, 0.38021674752235413f},
+          {0.34978911280632019f, 0.14327943325042725f},
+          {0.85531914234161377f, 0.65517634153366089f},
+          {0.78018736839294434f, 0.85532450675964355f},
+          {0.14448152482509613f, 0.22033342719078064f},
+          {0.99904298782348633f, 0.65945249795913696f},
+          {1.0f, 0.65377634763717651f},
+          {0.28515249490737915f, 0.0f},
+          {0.1226918026804924f, 0.081934012472629547f},
+          {0.77877980470657349f, 1.0f},
+          {0.99934911727905273f, 0.99927198886871338f},
+          {0.0f, 0.21723008155822754f},
+          {0.0f, 0.0f}}},
+        {&c_vecCorner, true, false, 5000, 0, 0, cornerPivot,
+         {{0.0f, 0.0f},
+          {0.0f, 0.13333334028720856f},
+          {0.0f, 0.26666668057441711f},
+          {0.0f, 0.40000003576278687f},
+          {0.0f, 0.53333336114883423f},
+          {0.0f, 0.66666668653488159f},
+          {0.25000002980232239f, 0.53333336114883423f},
+          {0.4166666567325592f, 0.0f},
+          {0.4166666567325592f, 0.26666668057441711f},
+          {0.4166666567325592f, 0.40000003576278687f},
+          {0.58333331346511841f, 0.13333334028720856f}}},
     };
-    const std::string strOpaqueRow(512, '#');
-    const SCutoutOpacityImage opaque = DrawnImage(std::vector<const char*>(512, strOpaqueRow.c_str()));
+    auto opaqueImage = [](int nWidth, int nHeight) {
+        SCutoutOpacityImage image;
+        image.m_nWidth = nWidth;
+        image.m_nHeight = nHeight;
+        image.m_vecBits.assign(size_t(image.m_nWidth * image.m_nHeight), true);
+        return image;
+    };
     const int nSaved = omp_get_max_threads();
     for (const int nThreads : {1, 4})
     {
@@ -459,7 +521,7 @@ TEST(CutoutPointGeneration, TinyImagesGiveExactlyTheseOutlinesOnOneAndFourThread
             const SCutoutOpacityImage image = DrawnImage(*c.m_pRows);
             SCutoutEditorState state = DrawnState(image);
             GenerateCutoutPoints(state, c.m_bSlices, c.m_bCenter, c.m_nDensity, [&](int nSize, bool) {
-                return nSize == 512 && c.m_bOpaqueFine ? opaque : image;
+                return nSize == 512 && c.m_nOpaqueFineWidth > 0 ? opaqueImage(c.m_nOpaqueFineWidth, c.m_nOpaqueFineHeight) : image;
             });
             EXPECT_TRUE(OutlineIs(state, c.m_pivot, c.m_vecOutline)) << "case " << i << ", " << nThreads << " threads";
         }
@@ -526,5 +588,22 @@ TEST(CutoutPointGeneration, ACoarseImageWithBitsButNoColumnsChangesNothing)
     EXPECT_EQ(state.m_vecPoints.size(), 2u);
     EXPECT_EQ(state.m_vecMask, std::vector<bool>(4, false));
     EXPECT_FALSE(state.m_bModified);
+}
+} // namespace
+
+namespace
+{
+TEST(CutoutPointGeneration, WithoutACentreLineSidePointsMarchNoFartherThanTheFarBorder)
+{
+    // Nothing opaque at 512 rows: the left points march all the way to u = 1 and the right ones to u = 0, and
+    // there they stay, inside the texture.
+    const SCutoutOpacityImage coarse = DrawnImage(c_vecBlob);
+    const SCutoutOpacityImage clear = DrawnImage(std::vector<const char*>(8, "........"));
+    SCutoutEditorState state = DrawnState(coarse);
+    GenerateCutoutPoints(state, true, false, 0, [&](int nSize, bool) { return nSize == 512 ? clear : coarse; });
+    EXPECT_EQ(Outline(state), (std::vector<OxaVec3>{{0.0f, 0.25f, 0.0f},
+                                                    {0.0f, 0.75f, 0.0f},
+                                                    {1.0f, 0.25f, 0.0f},
+                                                    {1.0f, 0.75f, 0.0f}}));
 }
 } // namespace

@@ -155,13 +155,15 @@ std::vector<OxaVec3> GenerateSlices(int N, bool bCenter, const SBox& box, const 
             {
                 OxaVec3& p = vecPoints[size_t(nFirst + k)];
                 OxaVec3 c(p.x + fDirection * fStep, p.y, 0.0f);
-                if (bCenter)
-                    c.x = fDirection > 0.0f ? std::min(c.x, 0.5f) : std::max(c.x, 0.5f);
+                // A side point goes no farther than the centre line, or without one than the far border: in a
+                // row clear of opaque texels it would otherwise march on out of the texture.
+                const float fBound = bCenter ? 0.5f : (fDirection > 0.0f ? 1.0f : 0.0f);
+                c.x = fDirection > 0.0f ? std::min(c.x, fBound) : std::max(c.x, fBound);
                 if (k > 0 && CutoutSegmentBlocked(fine, c, vecPoints[size_t(nFirst + k - 1)]))
                     continue;
                 if (k < R - 1 && CutoutSegmentBlocked(fine, c, vecPoints[size_t(nFirst + k + 1)]))
                     continue;
-                bMoved = bMoved || c.x != p.x || c.y != p.y;
+                bMoved = bMoved || c.x != p.x; // a march moves along u only
                 p = c;
             }
             return bMoved;
@@ -249,7 +251,7 @@ std::vector<OxaVec3> GenerateAdaptive(SCutoutEditorState& state, int N, const SB
     // Edges of exactly one triangle, and each point's neighbours along them in key order.
     std::set<SIndexPair> setBoundary;
     const std::vector<int> vecTriangles = Triangles(vecPoints);
-    for (size_t t = 0; t + 2 < vecTriangles.size(); t += 3)
+    for (size_t t = 0; t < vecTriangles.size(); t += 3) // three indices to a triangle
         for (int e = 0; e < 3; ++e)
         {
             const int a = vecTriangles[t + size_t(e)];
@@ -314,22 +316,12 @@ std::vector<OxaVec3> GenerateAdaptive(SCutoutEditorState& state, int N, const SB
                 break;
         }
 
-        // Points pushed out of the square come back along their neighbours' mean direction, then are clamped.
-        for (size_t i = 0; i < vecPoints.size(); ++i)
+        // Points pushed out of the square come back onto it. Moving back along the neighbours' mean direction
+        // first would change nothing: that move stops where the first axis reaches its bound, so neither axis
+        // crosses the bound it lies beyond, and the clamp then takes both onto them anyway; with one axis inside
+        // (or a zero direction component) the move is nothing but the clamp.
+        for (OxaVec3& p : vecPoints)
         {
-            // A point inside the square has no excess on either axis, and the clamp keeps it.
-            OxaVec3& p = vecPoints[i];
-            OxaVec3 vSum(0.0f, 0.0f, 0.0f);
-            for (const int n : vecNeighbours[i])
-                vSum = vSum + Unit(vecPoints[size_t(n)] - p);
-            const OxaVec3 d = Unit(vSum);
-            // Positive only outside [0, 1]; a value inside gives 0 or less, which the test below treats as none.
-            auto excess = [](float f) { return std::max(f - 1.0f, -f); };
-            const float fExcessX = excess(p.x);
-            const float fExcessY = excess(p.y);
-            // An axis inside the range moves nothing; a zero direction component would divide by 0.
-            if (fExcessX > 0.0f && fExcessY > 0.0f && d.x != 0.0f && d.y != 0.0f)
-                p = p + d * std::min(fExcessX / std::fabs(d.x), fExcessY / std::fabs(d.y));
             p.x = std::clamp(p.x, 0.0f, 1.0f);
             p.y = std::clamp(p.y, 0.0f, 1.0f);
         }
@@ -396,8 +388,9 @@ bool CutoutSegmentBlocked(const SCutoutOpacityImage& image, const OxaVec3& a, co
     const int eMajor = end.first, eMinor = end.second;
     const int L = eMajor - sMajor;
     int nMinor = sMinor;
-    const int nStep = eMinor > sMinor ? 1 : -1;
     const int D = std::abs(eMinor - sMinor);
+    // +1 or -1 towards the far end; 0 when both ends share the minor coordinate, which then never steps.
+    const int nStep = (eMinor - sMinor) / std::max(D, 1);
     int nError = L / 2;
     for (int nMajor = sMajor; nMajor < eMajor; ++nMajor)
     {
