@@ -1,15 +1,17 @@
 // The cut-out editor's form as it is built: which tool buttons hold a state (the tools and the mirror) and which
 // act once, their labels and tool tips; the sliders' range, step and starting values; the brush colour; the
 // margins that keep the tool groups tight and the nested rows flush with their panes; the bottom row's buttons at
-// the right.
+// the right; the view's starting check boxes; the level previews kept square; flat tool buttons.
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
+#include "mesh_tools/OpenGLPreview.h"
 #include "mesh_tools/OptimalMeshDialog.h"
 #include "mesh_tools/OptimalMeshWidget.h"
 #include "property_pane/Sliders.h"
 #include "widgets/ColorButton.h"
 #include "widgets/MenuButton.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -83,6 +85,16 @@ TEST_F(OptimalMeshDialogFormParts, ToolButtonsSlidersAndMargins)
         EXPECT_EQ(sTool.pButton->property("toolLabel").toString(), sTool.szLabel) << sTool.szToolTip;
         EXPECT_EQ(sTool.pButton->toolTip(), sTool.szToolTip);
     }
+    // The plain tool buttons are flat, their label under the icon.
+    for (QToolButton* pTool : std::initializer_list<QToolButton*>{dialog.m_pAddPoints, dialog.m_pSelectMove,
+                                     dialog.m_pRemovePoints, dialog.m_pResetPoints, dialog.m_pMirror, dialog.m_pStraighten,
+                                     dialog.m_pStraightenStraighten, dialog.m_pResetStraighten, dialog.m_pAddAnchors,
+                                     dialog.m_pRemoveAnchors, dialog.m_pResetAnchors, dialog.m_pAddMask, dialog.m_pPaint,
+                                     dialog.m_pCompressButton})
+    {
+        EXPECT_TRUE(pTool->autoRaise()) << pTool->objectName().toStdString();
+        EXPECT_EQ(pTool->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << pTool->objectName().toStdString();
+    }
 
     struct SSlider
     {
@@ -101,6 +113,15 @@ TEST_F(OptimalMeshDialogFormParts, ToolButtonsSlidersAndMargins)
         EXPECT_EQ(sSlider.pSlider->minimumWidth(), 40);
     }
     EXPECT_EQ(dialog.m_pPaintColor->GetColor(), QColor(255, 0, 0));
+    // The view starts on the material's colour and opacity, alone.
+    EXPECT_FALSE(dialog.m_pShowAllMeshes->isChecked());
+    EXPECT_TRUE(dialog.m_pShowColor->isChecked());
+    EXPECT_TRUE(dialog.m_pShowOpacity->isChecked());
+    EXPECT_FALSE(dialog.m_pShowHeight->isChecked());
+    // Each level's preview asks for its height from its width (it stays square).
+    for (const COpenGLPreview* pPreview :
+         {dialog.m_pwMeshPreviewHigh, dialog.m_pwMeshPreviewMed, dialog.m_pwMeshPreviewLow})
+        EXPECT_TRUE(pPreview->sizePolicy().hasHeightForWidth()) << pPreview->objectName().toStdString();
 
     // The window keeps 4 pixels round its content; each tool group 2 with 1 between its buttons; the level groups
     // 4; the panes and the rows nested in them none.
@@ -122,4 +143,7 @@ TEST_F(OptimalMeshDialogFormParts, ToolButtonsSlidersAndMargins)
     EXPECT_LT(dialog.m_pMainLabel->geometry().left(), 12);
     EXPECT_GT(dialog.m_pDone->geometry().right(), dialog.width() - 12);
     EXPECT_LT(dialog.m_pCancel->geometry().right(), dialog.m_pDone->geometry().left());
+    // The opacity margin's slider takes its row's width beside the check box.
+    EXPECT_EQ(dialog.m_pPaintThreshold->geometry().right(), dialog.m_pPaintThreshold->parentWidget()->width() - 1);
+    EXPECT_LE(dialog.m_pUsePaintThreshold->width(), dialog.m_pUsePaintThreshold->sizeHint().width());
 }

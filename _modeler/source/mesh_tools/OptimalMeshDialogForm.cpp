@@ -274,7 +274,7 @@ void COptimalMeshDialog::BuildForm()
     m_pUsePaintThreshold->setObjectName(QStringLiteral("m_pUsePaintThreshold"));
     m_pPaintThreshold = MakeSlider(pThreshold, "m_pPaintThreshold", 0);
     pThresholdLayout->addWidget(m_pUsePaintThreshold);
-    pThresholdLayout->addWidget(m_pPaintThreshold, 1);
+    pThresholdLayout->addWidget(m_pPaintThreshold);
     m_pPaintThresholdLabel = AddRow(pBrushLayout, "Opacity margin", pThreshold);
     pLeftLayout->addWidget(pBrushGroup);
 
