@@ -244,3 +244,25 @@ TEST_F(OptimalMeshWidgetOverlaysGl, ClearedMaskCellsShowOrangeAndKeptOnesNothing
     EXPECT_GT(qRed(rgbCleared) - qBlue(rgbCleared), 60) << std::hex << rgbCleared;
     EXPECT_LT(std::abs(qRed(rgbKept) - qBlue(rgbKept)), 10) << std::hex << rgbKept;
 }
+
+// An anchor's marker is a disc with a dark ring at its rim: left of the first anchor (away from its line, which
+// runs up, and from its number, drawn to the right) the rim is darker than both the disc inside and the view
+// outside.
+TEST_F(OptimalMeshWidgetOverlaysGl, AnchorMarkersHaveADarkRim)
+{
+    SCutoutEditorState& s = State();
+    s.m_eMode = 2;
+    s.m_vecAnchors = {OxaVec3(0.3f, 0.5f, 0.0f), OxaVec3(0.3f, 0.7f, 0.0f)};
+    s.m_vecAnchorIds = {1};
+    s.m_vecAnchorSides = {0};
+    const QImage image = m_view.grabFramebuffer();
+    SaveTestArtifact(image, "cutout-view-anchor-rim");
+    const double dRatio = m_view.devicePixelRatioF();
+    const QPoint ptCentre = Pixel(0.3f, 0.5f);
+    auto GreenAt = [&](double dLeft) { return qGreen(image.pixel(ptCentre - QPoint(int(std::lround(dLeft * dRatio)), 0))); };
+    int nRim = 255;
+    for (double dLeft = 5.5; dLeft <= 8.5; dLeft += 0.5)
+        nRim = std::min(nRim, GreenAt(dLeft));
+    EXPECT_GT(GreenAt(3.0) - nRim, 60) << nRim;
+    EXPECT_GT(GreenAt(12.0) - nRim, 15) << nRim << " " << GreenAt(12.0);
+}

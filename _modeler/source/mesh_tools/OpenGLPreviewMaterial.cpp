@@ -138,21 +138,20 @@ uint32_t MaterialProgram()
 {
     if (g_uiMaterialProgram != 0 || g_bMaterialProgramFailed || glCreateProgram == nullptr)
         return g_uiMaterialProgram;
-    g_uiMaterialProgram = TexturePackingGl::LinkProgram(c_szMaterialVertexSource, c_szMaterialFragmentSource);
-    if (g_uiMaterialProgram != 0)
+    const uint32_t uiProgram = TexturePackingGl::LinkProgram(c_szMaterialVertexSource, c_szMaterialFragmentSource);
+    GLint nLinked = GL_FALSE;
+    if (uiProgram != 0)
     {
         // The tree vertex's attribute locations hold only after a link that follows their binding.
-        BindVertexAttributeNames(g_uiMaterialProgram);
-        glLinkProgram(g_uiMaterialProgram);
-        GLint nLinked = 0;
-        glGetProgramiv(g_uiMaterialProgram, GL_LINK_STATUS, &nLinked);
-        if (nLinked == 0)
-        {
-            glDeleteProgram(g_uiMaterialProgram);
-            g_uiMaterialProgram = 0;
-        }
+        BindVertexAttributeNames(uiProgram);
+        glLinkProgram(uiProgram);
+        glGetProgramiv(uiProgram, GL_LINK_STATUS, &nLinked);
     }
-    g_bMaterialProgramFailed = g_uiMaterialProgram == 0;
+    g_bMaterialProgramFailed = nLinked == GL_FALSE;
+    if (g_bMaterialProgramFailed)
+        glDeleteProgram(uiProgram); // GL ignores the name 0
+    else
+        g_uiMaterialProgram = uiProgram;
     return g_uiMaterialProgram;
 }
 } // namespace

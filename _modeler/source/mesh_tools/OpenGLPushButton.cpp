@@ -82,17 +82,8 @@ bool COpenGLPushButton::eventFilter(QObject* pWatched, QEvent* pEvent)
         // The face neither turns nor zooms: the event goes on to the button.
         pEvent->ignore();
         return true;
-    case QEvent::DragEnter:
-        if (!m_bAcceptFiles)
-            break;
-        dragEnterEvent(static_cast<QDragEnterEvent*>(pEvent));
-        return true;
-    case QEvent::Drop:
-        if (!m_bAcceptFiles)
-            break;
-        dropEvent(static_cast<QDropEvent*>(pEvent));
-        return true;
     default:
+        // Drags need nothing here: the face takes no drops, so Qt offers them to the button around it.
         break;
     }
     return QPushButton::eventFilter(pWatched, pEvent);

@@ -98,7 +98,6 @@ COptimalMeshDialog::COptimalMeshDialog(QWidget* pParent) : CClickAwayDialog(pPar
     // Shown modally it closes through Done only; the flag matters only if it is ever shown on its own.
     m_bCloseOnDeactivate = false;
 
-    m_pPaintColor->SetColor(QColor(255, 0, 0));
     BrushChanged();
 
     m_pwThumbWheel->PutToRest();
@@ -275,7 +274,7 @@ void COptimalMeshDialog::BuildForm()
     m_pUsePaintThreshold->setObjectName(QStringLiteral("m_pUsePaintThreshold"));
     m_pPaintThreshold = MakeSlider(pThreshold, "m_pPaintThreshold", 0);
     pThresholdLayout->addWidget(m_pUsePaintThreshold);
-    pThresholdLayout->addWidget(m_pPaintThreshold, 1);
+    pThresholdLayout->addWidget(m_pPaintThreshold);
     m_pPaintThresholdLabel = AddRow(pBrushLayout, "Opacity margin", pThreshold);
     pLeftLayout->addWidget(pBrushGroup);
 
@@ -305,7 +304,7 @@ void COptimalMeshDialog::BuildForm()
     m_pShowHeight = makeCheck("m_pShowHeight", "Show height", false);
     pMaterialLayout->addLayout(pOptions);
     pLeftLayout->addWidget(pMaterialGroup);
-    pLeftLayout->addStretch(1);
+    pLeftLayout->addStretch();
 
     // Centre pane.
     m_pwPreview = new COptimalMeshWidget(m_pSplitter);
@@ -329,7 +328,7 @@ void COptimalMeshDialog::BuildForm()
         auto* pGroupLayout = new QHBoxLayout(pGroup);
         pGroupLayout->setContentsMargins(4, 4, 4, 4);
         auto* pButtons = new QVBoxLayout;
-        pButtons->addStretch(1);
+        pButtons->addStretch();
         auto* pLoad = new QToolButton(pGroup);
         pLoad->setObjectName(QStringLiteral("m_pLoad") + QString::fromLatin1(aszLevel[i]));
         pLoad->setIcon(MakeSvgIcon(QStringLiteral("arrow-left")));
@@ -338,7 +337,7 @@ void COptimalMeshDialog::BuildForm()
         pSave->setIcon(MakeSvgIcon(QStringLiteral("arrow-right")));
         pButtons->addWidget(pLoad);
         pButtons->addWidget(pSave);
-        pButtons->addStretch(1);
+        pButtons->addStretch();
         pGroupLayout->addLayout(pButtons);
         auto* pPreviewColumn = new QVBoxLayout;
         auto* pPreview = new COpenGLPreview(pGroup);
@@ -374,7 +373,7 @@ void COptimalMeshDialog::BuildForm()
     m_pDone->setObjectName(QStringLiteral("m_pDone"));
     m_pDone->setDefault(true);
     pBottom->addWidget(m_pMainLabel);
-    pBottom->addStretch(1);
+    pBottom->addStretch();
     pBottom->addWidget(m_pCancel);
     pBottom->addWidget(m_pDone);
     pLayout->addLayout(pBottom);

@@ -54,8 +54,8 @@ class COptimalMeshWidget : public QOpenGLWidget
         float PixelRatio() const;
         // The brush radius in view pixels.
         float BrushRadius() const;
-        // The cells of an n x n image that a brush stamp at c (window device pixels) can touch: its box grown by
-        // fReach + 2 pixels, in view space, clamped to the image.
+        // The cells of an n x n image that a brush stamp at c (window device pixels) can touch: the box reaching
+        // fReach from c, in view space, cut to the image (first past last when the box lies off it).
         void StampCellRange(const OxaVec3& c, float fReach, size_t n, int& nC0, int& nC1, int& nR0, int& nR1) const;
         // The view size in view pixels.
         float ViewWidth() const;

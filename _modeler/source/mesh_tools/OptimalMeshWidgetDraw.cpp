@@ -673,12 +673,14 @@ void COptimalMeshWidget::paintGL()
 void COptimalMeshWidget::StampCellRange(const OxaVec3& c, float fReach, size_t n, int& nC0, int& nC1, int& nR0,
                                         int& nR1) const
 {
-    const OxaVec3 lo = ToView(OxaVec3(c.x - fReach - 2.0f, c.y - fReach - 2.0f, 0.0f));
-    const OxaVec3 hi = ToView(OxaVec3(c.x + fReach + 2.0f, c.y + fReach + 2.0f, 0.0f));
-    nC0 = std::clamp(int(std::floor(std::min(lo.x, hi.x) * float(n))), 0, int(n) - 1);
-    nC1 = std::clamp(int(std::floor(std::max(lo.x, hi.x) * float(n))), 0, int(n) - 1);
-    nR0 = std::clamp(int(std::floor(std::min(lo.y, hi.y) * float(n))), 0, int(n) - 1);
-    nR1 = std::clamp(int(std::floor(std::max(lo.y, hi.y) * float(n))), 0, int(n) - 1);
+    // The callers test each cell against the reach, so the box only has to hold it; a range that lies off the image
+    // on one side comes out empty (first past last).
+    const OxaVec3 lo = ToView(OxaVec3(c.x - fReach, c.y - fReach, 0.0f));
+    const OxaVec3 hi = ToView(OxaVec3(c.x + fReach, c.y + fReach, 0.0f));
+    nC0 = std::max(int(std::floor(std::min(lo.x, hi.x) * float(n))), 0);
+    nC1 = std::min(int(std::floor(std::max(lo.x, hi.x) * float(n))), int(n) - 1);
+    nR0 = std::max(int(std::floor(std::min(lo.y, hi.y) * float(n))), 0);
+    nR1 = std::min(int(std::floor(std::max(lo.y, hi.y) * float(n))), int(n) - 1);
 }
 
 void COptimalMeshWidget::PaintMask(bool bKeep, const OxaVec3& a, const OxaVec3& b)

@@ -1,0 +1,151 @@
+// The material preview shares its context with whatever else draws there: it unbinds the packed maps it bound (and
+// leaves unit 0 active), a texture another drawing left on a later unit stays where it was, and releasing the
+// shared objects deletes its program. Its card is lit as its colour times the light factor.
+#include <GL/glew.h>
+
+#include "RecordingSysApp.h"
+#include "TestArtifacts.h"
+#include "assets/Assets.h"
+#include "assets/MaterialRecords.h"
+#include "mesh_tools/OpenGLPreview.h"
+#include "model/TreeModel.h"
+
+#include <QImage>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+// The active tree's model and the application folder the sample mesh is read from.
+class CMaterialUnitsSysApp : public CNeutralSysApp
+{
+    public:
+        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
+        std::string GetApplicationDir() override { return std::string(GROVANITH_TEST_DATA_DIR) + "/.."; }
+
+        CTreeModel* m_pModel = nullptr;
+};
+
+GLint BoundTexture(int nUnit)
+{
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(nUnit));
+    GLint nTexture = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &nTexture);
+    return nTexture;
+}
+} // namespace
+
+TEST(OpenGLPreviewMaterialUnits, PackedUnitsAreUnboundAndLaterUnitsKept)
+{
+    CMaterialUnitsSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CTreeModel model;
+    sysApp.m_pModel = &model;
+    CAssets& assets = model.GetAssets();
+    assets.m_asMaterials.clear();
+    std::string strName = "Leaf";
+    CAssets::SMaterial& sLeaf = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+    sLeaf.Maps[0].TexEnabled = false;
+    sLeaf.Maps[0].ColorY = 0.9f;
+
+    COpenGLPreview preview;
+    preview.m_eMode = COpenGLPreview::eMaterial;
+    preview.m_pData = &sLeaf;
+    COpenGLPreview::SetDefaultMaterialView(preview.m_afView);
+    preview.resize(120, 120);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 30000));
+    preview.grabFramebuffer();
+
+    // Two textures left on the two units after the packed ones, and each packed unit holding one as well.
+    preview.makeCurrent();
+    GLuint auiTextures[c_nPackedTextureCount + 2] = {};
+    glGenTextures(c_nPackedTextureCount + 2, auiTextures);
+    for (int nUnit = 0; nUnit < c_nPackedTextureCount + 2; ++nUnit)
+    {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(nUnit));
+        glBindTexture(GL_TEXTURE_2D, auiTextures[nUnit]);
+    }
+    glActiveTexture(GL_TEXTURE0 + c_nPackedTextureCount + 1);
+    preview.doneCurrent();
+
+    preview.update();
+    const QImage image = preview.grabFramebuffer();
+    SaveTestArtifact(image, "preview_material_units");
+    ASSERT_TRUE(COpenGLPreview::HasSampleMesh());
+
+    preview.makeCurrent();
+    GLint nActive = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &nActive);
+    EXPECT_EQ(nActive, GL_TEXTURE0);
+    for (int nUnit = 0; nUnit < c_nPackedTextureCount; ++nUnit)
+        EXPECT_EQ(BoundTexture(nUnit), 0) << "unit " << nUnit;
+    EXPECT_EQ(BoundTexture(c_nPackedTextureCount), GLint(auiTextures[c_nPackedTextureCount]));
+    EXPECT_EQ(BoundTexture(c_nPackedTextureCount + 1), GLint(auiTextures[c_nPackedTextureCount + 1]));
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(c_nPackedTextureCount + 2, auiTextures);
+    // Releasing the shared objects gives the material program back.
+    auto CountPrograms = [] {
+        int n = 0;
+        for (GLuint i = 1; i < 512; ++i)
+            n += glIsProgram(i) == GL_TRUE;
+        return n;
+    };
+    const int nPrograms = CountPrograms();
+    COpenGLPreview::ReleaseSharedGLObjects();
+    EXPECT_EQ(CountPrograms(), nPrograms - 1);
+    preview.doneCurrent();
+}
+
+// The card is lit by 0.55 + 0.6 x the diffuse term of the fixed light, which at the default view lies between
+// about 0.4 and 0.75 across the card: a grey of 0.8 shows between 0.75 and 1.0 of its own brightness, never above. Z is up in the picture.
+TEST(OpenGLPreviewMaterialUnits, CardIsLitAsItsColourTimesTheLightFactor)
+{
+    CMaterialUnitsSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CTreeModel model;
+    sysApp.m_pModel = &model;
+    CAssets& assets = model.GetAssets();
+    assets.m_asMaterials.clear();
+    std::string strName = "Grey";
+    CAssets::SMaterial& sGrey = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+    sGrey.Maps[0].TexEnabled = false;
+    sGrey.Maps[0].ColorX = sGrey.Maps[0].ColorY = sGrey.Maps[0].ColorZ = 0.8f;
+
+    COpenGLPreview preview;
+    preview.m_eMode = COpenGLPreview::eMaterial;
+    preview.m_pData = &sGrey;
+    COpenGLPreview::SetDefaultMaterialView(preview.m_afView);
+    preview.resize(120, 120);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 30000));
+    const QImage image = preview.grabFramebuffer();
+    SaveTestArtifact(image, "preview_material_lit_grey");
+    int nCard = 0;
+    int nLowest = 255;
+    int nHighest = 0;
+    std::vector<int> vecLeftmost(size_t(image.height()), image.width());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const int nGrey = qGreen(image.pixel(x, y)); nGrey > 90)
+            {
+                ++nCard;
+                nLowest = std::min(nLowest, nGrey);
+                nHighest = std::max(nHighest, nGrey);
+                vecLeftmost[size_t(y)] = std::min(vecLeftmost[size_t(y)], x);
+            }
+    EXPECT_GT(nCard, image.width() * image.height() / 8);
+    // Seen with Z up, the card stands upright: its left edge runs straight down the picture.
+    const int nTopLeft = vecLeftmost[size_t(image.height() / 10)];
+    const int nBottomLeft = vecLeftmost[size_t(image.height() * 8 / 10)];
+    EXPECT_LT(nTopLeft, image.width() / 2);
+    EXPECT_LE(std::abs(nTopLeft - nBottomLeft), image.width() / 20) << nTopLeft << " " << nBottomLeft;
+    EXPECT_GE(nLowest, int(0.75 * 0.8 * 255));
+    EXPECT_LE(nHighest, int(std::lround(0.8 * 255)) + 1);
+    preview.makeCurrent();
+    COpenGLPreview::ReleaseSharedGLObjects();
+    preview.doneCurrent();
+}

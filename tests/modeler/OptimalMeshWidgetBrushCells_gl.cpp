@@ -1,0 +1,137 @@
+// Which cells a brush stamp reaches, exactly: a colour stroke weighs each cell corner 1 within (1 - falloff) of the
+// radius and (1 - (d - inner) / (outer - inner))^2 out to (1 + falloff) of it, keeping the largest weight; a mask
+// stroke sets each cell whose centre lies within the radius. Stamps at the image's corners reach its first and
+// last rows and columns, and a stroke with a brush under a pixel across still leaves no gap.
+#include <GL/glew.h>
+
+#include "RecordingSysApp.h"
+#include "mesh_tools/OptimalMeshWidget.h"
+#include "model/TreeModel.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+class CBrushCellsSysApp : public CRecordingSysApp
+{
+    public:
+        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
+        bool IsGpuWorkAllowed() override { return true; }
+
+        CTreeModel* m_pModel = nullptr;
+};
+
+constexpr size_t c_nSide = 16;
+
+class OptimalMeshWidgetBrushCellsGl : public ::testing::Test
+{
+    protected:
+        void SetUp() override
+        {
+            m_sysApp.m_pModel = &m_model;
+            m_view.resize(300, 300);
+            m_view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.isValid(); }, 10000));
+            m_view.grabFramebuffer();
+            SCutoutEditorState& s = m_view.m_sState;
+            s.m_fBrushScreenSize = 1.0f;
+            s.m_vecColors.assign(c_nSide * c_nSide, 0xffffffffu);
+        }
+
+        OxaVec3 Screen(float fU, float fV) const
+        {
+            return TransformPointByMatrix4(OxaVec3(fU, fV, 0.0f), m_view.m_mViewToScreen);
+        }
+
+        CBrushCellsSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTreeModel m_model;
+        COptimalMeshWidget m_view;
+};
+
+const float c_afCorners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+} // namespace
+
+TEST_F(OptimalMeshWidgetBrushCellsGl, ColourStampWeighsEveryCellItReachesUpToTheEdges)
+{
+    SCutoutEditorState& s = m_view.m_sState;
+    s.m_fBrushSize = 30.0f;
+    s.m_fBrushFalloff = 0.5f;
+    const float r = m_view.BrushRadius();
+    const float ri = 0.5f * r;
+    const float ro = 1.5f * r;
+    for (const auto& afCorner : c_afCorners)
+    {
+        SCOPED_TRACE(testing::Message() << afCorner[0] << ", " << afCorner[1]);
+        s.m_vecStrokeWeights.clear();
+        const OxaVec3 c = Screen(afCorner[0], afCorner[1]);
+        m_view.PaintStroke(c, c);
+        ASSERT_EQ(s.m_vecStrokeWeights.size(), c_nSide * c_nSide);
+        int nRamp = 0;
+        int nEdge = 0;
+        for (size_t row = 0; row < c_nSide; ++row)
+            for (size_t col = 0; col < c_nSide; ++col)
+            {
+                const OxaVec3 t = Screen(float(col) / float(c_nSide), float(row) / float(c_nSide));
+                const float d = std::hypot(t.x - c.x, t.y - c.y);
+                const float fRamp = 1.0f - (d - ri) / (ro - ri);
+                const float fExpected = d < ri ? 1.0f : (d < ro ? fRamp * fRamp : 0.0f);
+                nRamp += d >= ri && d < ro;
+                nEdge += fExpected > 0.0f && (row == c_nSide - 1 || col == c_nSide - 1);
+                EXPECT_NEAR(s.m_vecStrokeWeights[row * c_nSide + col], fExpected, 1e-5f) << row << " " << col;
+            }
+        // The fixture shows what it claims: cells on the falloff ramp, and the last row or column reached from a
+        // far corner.
+        EXPECT_GE(nRamp, 2);
+        if (afCorner[0] == 1.0f || afCorner[1] == 1.0f)
+        {
+            EXPECT_GT(nEdge, 0);
+        }
+    }
+}
+
+TEST_F(OptimalMeshWidgetBrushCellsGl, MaskStampSetsTheCellsWhoseCentresItCoversUpToTheEdges)
+{
+    SCutoutEditorState& s = m_view.m_sState;
+    s.m_fBrushSize = 30.0f;
+    const float r = m_view.BrushRadius();
+    for (const auto& afCorner : c_afCorners)
+    {
+        SCOPED_TRACE(testing::Message() << afCorner[0] << ", " << afCorner[1]);
+        s.m_vecMask.assign(c_nSide * c_nSide, true);
+        const OxaVec3 c = Screen(afCorner[0], afCorner[1]);
+        m_view.PaintMask(false, c, c);
+        int nCleared = 0;
+        for (size_t row = 0; row < c_nSide; ++row)
+            for (size_t col = 0; col < c_nSide; ++col)
+            {
+                const OxaVec3 t =
+                    Screen((float(col) + 0.5f) / float(c_nSide), (float(row) + 0.5f) / float(c_nSide));
+                const bool bCovered = std::hypot(t.x - c.x, t.y - c.y) < r;
+                nCleared += bCovered;
+                EXPECT_EQ(s.m_vecMask[row * c_nSide + col], !bCovered) << row << " " << col;
+            }
+        EXPECT_GE(nCleared, 3);
+    }
+}
+
+// A brush well under a pixel across, drawn along the row of cell corners at v = 1/2: every corner on that row is
+// weighed fully, nothing off it.
+TEST_F(OptimalMeshWidgetBrushCellsGl, ThinBrushStrokeLeavesNoGapAlongItsPath)
+{
+    SCutoutEditorState& s = m_view.m_sState;
+    s.m_fBrushSize = 0.6f / float(m_view.devicePixelRatioF());
+    s.m_fBrushFalloff = 0.0f;
+    s.m_vecStrokeWeights.clear();
+    m_view.PaintStroke(Screen(0.0f, 0.5f), Screen(1.0f, 0.5f));
+    ASSERT_EQ(s.m_vecStrokeWeights.size(), c_nSide * c_nSide);
+    for (size_t row = 0; row < c_nSide; ++row)
+        for (size_t col = 0; col < c_nSide; ++col)
+            EXPECT_EQ(s.m_vecStrokeWeights[row * c_nSide + col], row == c_nSide / 2 ? 1.0f : 0.0f)
+                << row << " " << col;
+}
