@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <cstring>
 #include <memory>
 #include <omp.h>
 #include <random>
@@ -84,7 +85,7 @@ struct SAtlasTree
         std::unique_ptr<CTreeGeometry> Geometry;
         bool Unwrapped = false;
 
-        SAtlasTree(const CTempFolder& folder, int32_t nResolution, const QString& strFile)
+        SAtlasTree(const CTempFolder& folder, int32_t nResolution, const QString& strFile, bool bGameExport = true)
         {
             Kit.UseLeafMaterial(Kit.Leaves(), "Leaf", -1);
             EXPECT_TRUE(Kit.GetErrors().empty()) << Kit.GetErrors().front();
@@ -101,8 +102,9 @@ struct SAtlasTree
             ResetUnwrapSettings();
             GetUnwrapSettings().SetTreeModel(&Kit.Model(), 0);
             SExportSettings sSettings;
-            sSettings.GameExport = true;
+            sSettings.GameExport = bGameExport;
             sSettings.AtlasInclude = 2;
+            sSettings.TextureUnwrapUVs = !bGameExport;
             sSettings.TextureAtlasResolution = nResolution;
             Geometry = std::make_unique<CTreeGeometry>(&Kit.Model(), sSettings);
             Kit.Model().BuildGeometry(*Geometry);
@@ -363,6 +365,38 @@ TEST_F(ExportRenders, AtlasImagesAreTheSameOnOneAndFourThreads)
     {
         EXPECT_FALSE(avecImages[0][i].isEmpty()) << i;
         EXPECT_TRUE(avecImages[0][i] == avecImages[1][i]) << "image " << i;
+    }
+}
+
+TEST_F(ExportRenders, OnlyAGameExportsAtlasImagesAreCompressedFast)
+{
+    // An ordinary export's files name its atlas images, which keep the default level's bytes; a game export's
+    // are read back only by its packing: the same pixels at the fastest level.
+    const SAtlasTree game(m_folder, 128, QStringLiteral("game.obj"));
+    const SAtlasTree ordinary(m_folder, 128, QStringLiteral("ordinary.obj"), false);
+    ASSERT_TRUE(game.Unwrapped && ordinary.Unwrapped) << m_sysApp.GetPrintedText();
+    // The size of the file its pixels make at the default level or, with bFast, at the fastest.
+    const auto resavedSize = [&](const QString& strFile, bool bFast) {
+        const QImage image = QImage(strFile).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_FALSE(image.isNull()) << strFile.toStdString();
+        std::vector<uint8_t> vecPixels(size_t(image.width()) * size_t(image.height()) * 4);
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(&vecPixels[size_t(y) * size_t(image.width()) * 4], image.constScanLine(image.height() - 1 - y),
+                        size_t(image.width()) * 4);
+        const std::string strResaved = m_folder.FilePathUtf8(QStringLiteral("resaved.png"));
+        EXPECT_TRUE(CExportTexturePacker::SaveBgraImage(strResaved, vecPixels, image.width(), image.height(), "PNG",
+                                                        bFast));
+        EXPECT_EQ(QImage(QString::fromStdString(strResaved)).convertToFormat(QImage::Format_ARGB32), image);
+        return QFileInfo(QString::fromStdString(strResaved)).size();
+    };
+    for (const char* szSuffix : {"", "_Normal"})
+    {
+        SCOPED_TRACE(szSuffix);
+        const QString strGame = m_folder.FilePath(QStringLiteral("game_Atlas%1.png").arg(szSuffix));
+        const QString strOrdinary = m_folder.FilePath(QStringLiteral("ordinary_Atlas%1.png").arg(szSuffix));
+        EXPECT_EQ(QFileInfo(strGame).size(), resavedSize(strGame, true));
+        EXPECT_LT(resavedSize(strGame, false), QFileInfo(strGame).size());
+        EXPECT_EQ(QFileInfo(strOrdinary).size(), resavedSize(strOrdinary, false));
     }
 }
 

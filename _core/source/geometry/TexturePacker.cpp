@@ -192,7 +192,7 @@ std::string CExportTexturePacker::PackedFileName(const CAssets::SMaterial& mater
 }
 
 bool CExportTexturePacker::SaveBgraImage(const std::string& strPath, const std::vector<uint8_t>& vecPixels,
-                                         int32_t nWidth, int32_t nHeight, const std::string& strFormat)
+                                         int32_t nWidth, int32_t nHeight, const std::string& strFormat, bool bFast)
 {
     if (nWidth <= 0 || nHeight <= 0 ||
         vecPixels.size() < static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * 4)
@@ -211,7 +211,7 @@ bool CExportTexturePacker::SaveBgraImage(const std::string& strPath, const std::
         pSaved = FreeImage_ConvertTo24Bits(pBitmap);
     else if (eFormat == FIF_EXR)
         pSaved = FreeImage_ConvertToRGBAF(pBitmap);
-    const bool bSaved = pSaved != nullptr && FreeImage_Save(eFormat, pSaved, strPath.c_str(), 0) != 0;
+    const bool bSaved = pSaved != nullptr && FreeImage_Save(eFormat, pSaved, strPath.c_str(), bFast && eFormat == FIF_PNG ? PNG_Z_BEST_SPEED : 0) != 0;
     if (pSaved != nullptr && pSaved != pBitmap)
         FreeImage_Unload(pSaved);
     FreeImage_Unload(pBitmap);

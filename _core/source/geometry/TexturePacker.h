@@ -47,9 +47,10 @@ class CExportTexturePacker : public CTreeGeometryTexturePacker
         static std::string PackedFileName(const CAssets::SMaterial& material, const std::string& strExportFile,
                                           const std::string& strSuffix, int nSlot, const std::string& strFormat);
         // Writes BGRA pixels (rows bottom-up) as an image file of the "Textures:Format" choice (PNG for one we
-        // cannot write); false when it cannot be written.
+        // cannot write); false when it cannot be written. bFast compresses a PNG at the fastest level (same
+        // pixels, a larger file): for images that only a later step of the same export reads.
         static bool SaveBgraImage(const std::string& strPath, const std::vector<uint8_t>& vecPixels, int32_t nWidth,
-                                  int32_t nHeight, const std::string& strFormat);
+                                  int32_t nHeight, const std::string& strFormat, bool bFast = false);
 
     private:
         std::unique_ptr<QTemporaryDir> m_pBillboardFolder; // the billboard images, made on first use

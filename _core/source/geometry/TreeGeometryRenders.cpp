@@ -599,6 +599,9 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
 {
     if (bLayoutOnly)
         return true;
+    // A game export's files name the textures packed from the atlas images, never the images themselves: they
+    // are read back once by the packing, so they are compressed at the fastest level (the same pixels).
+    const bool bFastSave = nFlag == 0 && ExportSettings.GameExport;
 
     // What each image holds, by atlas and tile; the texture-blend shells blended over it afterwards, in entry
     // and item order.
@@ -772,7 +775,7 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             bCoverageStarted = bCoverageStarted || !bColor;
             const std::string strFormat = FormatOfPath(strPath);
             vecSaves.push_back(
-                {strPath, std::async(std::launch::async, [strPath, strFormat, nEdge, bColor, bMakesCoverage,
+                {strPath, std::async(std::launch::async, [strPath, strFormat, nEdge, bColor, bMakesCoverage, bFastSave,
                                                           pCoverageStreaks, coverageStreaks,
                                                           pixels = std::move(vecPixels)]() mutable {
                      if (bColor)
@@ -800,7 +803,7 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
                      if (!bColor)
                          for (size_t i = 3; i < pixels.size(); i += 4)
                              pixels[i] = 255;
-                     return CExportTexturePacker::SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat);
+                     return CExportTexturePacker::SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat, bFastSave);
                  })});
         }
     }
