@@ -149,3 +149,69 @@ TEST(OpenGLPreviewMaterialUnits, CardIsLitAsItsColourTimesTheLightFactor)
     COpenGLPreview::ReleaseSharedGLObjects();
     preview.doneCurrent();
 }
+
+// The card's opacity is the Opacity map's value, not the Color map's: a card of opacity 0 leaves only the background
+// whatever its colour, and a fully opaque one shows even with no red in its colour.
+// The camera circles the origin at one distance: turned a quarter round and up to the polar limit, it looks down
+// at the card from close by, which still fills a good part of the view.
+TEST(OpenGLPreviewMaterialUnits, OpacityMapAndTurnedCamera)
+{
+    CMaterialUnitsSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CTreeModel model;
+    sysApp.m_pModel = &model;
+    CAssets& assets = model.GetAssets();
+    assets.m_asMaterials.clear();
+    std::string strName = "Card";
+    CAssets::SMaterial& sCard = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+    sCard.Maps[0].TexEnabled = false;
+    sCard.Maps[1].TexEnabled = false;
+
+    COpenGLPreview preview;
+    preview.m_eMode = COpenGLPreview::eMaterial;
+    preview.m_pData = &sCard;
+    COpenGLPreview::SetDefaultMaterialView(preview.m_afView);
+    preview.resize(120, 120);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 30000));
+    // Pixels well above the dark background in any channel.
+    auto CardPixels = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += std::max({qRed(image.pixel(x, y)), qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y))}) > 110;
+        return n;
+    };
+
+    struct SCase
+    {
+            const char* szName;
+            float fRed;
+            float fOpacity;
+            bool bShown;
+    };
+    for (const SCase& sCase : {SCase{"transparent grey", 0.8f, 0.0f, false}, SCase{"opaque green", 0.0f, 1.0f, true}})
+    {
+        sCard.Maps[0].ColorX = sCase.fRed;
+        sCard.Maps[0].ColorY = sCard.Maps[0].ColorZ = 0.8f;
+        sCard.Maps[1].ColorX = sCard.Maps[1].ColorY = sCard.Maps[1].ColorZ = sCase.fOpacity;
+        preview.update();
+        const QImage image = preview.grabFramebuffer();
+        SaveTestArtifact(image, QString("preview_material_opacity_%1").arg(sCase.bShown ? "shown" : "hidden"));
+        EXPECT_EQ(CardPixels(image) > image.width() * image.height() / 8, sCase.bShown) << sCase.szName;
+        EXPECT_EQ(CardPixels(image) > 0, sCase.bShown) << sCase.szName;
+    }
+
+    // A quarter turn about the vertical and up to the limit; the card keeps most of its face towards the camera.
+    const int nDefault = CardPixels(preview.grabFramebuffer());
+    preview.m_afView[0] = 0.0f;
+    preview.m_afView[1] = -0.31415927f;
+    preview.update();
+    const QImage turned = preview.grabFramebuffer();
+    SaveTestArtifact(turned, "preview_material_turned_to_the_limit");
+    EXPECT_GT(CardPixels(turned), nDefault / 3) << nDefault;
+
+    preview.makeCurrent();
+    COpenGLPreview::ReleaseSharedGLObjects();
+    preview.doneCurrent();
+}

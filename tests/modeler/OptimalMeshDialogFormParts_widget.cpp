@@ -1,7 +1,8 @@
 // The cut-out editor's form as it is built: which tool buttons hold a state (the tools and the mirror) and which
 // act once, their labels and tool tips; the sliders' range, step and starting values; the brush colour; the
 // margins that keep the tool groups tight and the nested rows flush with their panes; the bottom row's buttons at
-// the right; the view's starting check boxes; the level previews kept square; flat tool buttons.
+// the right; the view's starting check boxes; the level previews kept square, each on its level; flat tool buttons; no
+// closing when another window is activated.
 #include "RecordingSysApp.h"
 #include "TempFolder.h"
 #include "mesh_tools/OpenGLPreview.h"
@@ -11,6 +12,7 @@
 #include "widgets/ColorButton.h"
 #include "widgets/MenuButton.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -118,10 +120,16 @@ TEST_F(OptimalMeshDialogFormParts, ToolButtonsSlidersAndMargins)
     EXPECT_TRUE(dialog.m_pShowColor->isChecked());
     EXPECT_TRUE(dialog.m_pShowOpacity->isChecked());
     EXPECT_FALSE(dialog.m_pShowHeight->isChecked());
-    // Each level's preview asks for its height from its width (it stays square).
-    for (const COpenGLPreview* pPreview :
-         {dialog.m_pwMeshPreviewHigh, dialog.m_pwMeshPreviewMed, dialog.m_pwMeshPreviewLow})
-        EXPECT_TRUE(pPreview->sizePolicy().hasHeightForWidth()) << pPreview->objectName().toStdString();
+    // Each level's preview asks for its height from its width (it stays square) and draws its own level: the
+    // previews are only told the mesh later, never which level of it they show.
+    const COpenGLPreview* apLevelPreviews[3] = {dialog.m_pwMeshPreviewHigh, dialog.m_pwMeshPreviewMed,
+                                                dialog.m_pwMeshPreviewLow};
+    for (int nLevel = 0; nLevel < 3; ++nLevel)
+    {
+        SCOPED_TRACE(apLevelPreviews[nLevel]->objectName().toStdString());
+        EXPECT_TRUE(apLevelPreviews[nLevel]->sizePolicy().hasHeightForWidth());
+        EXPECT_EQ(apLevelPreviews[nLevel]->m_nLod, nLevel);
+    }
 
     // The window keeps 4 pixels round its content; each tool group 2 with 1 between its buttons; the level groups
     // 4; the panes and the rows nested in them none.
@@ -146,4 +154,9 @@ TEST_F(OptimalMeshDialogFormParts, ToolButtonsSlidersAndMargins)
     // The opacity margin's slider takes its row's width beside the check box.
     EXPECT_EQ(dialog.m_pPaintThreshold->geometry().right(), dialog.m_pPaintThreshold->parentWidget()->width() - 1);
     EXPECT_LE(dialog.m_pUsePaintThreshold->width(), dialog.m_pUsePaintThreshold->sizeHint().width());
+
+    // Shown without exec, another window taking the focus leaves the editor open.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&dialog, &deactivate);
+    EXPECT_TRUE(dialog.isVisible());
 }
