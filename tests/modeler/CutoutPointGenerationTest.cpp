@@ -104,6 +104,11 @@ TEST(CutoutPointGeneration, TheSegmentTestStopsBeforeTheFarEndsTexel)
         {at(1, 1), at(3, 3), false},       // diagonal passes (1, 1) and (2, 2)
         {at(-2, 0), at(-1, 0), false},     // outside the image
         {at(0, 0.4f), at(3, 0.4f), true},  // rounding to the nearest texel corner
+        {at(2, 0.4f), at(2, 3), true},     // down to row 0 ...
+        {at(2, 0.6f), at(2, 3), false},    // ... or up past it, for either end and either coordinate
+        {at(2, 3), at(2, 0.6f), false},
+        {at(0.6f, 2), at(3, 2), false},
+        {at(3, 2), at(0.6f, 2), false},
     };
     for (const SCase& c : aCases)
         EXPECT_EQ(CutoutSegmentBlocked(image, c.a, c.b), c.bBlocked)
