@@ -343,8 +343,9 @@ std::vector<OxaVec3> GenerateAdaptive(SCutoutEditorState& state, int N, const SB
                     p->x = std::clamp(p->x, 0.0f, 1.0f);
                     p->y = std::clamp(p->y, 0.0f, 1.0f);
                 }
+                // Only u and v move: the points, the centroid and hence the direction all have z = 0.
                 const OxaVec3 vChange = vOldSum - (pa + pb);
-                if (vChange.x * vChange.x + vChange.y * vChange.y + vChange.z * vChange.z >= 1e-6f)
+                if (vChange.x * vChange.x + vChange.y * vChange.y >= 1e-6f)
                     bMoved = true;
             }
             if (!bMoved)
