@@ -130,7 +130,18 @@ TEST(CutoutMeshBuilder, MaskAndOpacityCullTriangles)
     BuildCutoutMesh(state, CutoutForm(0, 0, 0), vecVertices, vecIndices);
     EXPECT_EQ(vecIndices.size(), 6u);
 
+    // An image opaque on its upper half (v >= 0.5) keeps every triangle reaching it, though each also lies over
+    // clear texels: only the lower one, below v = 0.25, goes.
     state.m_vecMask.clear();
+    for (size_t nTexel = 0; nTexel < 64; ++nTexel)
+        state.m_vecOpacity[nTexel] = nTexel >= 32;
+    BuildCutoutMesh(state, CutoutForm(0, 0, 0), vecVertices, vecIndices);
+    ASSERT_EQ(vecIndices.size(), 9u);
+    for (size_t i = 0; i < vecIndices.size(); i += 3)
+        EXPECT_TRUE(std::any_of(vecIndices.begin() + std::ptrdiff_t(i), vecIndices.begin() + std::ptrdiff_t(i + 3),
+                                [&](int n) { return vecVertices[size_t(n)].y > 0.5f; }))
+            << "triangle " << i / 3 << " lies below the opaque half";
+
     state.m_vecOpacity.assign(64, false);
     BuildCutoutMesh(state, CutoutForm(3000, 3000, 1), vecVertices, vecIndices);
     EXPECT_EQ(vecVertices.size(), 5u);

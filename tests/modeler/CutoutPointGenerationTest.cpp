@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -104,6 +105,11 @@ TEST(CutoutPointGeneration, TheSegmentTestStopsBeforeTheFarEndsTexel)
         {at(1, 1), at(3, 3), false},       // diagonal passes (1, 1) and (2, 2)
         {at(-2, 0), at(-1, 0), false},     // outside the image
         {at(0, 0.4f), at(3, 0.4f), true},  // rounding to the nearest texel corner
+        {at(2, 0.4f), at(2, 3), true},     // down to row 0 ...
+        {at(2, 0.6f), at(2, 3), false},    // ... or up past it, for either end and either coordinate
+        {at(2, 3), at(2, 0.6f), false},
+        {at(0.6f, 2), at(3, 2), false},
+        {at(3, 2), at(0.6f, 2), false},
     };
     for (const SCase& c : aCases)
         EXPECT_EQ(CutoutSegmentBlocked(image, c.a, c.b), c.bBlocked)
@@ -605,5 +611,30 @@ TEST(CutoutPointGeneration, WithoutACentreLineSidePointsMarchNoFartherThanTheFar
                                                     {0.0f, 0.75f, 0.0f},
                                                     {1.0f, 0.25f, 0.0f},
                                                     {1.0f, 0.75f, 0.0f}}));
+}
+} // namespace
+
+namespace
+{
+TEST(CutoutPointGeneration, OfTwoClosestBorderCornersEquallyFarFromTheCentroidTheMergeLeansToTheLaterOne)
+{
+    // Two opaque texels side by side on an 8 x 16 image: six corners, and the shortest distance is a texel's height.
+    // The first such pair, the left corners (3, 7) and (3, 8), lies symmetric about the centroid's row, so the merge
+    // leans to (3, 8), the later one: the pair becomes (3, 7.75). Density 625 makes the budget 5, one merge; with no
+    // fine image nothing moves afterwards.
+    SCutoutOpacityImage coarse;
+    coarse.m_nWidth = 8;
+    coarse.m_nHeight = 16;
+    coarse.m_vecBits.assign(128, false);
+    coarse.m_vecBits[7 * 8 + 3] = coarse.m_vecBits[7 * 8 + 4] = true;
+    SCutoutEditorState state = DrawnState(coarse);
+    GenerateCutoutPoints(state, false, false, 625, [&](int nSize, bool) {
+        return nSize == 512 ? SCutoutOpacityImage() : coarse;
+    });
+    std::vector<OxaVec3> vecOutline = Outline(state);
+    std::sort(vecOutline.begin(), vecOutline.end(),
+              [](const OxaVec3& a, const OxaVec3& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    auto at = [](float x, float y) { return OxaVec3(x / 8.0f, y / 16.0f, 0.0f); };
+    EXPECT_EQ(vecOutline, (std::vector<OxaVec3>{at(3, 7.75f), at(4, 7), at(4, 8), at(5, 7), at(5, 8)}));
 }
 } // namespace

@@ -74,7 +74,6 @@ void PlacePivot(SCutoutEditorState& state, const SCutoutOpacityImage& image)
     if (K < 1)
         return;
     float fSx = 0.0f, fSy = 0.0f, fTx = 0.0f, fTy = 0.0f;
-    bool bSeen = false;
     int nCounted = 0;
     for (int y = 0; y < image.m_nHeight && nCounted < K; ++y)
     {
@@ -93,14 +92,12 @@ void PlacePivot(SCutoutEditorState& state, const SCutoutOpacityImage& image)
             bRow = true;
         }
         if (bRow)
-        {
-            bSeen = true;
             ++nCounted;
-        }
     }
-    // Opaque texels only on row K weigh nothing: the pivot then stays rather than becoming 0 / 0. The v weight
-    // is the fourth power of the u weight (at least 0.04 where not 0), so the two sums are 0 together.
-    if (!bSeen || fTx <= 0.0f)
+    // Without opaque texels, or with opaque texels only on row K, which weigh nothing, the pivot stays rather than
+    // becoming 0 / 0. The v weight is the fourth power of the u weight (at least 0.04 where not 0), so the two
+    // sums are 0 together.
+    if (fTx <= 0.0f)
         return;
     state.m_vecPoints[0] = OxaVec3(fSx / fTx, fSy / fTy, 0.0f);
 }
@@ -346,8 +343,9 @@ std::vector<OxaVec3> GenerateAdaptive(SCutoutEditorState& state, int N, const SB
                     p->x = std::clamp(p->x, 0.0f, 1.0f);
                     p->y = std::clamp(p->y, 0.0f, 1.0f);
                 }
+                // Only u and v move: the points, the centroid and hence the direction all have z = 0.
                 const OxaVec3 vChange = vOldSum - (pa + pb);
-                if (vChange.x * vChange.x + vChange.y * vChange.y + vChange.z * vChange.z >= 1e-6f)
+                if (vChange.x * vChange.x + vChange.y * vChange.y >= 1e-6f)
                     bMoved = true;
             }
             if (!bMoved)
