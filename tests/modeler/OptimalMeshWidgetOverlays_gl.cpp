@@ -1,7 +1,8 @@
 // What the cut-out view draws over the texture while a tool works: the colour tools' overlay with the stroke in the
 // brush colour and the brush's two rings, the section overlay from its very first cell, the select tool's yellow
-// rectangle, the straighten tool's 2-pixel centre line, anchors highlighted only by the tools that pick them, no
-// edge to a vertex past the list, a stroke without a colour image that paints nothing, and the mask overlay.
+// rectangle, the straighten tool's 2-pixel centre line and larger first handle, anchors highlighted only by the
+// tools that pick them, no edge to a vertex past the list, a stroke without a colour image that paints nothing, and
+// the mask overlay.
 #include <GL/glew.h>
 
 #include "RecordingSysApp.h"
@@ -98,6 +99,8 @@ TEST_F(OptimalMeshWidgetOverlaysGl, ColourToolShowsTheStrokeInTheBrushColourAndT
     MoveTo(Logical(0.75f, 0.5f));
     const QImage image = m_view.grabFramebuffer();
     SaveTestArtifact(image, "cutout-view-colour-stroke");
+    // The paint uploaded the image with the stroke: the next one needs no upload until something changes.
+    EXPECT_FALSE(s.m_bColorChanged);
 
     // The stroked half shows the brush colour through the overlay, the other half the image's white.
     const QRgb rgbStroked = image.pixel(Pixel(0.25f, 0.7f));
@@ -171,6 +174,25 @@ TEST_F(OptimalMeshWidgetOverlaysGl, StraightenCentreLineIsTwoPixelsWide)
     EXPECT_EQ(nCyan, int(std::lround(2.0 * m_view.devicePixelRatioF())));
 }
 
+// The straighten tool's first handle is larger than the others: a pixel 7.5 pixels beside a handle centre lies in
+// the white disc of handle 0 (radius 10) but off the disc of handle 1 (radius 7), on its dark rim or the band.
+TEST_F(OptimalMeshWidgetOverlaysGl, StraightenHandleZeroIsTheLargest)
+{
+    State().m_eMode = 0;
+    State().m_nActivePoint = -1;
+    const QImage image = m_view.grabFramebuffer();
+    SaveTestArtifact(image, "cutout-view-straighten-handle-sizes");
+    const double dRatio = m_view.devicePixelRatioF();
+    const int nBeside = int(std::lround(7.0 * dRatio));
+    // Handle 0 sits on the bottom edge; its pixel is taken just inside the view.
+    const QPoint ptZero = Pixel(State().m_avStraighten[0].x, State().m_avStraighten[0].y);
+    const QRgb rgbZero = image.pixel(QPoint(ptZero.x() + nBeside, image.height() - 2));
+    const QPoint ptOne = Pixel(State().m_avStraighten[1].x, State().m_avStraighten[1].y);
+    const QRgb rgbOne = image.pixel(ptOne + QPoint(nBeside, 0));
+    EXPECT_GT(qRed(rgbZero), 170) << std::hex << rgbZero;
+    EXPECT_LT(qRed(rgbOne), 130) << std::hex << rgbOne;
+}
+
 TEST_F(OptimalMeshWidgetOverlaysGl, AnchorsAreHighlightedOnlyByTheSelectTool)
 {
     SCutoutEditorState& s = State();
@@ -221,9 +243,12 @@ TEST_F(OptimalMeshWidgetOverlaysGl, StrokeWithoutAColourImagePaintsNothing)
     QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, ptFrom);
     MoveTo(ptTo, Qt::LeftButton);
     QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
-    m_view.grabFramebuffer();
+    const QImage image = m_view.grabFramebuffer();
     EXPECT_TRUE(s.m_vecColors.empty());
     EXPECT_TRUE(s.m_vecStrokeWeights.empty());
+    // Without a colour texture there is no overlay: away from the brush and the points the checkerboard shows.
+    const QRgb rgbAway = image.pixel(Pixel(0.2f, 0.8f));
+    EXPECT_LT(qRed(rgbAway), 120) << std::hex << rgbAway;
 }
 
 TEST_F(OptimalMeshWidgetOverlaysGl, ClearedMaskCellsShowOrangeAndKeptOnesNothing)

@@ -46,14 +46,13 @@ uint8_t CutoutByte(uint32_t uiColor, int nChannel)
     return uint8_t((uiColor >> (8 * nChannel)) & 0xffu);
 }
 
-// The preview shader's inputs: both colour-adjustment matrices identity, the whole texture, a white multiplier.
+// The preview shader's inputs: both colour-adjustment matrices identity and the whole texture. Every caller sets
+// the multiplier next, so it is left to them.
 void ResetCutoutPreviewConstants()
 {
     for (int nBase : {178, 194})
         for (int i = 0; i < 16; ++i)
             ShaderBlockFloat(nBase + i) = (i % 5 == 0) ? 1.0f : 0.0f;
-    for (int i = 0; i < 3; ++i)
-        ShaderBlockFloat(140 + i) = 1.0f;
     ShaderBlockFloat(407) = 0.0f;
     ShaderBlockFloat(408) = 1.0f;
     ShaderBlockFloat(409) = 0.0f;
@@ -347,6 +346,11 @@ void COptimalMeshWidget::DrawUVWarnings()
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, s.m_pMaterial->PackedTextures[0]);
         pModel->UsePreviewShader();
+        // The material fill blends at alpha 0.3. The program's own alpha (attribute 5's 0.2 on the opaque grey of
+        // the opacity) then only adds to the framebuffer's alpha, which the clear left at 1.
+        const float fFillAlpha = 0.3f;
+        glBlendColor(fFillAlpha, fFillAlpha, fFillAlpha, fFillAlpha);
+        glBlendFuncSeparate(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA, GL_ONE, GL_ONE);
         glBegin(GL_TRIANGLES);
         for (size_t i = 0; i + 2 < vecFlagged.size(); i += 3)
             for (size_t k = 0; k < 3; ++k)
@@ -360,6 +364,7 @@ void COptimalMeshWidget::DrawUVWarnings()
                 glVertex2f(p.x, p.y);
             }
         glEnd();
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
         glUseProgram(0);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
