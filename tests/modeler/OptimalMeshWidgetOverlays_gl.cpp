@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -26,8 +27,10 @@ class COverlaysSysApp : public CRecordingSysApp
     public:
         CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
         bool IsGpuWorkAllowed() override { return true; }
+        float GetDevicePixelRatio(bool) override { return m_fApplicationRatio; }
 
         CTreeModel* m_pModel = nullptr;
+        float m_fApplicationRatio = 1.0f;
 };
 
 class OptimalMeshWidgetOverlaysGl : public ::testing::Test
@@ -91,6 +94,9 @@ TEST_F(OptimalMeshWidgetOverlaysGl, ColourToolShowsTheStrokeInTheBrushColourAndT
     for (size_t r = 0; r < nSide; ++r)
         for (size_t c = 0; c < nSide / 2; ++c)
             s.m_vecStrokeWeights[r * nSide + c] = 1.0f;
+    // The paint mask permits every row but the top four (a weight of exactly 0 forbids).
+    s.m_vecPaintMask.assign(nSide * nSide, 1.0f);
+    std::fill(s.m_vecPaintMask.begin() + (nSide - 4) * nSide, s.m_vecPaintMask.end(), 0.0f);
     s.m_uiPaintColor = 0xff0000ffu; // red
     s.m_bColorChanged = true;
     s.m_fBrushSize = 20.0f;
@@ -109,6 +115,8 @@ TEST_F(OptimalMeshWidgetOverlaysGl, ColourToolShowsTheStrokeInTheBrushColourAndT
     EXPECT_LT(qGreen(rgbStroked), 100) << std::hex << rgbStroked;
     EXPECT_GT(qGreen(rgbUnstroked), 150) << std::hex << rgbUnstroked;
     EXPECT_GT(qBlue(rgbUnstroked), 150) << std::hex << rgbUnstroked;
+    const QRgb rgbForbidden = image.pixel(Pixel(0.25f, 0.9f));
+    EXPECT_GT(qGreen(rgbForbidden), 150) << std::hex << rgbForbidden;
 
     // The outer ring (1 + falloff / 2 of the radius, a quarter opaque) tints what lies between the rings; outside
     // it nothing is tinted.
@@ -158,6 +166,10 @@ TEST_F(OptimalMeshWidgetOverlaysGl, SelectionRectangleIsYellowWhileDragging)
     auto yellow = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 100; };
     EXPECT_TRUE(OverlaysAnyNear(image, Pixel(0.5f, 0.6f), 1, yellow));
     EXPECT_TRUE(OverlaysAnyNear(image, Pixel(0.3f, 0.45f), 1, yellow));
+    // The release ends the drag and with it the rectangle.
+    const QImage released = m_view.grabFramebuffer();
+    EXPECT_FALSE(OverlaysAnyNear(released, Pixel(0.5f, 0.6f), 1, yellow));
+    EXPECT_FALSE(OverlaysAnyNear(released, Pixel(0.3f, 0.45f), 1, yellow));
 }
 
 TEST_F(OptimalMeshWidgetOverlaysGl, StraightenCentreLineIsTwoPixelsWide)
@@ -191,6 +203,28 @@ TEST_F(OptimalMeshWidgetOverlaysGl, StraightenHandleZeroIsTheLargest)
     const QRgb rgbOne = image.pixel(ptOne + QPoint(nBeside, 0));
     EXPECT_GT(qRed(rgbZero), 170) << std::hex << rgbZero;
     EXPECT_LT(qRed(rgbOne), 130) << std::hex << rgbOne;
+    // Both halves of the band are drawn once: mirrored pixels over cells of the same grey look alike.
+    const QRgb rgbMinus = image.pixel(Pixel(1.0f / 3.0f, 0.5f));
+    const QRgb rgbPlus = image.pixel(Pixel(2.0f / 3.0f, 0.5f));
+    EXPECT_NEAR(qGreen(rgbMinus), qGreen(rgbPlus), 2) << std::hex << rgbMinus << " " << rgbPlus;
+    EXPECT_GT(qGreen(rgbMinus) - qRed(rgbMinus), 80) << std::hex << rgbMinus;
+}
+
+// The markers keep their size on the view whatever the application's ratio: at ratio 2 a point's marker (radius
+// 7) still ends within 10 view pixels of its centre.
+TEST_F(OptimalMeshWidgetOverlaysGl, MarkerSizeFollowsTheViewNotTheApplicationRatio)
+{
+    m_sysApp.m_fApplicationRatio = 2.0f;
+    State().m_eMode = 2;
+    State().m_vecPoints = {OxaVec3(0.5f, 0.5f, 0.0f), OxaVec3(0.3f, 0.3f, 0.0f)};
+    State().m_vecSelectedPoints.assign(2, false);
+    const QImage image = m_view.grabFramebuffer();
+    const double dRatio = m_view.devicePixelRatioF();
+    const QPoint ptPoint = Pixel(0.3f, 0.3f);
+    const QRgb rgbInside = image.pixel(ptPoint + QPoint(int(std::lround(3.0 * dRatio)), 0));
+    const QRgb rgbBeyond = image.pixel(ptPoint + QPoint(int(std::lround(10.5 * dRatio)), 0));
+    EXPECT_GT(qRed(rgbInside) - qGreen(rgbInside), 100) << std::hex << rgbInside;
+    EXPECT_LT(std::abs(qRed(rgbBeyond) - qGreen(rgbBeyond)), 10) << std::hex << rgbBeyond;
 }
 
 TEST_F(OptimalMeshWidgetOverlaysGl, AnchorsAreHighlightedOnlyByTheSelectTool)
@@ -280,8 +314,11 @@ TEST_F(OptimalMeshWidgetOverlaysGl, AnchorMarkersHaveADarkRim)
     s.m_vecAnchors = {OxaVec3(0.3f, 0.5f, 0.0f), OxaVec3(0.3f, 0.7f, 0.0f)};
     s.m_vecAnchorIds = {1};
     s.m_vecAnchorSides = {0};
+    const size_t nPrintsBefore = m_sysApp.GetPrints().size();
     const QImage image = m_view.grabFramebuffer();
     SaveTestArtifact(image, "cutout-view-anchor-rim");
+    // Without the bitmap font the paint reports it once and each of the anchor's two label draws once more.
+    EXPECT_EQ(m_sysApp.GetPrints().size() - nPrintsBefore, 3u) << m_sysApp.GetPrintedText();
     const double dRatio = m_view.devicePixelRatioF();
     const QPoint ptCentre = Pixel(0.3f, 0.5f);
     auto GreenAt = [&](double dLeft) { return qGreen(image.pixel(ptCentre - QPoint(int(std::lround(dLeft * dRatio)), 0))); };
