@@ -328,3 +328,58 @@ TEST_F(OptimalMeshWidgetOverlaysGl, AnchorMarkersHaveADarkRim)
     EXPECT_GT(GreenAt(3.0) - nRim, 60) << nRim;
     EXPECT_GT(GreenAt(12.0) - nRim, 15) << nRim << " " << GreenAt(12.0);
 }
+
+// The point, mask and anchor brushes show as discs in their tool's colour, three quarters opaque over the view.
+TEST_F(OptimalMeshWidgetOverlaysGl, EachBrushToolShowsItsDiscColour)
+{
+    SCutoutEditorState& s = State();
+    s.m_fBrushSize = 20.0f;
+    s.m_fBrushScreenSize = 1.0f;
+    s.m_eMode = 2;
+    MoveTo(Logical(0.7f, 0.6f));
+    const QPoint pt = Pixel(0.7f, 0.6f);
+    const QRgb rgbPlain = m_view.grabFramebuffer().pixel(pt);
+    struct SBrush
+    {
+            int m_nTool;
+            float m_afColour[3];
+    };
+    for (const SBrush& b : {SBrush{3, {1.0f, 0.0f, 0.0f}}, SBrush{4, {1.0f, 0.5f, 0.0f}},
+                            SBrush{5, {1.0f, 0.25f, 0.0f}}, SBrush{7, {0.0f, 1.0f, 0.0f}}})
+    {
+        s.m_eMode = b.m_nTool;
+        const QRgb rgbSeen = m_view.grabFramebuffer().pixel(pt);
+        const int anPlain[3] = {qRed(rgbPlain), qGreen(rgbPlain), qBlue(rgbPlain)};
+        const int anSeen[3] = {qRed(rgbSeen), qGreen(rgbSeen), qBlue(rgbSeen)};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(anSeen[k], 0.75f * 255.0f * b.m_afColour[k] + 0.25f * float(anPlain[k]), 3.0f)
+                << "tool " << b.m_nTool << " channel " << k << std::hex << " " << rgbSeen;
+    }
+}
+
+// A select-tool drag that starts on the pivot (point 0) or on an anchor's first entry (entry 0) moves the selection
+// and draws no rectangle.
+TEST_F(OptimalMeshWidgetOverlaysGl, NoSelectionRectangleWhileDraggingFromThePivotOrTheFirstAnchor)
+{
+    State().m_eMode = 1;
+    State().m_vecPoints = {OxaVec3(0.3f, 0.3f, 0.0f)};
+    State().m_vecAnchors = {OxaVec3(0.3f, 0.8f, 0.0f), OxaVec3(0.2f, 0.9f, 0.0f)};
+    State().m_vecAnchorIds = {1};
+    State().m_vecAnchorSides = {0};
+    auto yellow = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 100; };
+    for (const float fFromV : {0.3f, 0.8f})
+    {
+        SCOPED_TRACE(fFromV);
+        const QPoint ptFrom = Logical(0.3f, fFromV);
+        const QPoint ptTo = Logical(0.7f, 0.55f);
+        MoveTo(ptFrom);
+        ASSERT_TRUE(State().m_nActivePoint == 0 || State().m_nActiveAnchor == 0);
+        QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, ptFrom);
+        MoveTo(ptTo, Qt::LeftButton);
+        const QImage image = m_view.grabFramebuffer();
+        QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
+        // Where the rectangle's sides would run: its far corner's two sides.
+        EXPECT_FALSE(OverlaysAnyNear(image, Pixel(0.7f, 0.5f * (fFromV + 0.55f)), 1, yellow));
+        EXPECT_FALSE(OverlaysAnyNear(image, Pixel(0.5f, 0.55f), 1, yellow));
+    }
+}
