@@ -9,6 +9,7 @@
 #include "TestArtifacts.h"
 #include "mesh_tools/OptimalMeshWidget.h"
 #include "model/TreeModel.h"
+#include "oxacommon/OxaTextureText.h"
 
 #include <QApplication>
 #include <QImage>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -314,6 +316,12 @@ TEST_F(OptimalMeshWidgetOverlaysGl, AnchorMarkersHaveADarkRim)
     s.m_vecAnchors = {OxaVec3(0.3f, 0.5f, 0.0f), OxaVec3(0.3f, 0.7f, 0.0f)};
     s.m_vecAnchorIds = {1};
     s.m_vecAnchorSides = {0};
+    // The font's state is process-wide and another test may have set one up: this paint runs without it.
+    struct SFontAway
+    {
+            bool m_bWas = std::exchange(g_sTextureTextFont.m_bInitialized, false);
+            ~SFontAway() { g_sTextureTextFont.m_bInitialized = m_bWas; }
+    } sFontAway;
     const size_t nPrintsBefore = m_sysApp.GetPrints().size();
     const QImage image = m_view.grabFramebuffer();
     SaveTestArtifact(image, "cutout-view-anchor-rim");
