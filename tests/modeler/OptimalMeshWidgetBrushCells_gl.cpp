@@ -135,3 +135,58 @@ TEST_F(OptimalMeshWidgetBrushCellsGl, ThinBrushStrokeLeavesNoGapAlongItsPath)
             EXPECT_EQ(s.m_vecStrokeWeights[row * c_nSide + col], row == c_nSide / 2 ? 1.0f : 0.0f)
                 << row << " " << col;
 }
+
+// A mask stroke shorter than the radius takes one step (k = 1): its two stamps sit at its ends. The middle cell lies
+// 0.93 of the radius beside the stroke's middle, within the radius of the segment but 1.05 of it from either end,
+// and keeps its bit.
+TEST_F(OptimalMeshWidgetBrushCellsGl, ShortMaskStrokeStampsAtItsTwoEndsOnly)
+{
+    SCutoutEditorState& s = m_view.m_sState;
+    s.m_fBrushSize = 30.0f;
+    const float r = m_view.BrushRadius();
+    const size_t nMiddle = c_nSide / 2;
+    const OxaVec3 c = Screen((float(nMiddle) + 0.5f) / float(c_nSide), (float(nMiddle) + 0.5f) / float(c_nSide));
+    const OxaVec3 a(c.x - 0.495f * r, c.y - 0.93f * r, 0.0f);
+    const OxaVec3 b(c.x + 0.495f * r, c.y - 0.93f * r, 0.0f);
+    s.m_vecMask.assign(c_nSide * c_nSide, true);
+    m_view.PaintMask(false, a, b);
+    int nOnlyFromStart = 0;
+    for (size_t row = 0; row < c_nSide; ++row)
+        for (size_t col = 0; col < c_nSide; ++col)
+        {
+            const OxaVec3 t = Screen((float(col) + 0.5f) / float(c_nSide), (float(row) + 0.5f) / float(c_nSide));
+            const bool bFromStart = std::hypot(t.x - a.x, t.y - a.y) < r;
+            const bool bFromEnd = std::hypot(t.x - b.x, t.y - b.y) < r;
+            nOnlyFromStart += bFromStart && !bFromEnd;
+            EXPECT_EQ(s.m_vecMask[row * c_nSide + col], !(bFromStart || bFromEnd)) << row << " " << col;
+        }
+    EXPECT_TRUE(s.m_vecMask[nMiddle * c_nSide + nMiddle]);
+    EXPECT_GE(nOnlyFromStart, 1);
+}
+
+// A colour stroke shorter than the brush takes one step as well: with no falloff every cell corner within the
+// radius of either end weighs 1, the end's own included.
+TEST_F(OptimalMeshWidgetBrushCellsGl, ShortColourStrokeStampsAtBothEnds)
+{
+    SCutoutEditorState& s = m_view.m_sState;
+    s.m_fBrushSize = 30.0f;
+    s.m_fBrushFalloff = 0.0f;
+    s.m_vecStrokeWeights.clear();
+    const float r = m_view.BrushRadius();
+    const OxaVec3 a = Screen(0.5f, 0.5f);
+    const OxaVec3 b(a.x + 0.9f * r, a.y, 0.0f);
+    m_view.PaintStroke(a, b);
+    ASSERT_EQ(s.m_vecStrokeWeights.size(), c_nSide * c_nSide);
+    int nOnlyFromEnd = 0;
+    for (size_t row = 0; row < c_nSide; ++row)
+        for (size_t col = 0; col < c_nSide; ++col)
+        {
+            const OxaVec3 t = Screen(float(col) / float(c_nSide), float(row) / float(c_nSide));
+            const bool bFromStart = std::hypot(t.x - a.x, t.y - a.y) < r;
+            const bool bFromEnd = std::hypot(t.x - b.x, t.y - b.y) < r;
+            nOnlyFromEnd += bFromEnd && !bFromStart;
+            EXPECT_EQ(s.m_vecStrokeWeights[row * c_nSide + col], bFromStart || bFromEnd ? 1.0f : 0.0f)
+                << row << " " << col;
+        }
+    EXPECT_GE(nOnlyFromEnd, 1);
+}

@@ -1,7 +1,7 @@
-// The cut-out view's UV-warning fill over a material: the flagged triangle is first filled through the preview
-// program with the Opacity map shown as grey under the multiplier (0.8 m, 0.7 m, 0) at alpha 0.2, then once more
+// The cut-out view's UV-warning fill over a material: the flagged triangles are first filled through the preview
+// program with the Opacity map shown as grey under the multiplier (0.8 m, 0.7 m, 0) at alpha 0.3, then once more
 // in plain (0.8, 0.7, 0, 0.2); each pixel inside is the background blended twice. The view resets the preview
-// program's texture rectangle itself, whatever another preview left in the shader block, so each half of the
+// program's texture rectangle itself, whatever another preview left in the shader block, so each quarter of the
 // fill shows the opacity of its own texel.
 #include <GL/glew.h>
 
@@ -18,6 +18,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -27,7 +28,8 @@ const std::string c_strWarningsTestRoot = std::string(GROVANITH_TEST_DATA_DIR) +
 class CWarningsSysApp : public CRecordingSysApp
 {
     public:
-        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
+        // The view asks with the flag clear; a view asking for the other model would find none here.
+        CTreeModel* GetActiveTreeModel(bool bPreferCurrent) override { return bPreferCurrent ? nullptr : m_pModel; }
         bool IsGpuWorkAllowed() override { return true; }
         std::string GetStandardShadersDir() override { return c_strWarningsTestRoot + "standard_shaders/"; }
         std::string GetRenderModesDir() override { return c_strWarningsTestRoot + "render_modes/"; }
@@ -63,7 +65,7 @@ class OptimalMeshWidgetWarningsGl : public ::testing::Test
 // One channel after the two fills over the background value fBackground (all in [0, 1]).
 float WarningsBlended(float fBackground, float fMaterialFill, float fPlainFill)
 {
-    const float fFirst = 0.8f * fBackground + 0.2f * std::min(fMaterialFill, 1.0f);
+    const float fFirst = 0.7f * fBackground + 0.3f * std::min(fMaterialFill, 1.0f);
     return 0.8f * fFirst + 0.2f * fPlainFill;
 }
 } // namespace
@@ -85,13 +87,14 @@ TEST_F(OptimalMeshWidgetWarningsGl, FlaggedTrianglesAreFilledThroughTheMaterialT
     m_view.makeCurrent();
     DeleteShaderPrograms();
     ASSERT_TRUE(m_model.LoadShaders()) << m_sysApp.GetPrintedText();
-    // 2 x 1 texels: opaque green on the left, half-transparent red on the right.
-    const uint8_t auTexels[8] = {40, 200, 40, 255, 200, 40, 40, 128};
+    // 2 x 2 texels, bottom row first: opaque green and half-transparent red, then a quarter-opaque blue and an
+    // opaque red.
+    const uint8_t auTexels[16] = {40, 200, 40, 255, 200, 40, 40, 128, 40, 40, 200, 64, 200, 40, 40, 255};
     GLuint uiTexture = 0;
     glGenTextures(1, &uiTexture);
     glBindTexture(GL_TEXTURE_2D, uiTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, auTexels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, auTexels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -106,8 +109,10 @@ TEST_F(OptimalMeshWidgetWarningsGl, FlaggedTrianglesAreFilledThroughTheMaterialT
     s.m_vecMask.clear();
     s.m_vecPoints.assign(1, OxaVec3(0.5f, 0.05f, 0.0f));
     s.m_vecSelectedPoints.assign(1, false);
-    s.m_vecMeshVertices = {OxaVec3(0.1f, 0.1f, 0.0f), OxaVec3(0.9f, 0.1f, 0.0f), OxaVec3(0.5f, 0.6f, 0.0f)};
-    s.m_vecMeshIndices = {0, 1, 2};
+    // Two triangles over most of the square, split along the diagonal from (0.1, 0.1) to (0.9, 0.9).
+    s.m_vecMeshVertices = {OxaVec3(0.1f, 0.1f, 0.0f), OxaVec3(0.9f, 0.1f, 0.0f), OxaVec3(0.9f, 0.9f, 0.0f),
+                           OxaVec3(0.1f, 0.9f, 0.0f)};
+    s.m_vecMeshIndices = {0, 1, 2, 0, 2, 3};
 
     // Another preview left a texture rectangle of its own in the shader block.
     auto LeaveForeignRectangle = [] {
@@ -127,18 +132,22 @@ TEST_F(OptimalMeshWidgetWarningsGl, FlaggedTrianglesAreFilledThroughTheMaterialT
     struct SCase
     {
             const char* m_szWhere;
-            float m_fU;
+            float m_fU, m_fV;
             QRgb m_rgbTexel;
             float m_fOpacity;
     };
-    for (const SCase& c : {SCase{"left texel", 0.3f, qRgb(40, 200, 40), 1.0f},
-                           SCase{"right texel", 0.7f, qRgb(200, 40, 40), 128.0f / 255.0f}})
+    for (const SCase& c : {SCase{"lower left texel", 0.35f, 0.2f, qRgb(40, 200, 40), 1.0f},
+                           SCase{"lower right texel", 0.8f, 0.3f, qRgb(200, 40, 40), 128.0f / 255.0f},
+                           SCase{"upper left texel", 0.2f, 0.65f, qRgb(40, 40, 200), 64.0f / 255.0f},
+                           SCase{"upper right texel", 0.65f, 0.85f, qRgb(200, 40, 40), 1.0f}})
     {
-        const QPoint pt = PixelAt(c.m_fU, 0.2f);
+        const QPoint pt = PixelAt(c.m_fU, c.m_fV);
         const QRgb rgbBackground = plain.pixel(pt);
         const QRgb rgbSeen = warned.pixel(pt);
-        // The background shows the texel of its own half: the rectangle was put back to the whole texture.
-        EXPECT_EQ(qGreen(rgbBackground) > qRed(rgbBackground), qGreen(c.m_rgbTexel) > qRed(c.m_rgbTexel))
+        // The background shows the texel of its own quarter: the rectangle was put back to the whole texture.
+        const int anTexel[3] = {qRed(c.m_rgbTexel), qGreen(c.m_rgbTexel), qBlue(c.m_rgbTexel)};
+        const int anShown[3] = {qRed(rgbBackground), qGreen(rgbBackground), qBlue(rgbBackground)};
+        EXPECT_EQ(std::max_element(anShown, anShown + 3) - anShown, std::max_element(anTexel, anTexel + 3) - anTexel)
             << c.m_szWhere << std::hex << " " << rgbBackground;
         // The texel's opacity shows as grey under the multiplier (0.4, 0.35, 0).
         const float afMaterial[3] = {0.4f * c.m_fOpacity, 0.35f * c.m_fOpacity, 0.0f};
@@ -150,7 +159,7 @@ TEST_F(OptimalMeshWidgetWarningsGl, FlaggedTrianglesAreFilledThroughTheMaterialT
                 << c.m_szWhere << " channel " << k << std::hex << " " << rgbSeen;
     }
     // Outside the triangle nothing changes.
-    EXPECT_EQ(warned.pixel(PixelAt(0.05f, 0.9f)), plain.pixel(PixelAt(0.05f, 0.9f)));
+    EXPECT_EQ(warned.pixel(PixelAt(0.05f, 0.95f)), plain.pixel(PixelAt(0.05f, 0.95f)));
 
     m_view.makeCurrent();
     glDeleteTextures(1, &uiTexture);

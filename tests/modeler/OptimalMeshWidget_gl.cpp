@@ -743,6 +743,8 @@ TEST_F(OptimalMeshWidgetGl, CheckerboardFromTheOriginAndStraightenHandleColours)
     {
         const QRgb rgb = image.pixel(c.m_nColumn * 7 + 3, nBottom - (c.m_nRow * 7 + 3));
         EXPECT_NEAR(qGray(rgb), c.m_nGrey, 2) << c.m_nColumn << ", " << c.m_nRow;
+        // Both greys are opaque: nothing behind the view shows through a grab or the window.
+        EXPECT_EQ(qAlpha(rgb), 255) << c.m_nColumn << ", " << c.m_nRow;
     }
 
     State().m_eMode = 0;

@@ -46,14 +46,13 @@ uint8_t CutoutByte(uint32_t uiColor, int nChannel)
     return uint8_t((uiColor >> (8 * nChannel)) & 0xffu);
 }
 
-// The preview shader's inputs: both colour-adjustment matrices identity, the whole texture, a white multiplier.
+// The preview shader's inputs: both colour-adjustment matrices identity and the whole texture. Every caller sets
+// the multiplier next, so it is left to them.
 void ResetCutoutPreviewConstants()
 {
     for (int nBase : {178, 194})
         for (int i = 0; i < 16; ++i)
             ShaderBlockFloat(nBase + i) = (i % 5 == 0) ? 1.0f : 0.0f;
-    for (int i = 0; i < 3; ++i)
-        ShaderBlockFloat(140 + i) = 1.0f;
     ShaderBlockFloat(407) = 0.0f;
     ShaderBlockFloat(408) = 1.0f;
     ShaderBlockFloat(409) = 0.0f;
@@ -347,6 +346,11 @@ void COptimalMeshWidget::DrawUVWarnings()
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, s.m_pMaterial->PackedTextures[0]);
         pModel->UsePreviewShader();
+        // The material fill blends at alpha 0.3. The program's own alpha (attribute 5's 0.2 on the opaque grey of
+        // the opacity) then only adds to the framebuffer's alpha, which the clear left at 1.
+        const float fFillAlpha = 0.3f;
+        glBlendColor(fFillAlpha, fFillAlpha, fFillAlpha, fFillAlpha);
+        glBlendFuncSeparate(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA, GL_ONE, GL_ONE);
         glBegin(GL_TRIANGLES);
         for (size_t i = 0; i + 2 < vecFlagged.size(); i += 3)
             for (size_t k = 0; k < 3; ++k)
@@ -360,6 +364,7 @@ void COptimalMeshWidget::DrawUVWarnings()
                 glVertex2f(p.x, p.y);
             }
         glEnd();
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
         glUseProgram(0);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
@@ -557,21 +562,23 @@ void COptimalMeshWidget::DrawBrush()
     const float fLogical = fRatio > 0.0f ? r / fRatio : r;
     const float x = s.m_vecMouseLast.x;
     const float y = s.m_vecMouseLast.y;
-    static const float s_aafBrush[8][4] = {{0, 0, 0, 0},
-                                           {0, 0, 0, 0},
-                                           {0, 0, 0, 0},
-                                           {1.0f, 0.0f, 0.0f, 0.75f},
-                                           {1.0f, 0.5f, 0.0f, 0.75f},
-                                           {1.0f, 0.25f, 0.0f, 0.75f},
-                                           {0, 0, 0, 0},
-                                           {0.0f, 1.0f, 0.0f, 0.75f}};
+    const float afRemovePoints[4] = {1.0f, 0.0f, 0.0f, 0.75f};
+    const float afMaskOut[4] = {1.0f, 0.5f, 0.0f, 0.75f};
+    const float afMaskIn[4] = {1.0f, 0.25f, 0.0f, 0.75f};
+    const float afRemoveAnchors[4] = {0.0f, 1.0f, 0.0f, 0.75f};
     switch (s.m_eMode)
     {
     case 3:
+        DrawMarker(false, x, y, fLogical, afRemovePoints);
+        break;
     case 4:
+        DrawMarker(false, x, y, fLogical, afMaskOut);
+        break;
     case 5:
+        DrawMarker(false, x, y, fLogical, afMaskIn);
+        break;
     case 7:
-        DrawMarker(false, x, y, fLogical, s_aafBrush[s.m_eMode]);
+        DrawMarker(false, x, y, fLogical, afRemoveAnchors);
         break;
     case 8:
     case 9: {
@@ -688,13 +695,14 @@ void COptimalMeshWidget::PaintMask(bool bKeep, const OxaVec3& a, const OxaVec3& 
     SCutoutEditorState& s = m_sState;
     const float r = BrushRadius();
     const size_t n = CutoutImageSide(s.m_vecMask.size());
-    if (n > 0 && r > 0.0f)
+    // An empty mask (n = 0) gives every stamp an empty cell range.
+    if (r > 0.0f)
     {
         const int k = std::max(1, int(2.0f * (std::fabs(b.x - a.x) + std::fabs(b.y - a.y)) / r));
         for (int i = 0; i <= k; ++i)
         {
             const OxaVec3 c = a + (b - a) * (float(i) / float(k));
-            int nC0 = 0, nC1 = 0, nR0 = 0, nR1 = 0;
+            int nC0, nC1, nR0, nR1; // all four set by StampCellRange
             StampCellRange(c, r, n, nC0, nC1, nR0, nR1);
             for (int row = nR0; row <= nR1; ++row)
                 for (int col = nC0; col <= nC1; ++col)
@@ -721,13 +729,14 @@ void COptimalMeshWidget::PaintStroke(const OxaVec3& a, const OxaVec3& b)
     if (s.m_vecStrokeWeights.empty())
         s.m_vecStrokeWeights.assign(s.m_vecColors.size(), 0.0f);
     const size_t n = CutoutImageSide(s.m_vecStrokeWeights.size());
-    if (n > 0 && ro > 0.0f)
+    // Without a colour image (n = 0) every stamp's cell range is empty.
+    if (ro > 0.0f)
     {
         const int k = std::max(1, 2 * int((std::fabs(b.x - a.x) + std::fabs(b.y - a.y)) / (ri + 1.0f)));
         for (int i = 0; i <= k; ++i)
         {
             const OxaVec3 c = a + (b - a) * (float(i) / float(k));
-            int nC0 = 0, nC1 = 0, nR0 = 0, nR1 = 0;
+            int nC0, nC1, nR0, nR1; // all four set by StampCellRange
             StampCellRange(c, ro, n, nC0, nC1, nR0, nR1);
             for (int row = nR0; row <= nR1; ++row)
                 for (int col = nC0; col <= nC1; ++col)
