@@ -29,6 +29,12 @@
 
 namespace
 {
+class CDoubledPixelsSysApp : public CRecordingSysApp
+{
+    public:
+        float GetDevicePixelRatio(bool) override { return 2.0f; }
+};
+
 class MaterialPanesWidget : public ::testing::Test
 {
     protected:
@@ -661,7 +667,7 @@ TEST_F(MaterialPanesWidget, SeasonCurvesComeBackWithTheLibrarysStep)
 TEST_F(MaterialPanesWidget, MemberPreviewIconsComeFromThePreviewBytes)
 {
     CAssets::SMaterial& sBark = AddMaterial("Bark");
-    QImage image(50, 50, QImage::Format_RGB32);
+    QImage image(100, 80, QImage::Format_RGB32);
     image.fill(QColor(200, 40, 40));
     QByteArray aBytes;
     QBuffer buffer(&aBytes);
@@ -670,7 +676,7 @@ TEST_F(MaterialPanesWidget, MemberPreviewIconsComeFromThePreviewBytes)
     sBark.Preview.assign(aBytes.begin(), aBytes.end());
     QPushButton button;
     CAssetMaterialSetPane::SetPreviewIcon(&button, &sBark, 25);
-    EXPECT_FALSE(button.icon().isNull());
+    EXPECT_EQ(button.icon().availableSizes(), QList<QSize>({QSize(25, 20)}));
     // No picture clears the icon; bytes that do not decode leave it as it was.
     sBark.Preview = {1, 2, 3};
     CAssetMaterialSetPane::SetPreviewIcon(&button, &sBark, 25);
@@ -680,6 +686,20 @@ TEST_F(MaterialPanesWidget, MemberPreviewIconsComeFromThePreviewBytes)
     EXPECT_TRUE(button.icon().isNull());
     CAssetMaterialSetPane::SetPreviewIcon(&button, nullptr, 25);
     EXPECT_TRUE(button.icon().isNull());
+
+    // On a screen of twice the density the refresh draws the member pictures twice as wide; a row made by "Add"
+    // keeps the plain width until the next refresh.
+    sBark.Preview.assign(aBytes.begin(), aBytes.end());
+    AddMaterial("Set", true).Members = {{sBark.ID, 1.0f}};
+    CDoubledPixelsSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CAssetMaterialSetPane pane(nullptr);
+    pane.SetTreeModel(&m_model);
+    ASSERT_EQ(pane.GetRows().size(), 1u);
+    EXPECT_EQ(pane.GetRows()[0]->m_pPreview->icon().availableSizes(), QList<QSize>({QSize(100, 80)}));
+    pane.m_pAddChild->click();
+    ASSERT_EQ(pane.GetRows().size(), 2u);
+    EXPECT_EQ(pane.GetRows()[1]->m_pPreview->icon().availableSizes(), QList<QSize>({QSize(50, 40)}));
 }
 
 TEST_F(MaterialPanesWidget, SpinningTheBackSpacingRecordsOneStepAtItsStart)
