@@ -186,6 +186,7 @@ TEST_F(MaterialSetPaneForm, MemberRowGridAndRowsPackedAtTheTop)
     ASSERT_NE(pSpacer, nullptr);
     ASSERT_NE(pSpacer->spacerItem(), nullptr);
     EXPECT_TRUE(pSpacer->expandingDirections() & Qt::Horizontal);
+    EXPECT_EQ(pSpacer->sizeHint(), QSize(0, 0)); // it takes only the width the row has over
     EXPECT_EQ(pGrid->count(), 8);
     EXPECT_TRUE(row.m_pDelete->text().isEmpty());
     EXPECT_EQ(row.m_pSeason->objectName(), "CurveButton");
@@ -279,6 +280,10 @@ TEST_F(MaterialSetPaneForm, WhatIsUsableFollowsTheLibrary)
     pane.UpdateGUI();
     EXPECT_EQ(pane.m_pwNameCombo->currentText(), "Set");
     EXPECT_FALSE(pane.m_pAddChild->isEnabled());
+
+    // The tree closes: no library, nothing usable.
+    pane.SetTreeModel(nullptr);
+    EXPECT_FALSE(pane.isEnabled());
 }
 
 TEST_F(MaterialSetPaneForm, NewRowsFollowTheOverrideAndLeftoverRowsStayDisabled)
@@ -299,6 +304,7 @@ TEST_F(MaterialSetPaneForm, NewRowsFollowTheOverrideAndLeftoverRowsStayDisabled)
     EXPECT_DOUBLE_EQ(added.m_pWeight->value(), 1.0);
     EXPECT_EQ(added.m_pMaterial->currentText(), "Bark");
     EXPECT_FALSE(added.m_pSeason->isEnabled());
+    EXPECT_FALSE(added.m_pSeason->m_bMixed); // one curve, drawn plainly
     for (QWidget* pWidget : {static_cast<QWidget*>(added.m_pPreview), static_cast<QWidget*>(added.m_pMaterial),
                              static_cast<QWidget*>(added.m_pDelete), static_cast<QWidget*>(added.m_pWeight)})
         EXPECT_TRUE(pWidget->isEnabled()) << pWidget->objectName().toStdString();
