@@ -714,9 +714,11 @@ TEST_F(MaterialPanesWidget, SetPaneCopyPasteNewAndDuplicateMakeSets)
     EXPECT_TRUE(Assets().m_asMaterials[4].IsGroup);
     EXPECT_EQ(Assets().m_asMaterials[4].Members.size(), 2u);
     EXPECT_EQ(setPane.GetCurrentSetIndex(), 4);
-    // Asked to show a plain material or an index past the library, the pane keeps its set.
+    // Asked to show a plain material or an index past the library, the pane keeps its set (and, with the list
+    // exactly as long as its records, reads nothing beyond it).
     setPane.SelectSetIndex(0);
-    setPane.SelectSetIndex(1000);
+    Assets().m_asMaterials.shrink_to_fit();
+    setPane.SelectSetIndex(static_cast<int>(Assets().m_asMaterials.size()));
     EXPECT_EQ(setPane.GetCurrentSetIndex(), 4);
 
     // "Paste" onto A after its members changed: the copied members come back, A keeps its name and ID.
