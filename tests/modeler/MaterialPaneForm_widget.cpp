@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTabWidget>
 #include <QTest>
@@ -312,6 +313,49 @@ TEST_F(MaterialPaneForm, MapTitlesStandAboveTheirFields)
         EXPECT_EQ(pRow->layout()->contentsMargins(), QMargins());
         EXPECT_EQ(pRow->layout()->spacing(), 4);
     }
+}
+
+TEST_F(MaterialPaneForm, MapNumbersShowTheirWholeValueInTheNarrowestPane)
+{
+    // The narrowest pane puts its map rows in cells of 53 pixels, below a scroll bar; a field that spends its width
+    // on arrows and a frame of its own cuts the last digits of a value off.
+    CAssets::SMaterial& sBark = AddMaterial("Bark");
+    for (SMaterialMap& sMap : sBark.Maps)
+        sMap.ColorX = 0.875f;
+    CAssetMaterialPane pane(nullptr);
+    pane.SetAssets(&Assets());
+    pane.UpdateGUI();
+    pane.resize(pane.minimumSize());
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_EQ(pane.width(), 275);
+    // The scroll bar that the rows' height brings in narrows the viewport after the pane's own layout; the last
+    // column then still ends inside it.
+    QWidget* pViewport = pane.m_pMapsScroll->viewport();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return pane.m_pMapsScroll->verticalScrollBar()->isVisible() &&
+               pane.m_apMapGroups.back()->geometry().right() == pViewport->rect().right();
+    }));
+    int nNumbers = 0;
+    for (int i = 0; i < CAssetMaterialPane::c_nMaps; ++i)
+    {
+        auto* pNumber = qobject_cast<CDoubleSpinBox*>(pane.m_apMapValues[static_cast<size_t>(i)]);
+        if (pNumber == nullptr)
+            continue;
+        ++nNumbers;
+        QGroupBox* pGroup = pane.m_apMapGroups[static_cast<size_t>(i)];
+        SCOPED_TRACE(pGroup->title().toStdString());
+        auto* pText = pNumber->findChild<QLineEdit*>();
+        ASSERT_NE(pText, nullptr);
+        EXPECT_EQ(pText->text(), "0.875");
+        EXPECT_LE(pGroup->geometry().right(), pViewport->rect().right());
+        EXPECT_LE(pNumber->geometry().right(), pGroup->contentsRect().right());
+        EXPECT_LE(pText->geometry().right(), pNumber->rect().right());
+        // The line edit keeps two pixels on either side of its text.
+        const int nRoom = pText->contentsRect().marginsRemoved(pText->textMargins()).width() - 4;
+        EXPECT_GE(nRoom, pText->fontMetrics().horizontalAdvance(pText->text()));
+    }
+    EXPECT_EQ(nNumbers, 7);
 }
 
 TEST_F(MaterialPaneForm, ItsIconsAreShipped)

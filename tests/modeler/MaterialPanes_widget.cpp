@@ -29,6 +29,12 @@
 
 namespace
 {
+class CDoubledPixelsSysApp : public CRecordingSysApp
+{
+    public:
+        float GetDevicePixelRatio(bool) override { return 2.0f; }
+};
+
 class MaterialPanesWidget : public ::testing::Test
 {
     protected:
@@ -624,6 +630,113 @@ TEST_F(MaterialPanesWidget, SetPaneDeletesMemberRowsAndFollowsThePick)
     EXPECT_EQ(setPane.m_pwNameCombo->currentText(), "A");
 }
 
+TEST_F(MaterialPanesWidget, SetPaneWeightsRecordOneStepPerTypedValueOrDrag)
+{
+    const int nBark = AddMaterial("Bark").ID;
+    AddMaterial("Set", true).Members = {{nBark, 1.0f}};
+    CAssetMaterialSetPane setPane(nullptr);
+    setPane.SetTreeModel(&m_model);
+    ASSERT_EQ(setPane.GetRows().size(), 1u);
+    CDoubleSpinBox* pWeight = setPane.GetRows()[0]->m_pWeight;
+
+    // Typing changes nothing until the field is left; then one step.
+    m_model.m_bResetBuffers = false;
+    pWeight->setValue(0.5);
+    EXPECT_FLOAT_EQ(Material("Set").Members[0].Weight, 1.0f);
+    EXPECT_TRUE(UndoLabels().empty());
+    const int nRedraws = m_sysApp.GetRedrawAllCount();
+    emit pWeight->editingFinished();
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"child material change"});
+    EXPECT_FLOAT_EQ(Material("Set").Members[0].Weight, 0.5f);
+    EXPECT_TRUE(m_model.m_bResetBuffers);
+    EXPECT_EQ(m_sysApp.GetRedrawAllCount(), nRedraws + 1);
+
+    // A drag records its step at the press and carries every value; after the release values wait again.
+    emit pWeight->StartSpin();
+    EXPECT_EQ(UndoCount(), 2u);
+    m_model.m_bResetBuffers = false;
+    pWeight->setValue(1.5);
+    EXPECT_FLOAT_EQ(Material("Set").Members[0].Weight, 1.5f);
+    EXPECT_TRUE(m_model.m_bResetBuffers);
+    pWeight->setValue(2.5);
+    EXPECT_FLOAT_EQ(Material("Set").Members[0].Weight, 2.5f);
+    emit pWeight->EndSpin();
+    EXPECT_EQ(UndoCount(), 2u);
+    pWeight->setValue(3.0);
+    EXPECT_FLOAT_EQ(Material("Set").Members[0].Weight, 2.5f);
+
+    // A call from outside the rows finds no member: nothing happens.
+    setPane.ChildMaterialWeightStartScroll();
+    setPane.ChildMaterialWeightDone();
+    setPane.ChildMaterialSeasonCurve();
+    setPane.ChildMaterialDelete();
+    setPane.ChildMaterialChanged(0);
+    EXPECT_EQ(UndoCount(), 2u);
+    EXPECT_EQ(Material("Set").Members.size(), 1u);
+    pWeight->setValue(4.0);
+    EXPECT_FLOAT_EQ(Material("Set").Members[0].Weight, 2.5f);
+}
+
+TEST_F(MaterialPanesWidget, SetPaneCopyPasteNewAndDuplicateMakeSets)
+{
+    const int nBark = AddMaterial("Bark").ID;
+    const int nLeaf = AddMaterial("Leaf").ID;
+    CAssets::SMaterial& sA = AddMaterial("A", true);
+    sA.Members = {{nBark, 2.0f}, {nLeaf, 0.5f}};
+    sA.OverrideSeason = true;
+    const int nIdA = sA.ID;
+    CAssetMaterialSetPane setPane(nullptr);
+    setPane.SetTreeModel(&m_model);
+    Trigger(setPane, CAssetPane::eCopy);
+    EXPECT_TRUE(UndoLabels().empty());
+
+    // "Paste new": a set of its own name with the copied members, selected.
+    Trigger(setPane, CAssetPane::ePasteNew);
+    EXPECT_EQ(UndoLabels(), std::vector<std::string>{"paste material set"});
+    ASSERT_EQ(Assets().m_asMaterials.size(), 4u);
+    const CAssets::SMaterial& sNew = Assets().m_asMaterials[3];
+    EXPECT_TRUE(sNew.IsGroup);
+    EXPECT_TRUE(sNew.OverrideSeason);
+    EXPECT_NE(sNew.Name, "A");
+    EXPECT_NE(sNew.ID, nIdA);
+    ASSERT_EQ(sNew.Members.size(), 2u);
+    EXPECT_EQ(sNew.Members[1].ID, nLeaf);
+    EXPECT_FLOAT_EQ(sNew.Members[1].Weight, 0.5f);
+    EXPECT_EQ(setPane.GetCurrentSetIndex(), 3);
+    EXPECT_EQ(setPane.m_pwNameCombo->currentIndex(), 1);
+    EXPECT_EQ(setPane.m_pwNameCombo->currentText().toStdString(), sNew.Name);
+    ASSERT_EQ(setPane.GetRows().size(), 2u);
+
+    // "Duplicate" of the shown set: a third set, selected.
+    Trigger(setPane, CAssetPane::eDuplicate);
+    EXPECT_EQ(UndoLabels().back(), "duplicate material set");
+    ASSERT_EQ(Assets().m_asMaterials.size(), 5u);
+    EXPECT_TRUE(Assets().m_asMaterials[4].IsGroup);
+    EXPECT_EQ(Assets().m_asMaterials[4].Members.size(), 2u);
+    EXPECT_EQ(setPane.GetCurrentSetIndex(), 4);
+    // Asked to show a plain material or an index past the library, the pane keeps its set (and, with the list
+    // exactly as long as its records, reads nothing beyond it).
+    setPane.SelectSetIndex(0);
+    Assets().m_asMaterials.shrink_to_fit();
+    setPane.SelectSetIndex(static_cast<int>(Assets().m_asMaterials.size()));
+    EXPECT_EQ(setPane.GetCurrentSetIndex(), 4);
+
+    // "Paste" onto A after its members changed: the copied members come back, A keeps its name and ID.
+    Material("A").Members = {{nLeaf, 1.0f}};
+    Material("A").OverrideSeason = false;
+    setPane.m_pwNameCombo->setCurrentIndex(0);
+    ASSERT_EQ(setPane.GetCurrentSetIndex(), 2);
+    const int nRefreshes = m_model.m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount;
+    Trigger(setPane, CAssetPane::ePaste);
+    // The generators and nodes that use A see its new members.
+    EXPECT_EQ(m_model.m_asAssetRefreshes[CAssets::eAssetMaterial].m_nCount, nRefreshes + 1);
+    EXPECT_EQ(UndoLabels().back(), "paste material set");
+    EXPECT_EQ(Material("A").ID, nIdA);
+    ASSERT_EQ(Material("A").Members.size(), 2u);
+    EXPECT_EQ(Material("A").Members[0].ID, nBark);
+    EXPECT_TRUE(Material("A").OverrideSeason);
+}
+
 TEST_F(MaterialPanesWidget, SeasonCurvesComeBackWithTheLibrarysStep)
 {
     AddMaterial("Bark");
@@ -661,7 +774,7 @@ TEST_F(MaterialPanesWidget, SeasonCurvesComeBackWithTheLibrarysStep)
 TEST_F(MaterialPanesWidget, MemberPreviewIconsComeFromThePreviewBytes)
 {
     CAssets::SMaterial& sBark = AddMaterial("Bark");
-    QImage image(50, 50, QImage::Format_RGB32);
+    QImage image(100, 80, QImage::Format_RGB32);
     image.fill(QColor(200, 40, 40));
     QByteArray aBytes;
     QBuffer buffer(&aBytes);
@@ -670,7 +783,7 @@ TEST_F(MaterialPanesWidget, MemberPreviewIconsComeFromThePreviewBytes)
     sBark.Preview.assign(aBytes.begin(), aBytes.end());
     QPushButton button;
     CAssetMaterialSetPane::SetPreviewIcon(&button, &sBark, 25);
-    EXPECT_FALSE(button.icon().isNull());
+    EXPECT_EQ(button.icon().availableSizes(), QList<QSize>({QSize(25, 20)}));
     // No picture clears the icon; bytes that do not decode leave it as it was.
     sBark.Preview = {1, 2, 3};
     CAssetMaterialSetPane::SetPreviewIcon(&button, &sBark, 25);
@@ -680,6 +793,20 @@ TEST_F(MaterialPanesWidget, MemberPreviewIconsComeFromThePreviewBytes)
     EXPECT_TRUE(button.icon().isNull());
     CAssetMaterialSetPane::SetPreviewIcon(&button, nullptr, 25);
     EXPECT_TRUE(button.icon().isNull());
+
+    // On a screen of twice the density the refresh draws the member pictures twice as wide; a row made by "Add"
+    // keeps the plain width until the next refresh.
+    sBark.Preview.assign(aBytes.begin(), aBytes.end());
+    AddMaterial("Set", true).Members = {{sBark.ID, 1.0f}};
+    CDoubledPixelsSysApp sysApp;
+    CSysAppScope scope{sysApp};
+    CAssetMaterialSetPane pane(nullptr);
+    pane.SetTreeModel(&m_model);
+    ASSERT_EQ(pane.GetRows().size(), 1u);
+    EXPECT_EQ(pane.GetRows()[0]->m_pPreview->icon().availableSizes(), QList<QSize>({QSize(100, 80)}));
+    pane.m_pAddChild->click();
+    ASSERT_EQ(pane.GetRows().size(), 2u);
+    EXPECT_EQ(pane.GetRows()[1]->m_pPreview->icon().availableSizes(), QList<QSize>({QSize(50, 40)}));
 }
 
 TEST_F(MaterialPanesWidget, SpinningTheBackSpacingRecordsOneStepAtItsStart)

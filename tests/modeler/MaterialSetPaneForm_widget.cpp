@@ -186,6 +186,7 @@ TEST_F(MaterialSetPaneForm, MemberRowGridAndRowsPackedAtTheTop)
     ASSERT_NE(pSpacer, nullptr);
     ASSERT_NE(pSpacer->spacerItem(), nullptr);
     EXPECT_TRUE(pSpacer->expandingDirections() & Qt::Horizontal);
+    EXPECT_EQ(pSpacer->sizeHint(), QSize(0, 0)); // it takes only the width the row has over
     EXPECT_EQ(pGrid->count(), 8);
     EXPECT_TRUE(row.m_pDelete->text().isEmpty());
     EXPECT_EQ(row.m_pSeason->objectName(), "CurveButton");
@@ -279,5 +280,53 @@ TEST_F(MaterialSetPaneForm, WhatIsUsableFollowsTheLibrary)
     pane.UpdateGUI();
     EXPECT_EQ(pane.m_pwNameCombo->currentText(), "Set");
     EXPECT_FALSE(pane.m_pAddChild->isEnabled());
+
+    // The tree closes: no library, nothing usable.
+    pane.SetTreeModel(nullptr);
+    EXPECT_FALSE(pane.isEnabled());
+}
+
+TEST_F(MaterialSetPaneForm, NewRowsFollowTheOverrideAndLeftoverRowsStayDisabled)
+{
+    const int nBark = AddMaterial("Bark").ID;
+    AddMaterial("Set", true).Members = {{nBark, 2.5f}};
+    CAssetMaterialSetPane pane(nullptr);
+    pane.SetTreeModel(&m_model);
+    ASSERT_EQ(pane.GetRows().size(), 1u);
+    // A row not yet laid out keeps its form's default size.
+    EXPECT_EQ(pane.GetRows()[0]->size(), QSize(723, 63));
+
+    // A member added under "Override season" starts at weight 1 with its own curve button off, the rest usable.
+    pane.m_pOverrideSeason->setChecked(true);
+    pane.m_pAddChild->click();
+    ASSERT_EQ(pane.GetRows().size(), 2u);
+    CMaterialGroupChildWidget& added = *pane.GetRows()[1];
+    EXPECT_DOUBLE_EQ(added.m_pWeight->value(), 1.0);
+    EXPECT_EQ(added.m_pMaterial->currentText(), "Bark");
+    EXPECT_FALSE(added.m_pSeason->isEnabled());
+    EXPECT_FALSE(added.m_pSeason->m_bMixed); // one curve, drawn plainly
+    for (QWidget* pWidget : {static_cast<QWidget*>(added.m_pPreview), static_cast<QWidget*>(added.m_pMaterial),
+                             static_cast<QWidget*>(added.m_pDelete), static_cast<QWidget*>(added.m_pWeight)})
+        EXPECT_TRUE(pWidget->isEnabled()) << pWidget->objectName().toStdString();
+    pane.m_pOverrideSeason->setChecked(false);
+    pane.m_pAddChild->click();
+    ASSERT_EQ(pane.GetRows().size(), 3u);
+    EXPECT_TRUE(pane.GetRows()[2]->m_pSeason->isEnabled());
+
+    // The set goes: its rows are left in place, disabled with the rest of the pane but the header's two buttons.
+    Assets().m_asMaterials.pop_back();
+    Assets().RebuildIdMaps();
+    pane.UpdateGUI();
+    EXPECT_EQ(pane.m_pwNameCombo->currentText(), "No material sets");
+    ASSERT_EQ(pane.GetRows().size(), 3u);
+    for (CMaterialGroupChildWidget* pRow : pane.GetRows())
+    {
+        EXPECT_FALSE(pRow->isEnabled());
+        EXPECT_EQ(pRow->m_pMaterial->currentText(), "Bark");
+    }
+    EXPECT_FALSE(pane.m_pAddChild->isEnabled());
+    EXPECT_FALSE(pane.m_pOverrideSeason->isEnabled());
+    EXPECT_TRUE(pane.m_pwAddRemove->isEnabled());
+    EXPECT_FALSE(pane.m_pwAddSpecial->isEnabled());
 }
 } // namespace

@@ -462,6 +462,9 @@ CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent) : CAssetPane(pParent, c
     m_pMaps->setMinimumSize(10, 10);
     pMapsLayout->addWidget(m_pMaps);
     m_pMapsScroll->setWidget(pMapsContents);
+    // The vertical scroll bar comes and goes with the rows' height, after the pane's own resize: the rows follow
+    // the viewport so that the last column does not end under the bar.
+    m_pMapsScroll->viewport()->installEventFilter(this);
     pLayout->addWidget(m_pMapsScroll, 5);
 
     for (int i = 0; i < c_nMaps; ++i)
@@ -492,6 +495,11 @@ CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent) : CAssetPane(pParent, c
             pNumber->setSingleStep(0.001);
             pNumber->setRange(-1000.0, 1000.0);
             pNumber->setFixedHeight(20);
+            // A cell can be as narrow as 53 pixels: arrows and the field's own frame inside the group's would
+            // take half of it and cut the value's last digits off. The value still steps by dragging, the wheel
+            // and the arrow keys.
+            pNumber->setButtonSymbols(QAbstractSpinBox::NoButtons);
+            pNumber->setFrame(false);
             connect(pNumber, SIGNAL(valueChanged(double)), this, SLOT(MapValueChanged(double)));
             connect(pNumber, SIGNAL(editingFinished()), this, SLOT(MapValueDone()));
             connect(pNumber, SIGNAL(StartSpin()), this, SLOT(MapValueStartScroll()));
@@ -1049,6 +1057,13 @@ void CAssetMaterialPane::showEvent(QShowEvent* pEvent)
 {
     CAssetPane::showEvent(pEvent);
     LayoutMapRows();
+}
+
+bool CAssetMaterialPane::eventFilter(QObject* pObject, QEvent* pEvent)
+{
+    if (pObject == m_pMapsScroll->viewport() && pEvent->type() == QEvent::Resize)
+        LayoutMapRows();
+    return CAssetPane::eventFilter(pObject, pEvent);
 }
 
 // ---- Edits: common steps

@@ -233,6 +233,7 @@ class CAssetMaterialPane : public CAssetPane, public OxaPropertyContainer
     protected:
         void resizeEvent(QResizeEvent* pEvent) override;
         void showEvent(QShowEvent* pEvent) override;
+        bool eventFilter(QObject* pObject, QEvent* pEvent) override;
 
         int GetAssetCount() const override;
         std::string GetAssetName(int nIndex) const override;
