@@ -60,7 +60,9 @@ class OptimalMeshDialogWidget : public ::testing::Test
                 // The High level loads shortly after the show: the action waits for that load, not for a time
                 // that a loaded machine outlasts.
                 if (bAfterLoad)
+                {
                     EXPECT_TRUE(QTest::qWaitFor([pEditor] { return pEditor->HasLoadedAfterShow(); }, 20000));
+                }
                 action(pEditor);
             });
             dialog.exec();
