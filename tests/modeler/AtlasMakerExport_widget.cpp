@@ -356,6 +356,15 @@ TEST_F(AtlasMakerExportTest, TheSlotsFollowTheSelection)
     emit dialog.m_pManualRot->editingFinished();
     EXPECT_FLOAT_EQ(EntryOf(dialog, nFirst).Rotation, 0.25f);
     EXPECT_NEAR(dialog.m_pManualRot->value(), 0.25, 1e-6);
+    // The width and the height fields each scale the selected entry along their own side.
+    for (int k = 0; k < 2; ++k)
+    {
+        CDoubleSpinBox* pField = k == 0 ? dialog.m_pManualW : dialog.m_pManualH;
+        const float fScale = EntryOf(dialog, nFirst).Scale[k];
+        pField->setValue(pField->value() / 2.0);
+        emit pField->editingFinished();
+        EXPECT_NE(EntryOf(dialog, nFirst).Scale[k], fScale) << k;
+    }
 
     // The view draws each item's two triangles.
     for (const auto& [key, entry] : view.m_mapEntries)

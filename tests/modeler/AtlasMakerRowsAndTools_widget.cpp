@@ -226,11 +226,13 @@ TEST_F(AtlasMakerRowsTest, TheLayoutTakesEachCheckedRowsWholeTexture)
     EXPECT_NE(EntryOf(dialog, nFirst).second, nullptr);
 }
 
-// Picking a tool button sets the view's tool, and a tool the view switched to (by its keys) checks its button
-// alone.
+// The dialog opens on the translate tool; picking a tool button sets the view's tool, and a tool the view
+// switched to (by its keys) checks its button alone.
 TEST_F(AtlasMakerRowsTest, ToolButtonsAndTheViewsToolStayInStep)
 {
     CAtlasMakerDialog& dialog = Shown();
+    EXPECT_TRUE(dialog.m_pTranslate->isChecked());
+    EXPECT_EQ(dialog.m_pAtlasPreview->GetTool(), 0);
     const std::vector<std::pair<QToolButton*, int>> vecTools = {{dialog.m_pRotate, 1},       {dialog.m_pScale, 3},
                                                                 {dialog.m_pScaleUniform, 2}, {dialog.m_pTranslate, 0},
                                                                 {dialog.m_pScaleUniform, 2}, {dialog.m_pRotate, 1}};
@@ -299,8 +301,8 @@ TEST_F(AtlasMakerRowsTest, TheManualFieldsShowTheSelectedEntry)
         EXPECT_EQ(fValue, 0.0);
 }
 
-// The rows' weight and switches and the hand edits go into the tree's materials that the layout holds; a row
-// switched off leaves its material as it was.
+// The rows' weight and switches and the hand edits go into the tree's materials that the layout holds, every
+// such row's; a row switched off leaves its material as it was.
 TEST_F(AtlasMakerRowsTest, StoredSettingsReachTheTreesLaidOutMaterials)
 {
     CAtlasMakerDialog& dialog = Shown();
@@ -344,6 +346,13 @@ TEST_F(AtlasMakerRowsTest, StoredSettingsReachTheTreesLaidOutMaterials)
     EXPECT_EQ(material.TranslationX, 0.0f);
     EXPECT_EQ(material.ScaleY, 1.0f);
     EXPECT_EQ(material.Rotation, 0.0f);
+
+    // Every laid-out row is stored, not only the first.
+    dialog.m_vecRows[1]->m_pBox->setChecked(true);
+    dialog.RecomputeAtlas();
+    ASSERT_NE(EntryOf(dialog, nSecond).second, nullptr);
+    dialog.StoreSettingsInTree();
+    EXPECT_FLOAT_EQ(TreeAssets().FindMaterial(nSecond)->Weight, 0.125f);
 }
 
 // A chosen atlas file names the format its images are written in by its extension (only the extension, even

@@ -1,7 +1,7 @@
 // A Band stitch's node textures rendered with an OpenGL context: the band's one cell holds the child's texture
 // where the child region lies in the band's texture space, and the parent's texture blended over it where the
 // texture-blend shell lies there, as opaque as the shell's blend opacity; the parent has no cell of its own and
-// its material's resolution is left alone.
+// its material's resolution is left alone. The further maps lie beside the chosen file under their suffixes.
 #include "GeneratorGroupSysApp.h"
 #include "GlContextFixture.h"
 #include "SampleTreeKit.h"
@@ -152,6 +152,10 @@ TEST_F(BandStitchNodeTextures, TheShellIsBlendedIntoTheBandsCell)
     ASSERT_FALSE(image.isNull());
     ASSERT_EQ(image.width(), 256);
     SaveTestArtifact(image);
+    // The node reads its further maps back from beside the chosen file: each is rendered there, as large.
+    for (const char* szSuffix : {"_Normal", "_Gloss", "_Specular", "_SubsurfaceColor"})
+        EXPECT_EQ(QImage(m_folder.FilePath(QStringLiteral("band%1.png").arg(QLatin1String(szSuffix)))).width(), 256)
+            << szSuffix;
     const auto texel = [&](const OxaVec2& uv) {
         const OxaVec2 p = ApplyUnwrapPlacement(&placement, uv);
         const int x = std::clamp(int(p.x * 256.0f), 0, 255);
