@@ -630,6 +630,8 @@ class CTreeGeometry
         // The material an item's layout reads (unwrap scale, atlas handling, texture size): Materials' entry
         // for the ID without inserting one, else the model's library material; null for neither.
         const CAssets::SMaterial* FindLayoutMaterial(int32_t nMaterialId) const;
+        // The atlas name of each material that has a placed entry in the layout (its first entry's).
+        std::map<int32_t, std::string> AtlasOfLaidOutMaterials() const;
         // The key of the cell an item's blend skin lies on.
         static SUnwrapKey BlendSkinKey(const SUnwrapItemEntry& sEntry, const STreeGeometryItem& item);
         // Points the maps of every material laid out in the atlas at the atlas images (colour and opacity at the

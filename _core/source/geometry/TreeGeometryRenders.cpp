@@ -968,14 +968,20 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
     return bWritten;
 }
 
-void CTreeGeometry::UseAtlasImagesInMaterials()
+std::map<int32_t, std::string> CTreeGeometry::AtlasOfLaidOutMaterials() const
 {
-    if (!ExportUnwraps() || !GetUnwrapSettings().IsAtlas())
-        return;
     std::map<int32_t, std::string> mapAtlasOfMaterial;
     for (const auto& [key, entry] : UnwrapEntries)
         if (UnwrapPlacements.count(key) != 0)
             mapAtlasOfMaterial.emplace(key.MaterialID, entry.AtlasName);
+    return mapAtlasOfMaterial;
+}
+
+void CTreeGeometry::UseAtlasImagesInMaterials()
+{
+    if (!ExportUnwraps() || !GetUnwrapSettings().IsAtlas())
+        return;
+    const std::map<int32_t, std::string> mapAtlasOfMaterial = AtlasOfLaidOutMaterials();
     for (auto& [nId, material] : Materials)
     {
         const auto itAtlas = mapAtlasOfMaterial.find(nId);
@@ -1013,10 +1019,7 @@ void CTreeGeometry::ApplyAtlasTextureNames(const std::string& strExportFile)
 {
     if (!ExportUnwraps() || UnwrapPlacements.empty())
         return;
-    std::map<int32_t, std::string> mapAtlasOfMaterial;
-    for (const auto& [key, entry] : UnwrapEntries)
-        if (UnwrapPlacements.count(key) != 0)
-            mapAtlasOfMaterial.emplace(key.MaterialID, entry.AtlasName);
+    const std::map<int32_t, std::string> mapAtlasOfMaterial = AtlasOfLaidOutMaterials();
     for (auto& [nId, material] : Materials)
     {
         const auto itAtlas = mapAtlasOfMaterial.find(nId);
