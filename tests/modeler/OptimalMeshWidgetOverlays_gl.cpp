@@ -5,7 +5,7 @@
 // the mask overlay.
 #include <GL/glew.h>
 
-#include "RecordingSysApp.h"
+#include "OptimalMeshViewHost.h"
 #include "TestArtifacts.h"
 #include "mesh_tools/OptimalMeshWidget.h"
 #include "model/TreeModel.h"
@@ -24,55 +24,30 @@
 
 namespace
 {
-class COverlaysSysApp : public CRecordingSysApp
+class COverlaysSysApp : public COptimalMeshViewSysApp
 {
     public:
-        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
-        bool IsGpuWorkAllowed() override { return true; }
         float GetDevicePixelRatio(bool) override { return m_fApplicationRatio; }
 
-        CTreeModel* m_pModel = nullptr;
         float m_fApplicationRatio = 1.0f;
 };
 
-class OptimalMeshWidgetOverlaysGl : public ::testing::Test
+class OptimalMeshWidgetOverlaysGl : public COptimalMeshViewTest<COverlaysSysApp>
 {
     protected:
         void SetUp() override
         {
-            m_sysApp.m_pModel = &m_model;
-            m_view.resize(300, 300);
-            m_view.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view, 30000));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.isValid(); }, 10000));
-            m_view.grabFramebuffer();
+            ASSERT_NO_FATAL_FAILURE(COptimalMeshViewTest::SetUp());
             State().m_nUVWarnings = 0;
         }
 
-        // The device pixel and the logical widget position of a view-space point.
-        QPoint Pixel(float fU, float fV) const
-        {
-            const OxaVec3 p = TransformPointByMatrix4(OxaVec3(fU, fV, 0.0f), m_view.m_mViewToScreen);
-            return QPoint(int(std::lround(p.x)), int(std::lround(m_view.height() * m_view.devicePixelRatioF() - p.y)));
-        }
+        // The logical widget position of a view-space point, through its device pixel.
         QPoint Logical(float fU, float fV) const
         {
             const QPoint pt = Pixel(fU, fV);
             const double dRatio = m_view.devicePixelRatioF();
             return QPoint(int(std::lround(pt.x() / dRatio)), int(std::lround(pt.y() / dRatio)));
         }
-        void MoveTo(const QPoint& pt, Qt::MouseButtons buttons = Qt::NoButton)
-        {
-            QMouseEvent event(QEvent::MouseMove, QPointF(pt), m_view.mapToGlobal(QPointF(pt)), Qt::NoButton, buttons,
-                              Qt::NoModifier);
-            QApplication::sendEvent(&m_view, &event);
-        }
-        SCutoutEditorState& State() { return m_view.m_sState; }
-
-        COverlaysSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTreeModel m_model;
-        COptimalMeshWidget m_view;
 };
 
 bool OverlaysAnyNear(const QImage& image, const QPoint& pt, int nRadius, const std::function<bool(QRgb)>& fnIs)
@@ -104,7 +79,7 @@ TEST_F(OptimalMeshWidgetOverlaysGl, ColourToolShowsTheStrokeInTheBrushColourAndT
     s.m_fBrushSize = 20.0f;
     s.m_fBrushScreenSize = 1.0f;
     s.m_fBrushFalloff = 0.2f;
-    MoveTo(Logical(0.75f, 0.5f));
+    Move(Logical(0.75f, 0.5f));
     const QImage image = m_view.grabFramebuffer();
     SaveTestArtifact(image, "cutout-view-colour-stroke");
     // The paint uploaded the image with the stroke: the next one needs no upload until something changes.
@@ -160,9 +135,9 @@ TEST_F(OptimalMeshWidgetOverlaysGl, SelectionRectangleIsYellowWhileDragging)
     State().m_eMode = 1;
     const QPoint ptFrom = Logical(0.3f, 0.3f);
     const QPoint ptTo = Logical(0.7f, 0.6f);
-    MoveTo(ptFrom);
+    Move(ptFrom);
     QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, ptFrom);
-    MoveTo(ptTo, Qt::LeftButton);
+    Move(ptTo, Qt::LeftButton);
     const QImage image = m_view.grabFramebuffer();
     QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
     auto yellow = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 100; };
@@ -275,9 +250,9 @@ TEST_F(OptimalMeshWidgetOverlaysGl, StrokeWithoutAColourImagePaintsNothing)
     s.m_vecStrokeWeights.clear();
     const QPoint ptFrom = Logical(0.4f, 0.5f);
     const QPoint ptTo = Logical(0.6f, 0.5f);
-    MoveTo(ptFrom);
+    Move(ptFrom);
     QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, ptFrom);
-    MoveTo(ptTo, Qt::LeftButton);
+    Move(ptTo, Qt::LeftButton);
     QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
     const QImage image = m_view.grabFramebuffer();
     EXPECT_TRUE(s.m_vecColors.empty());
@@ -298,7 +273,7 @@ TEST_F(OptimalMeshWidgetOverlaysGl, ClearedMaskCellsShowOrangeAndKeptOnesNothing
         for (size_t c = 0; c < nSide / 2; ++c)
             s.m_vecMask[r * nSide + c] = false;
     s.m_bMaskChanged = true;
-    MoveTo(Logical(0.9f, 0.05f));
+    Move(Logical(0.9f, 0.05f));
     const QImage image = m_view.grabFramebuffer();
     const QRgb rgbCleared = image.pixel(Pixel(0.3f, 0.6f));
     const QRgb rgbKept = image.pixel(Pixel(0.7f, 0.6f));
@@ -344,7 +319,7 @@ TEST_F(OptimalMeshWidgetOverlaysGl, EachBrushToolShowsItsDiscColour)
     s.m_fBrushSize = 20.0f;
     s.m_fBrushScreenSize = 1.0f;
     s.m_eMode = 2;
-    MoveTo(Logical(0.7f, 0.6f));
+    Move(Logical(0.7f, 0.6f));
     const QPoint pt = Pixel(0.7f, 0.6f);
     const QRgb rgbPlain = m_view.grabFramebuffer().pixel(pt);
     struct SBrush
@@ -380,10 +355,10 @@ TEST_F(OptimalMeshWidgetOverlaysGl, NoSelectionRectangleWhileDraggingFromThePivo
         SCOPED_TRACE(fFromV);
         const QPoint ptFrom = Logical(0.3f, fFromV);
         const QPoint ptTo = Logical(0.7f, 0.55f);
-        MoveTo(ptFrom);
+        Move(ptFrom);
         ASSERT_TRUE(State().m_nActivePoint == 0 || State().m_nActiveAnchor == 0);
         QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, ptFrom);
-        MoveTo(ptTo, Qt::LeftButton);
+        Move(ptTo, Qt::LeftButton);
         const QImage image = m_view.grabFramebuffer();
         QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
         // Where the rectangle's sides would run: its far corner's two sides.
