@@ -3,8 +3,9 @@
 //   COptimalMeshViewSysApp    the system of an active tree window: GPU work allowed, the repository's shader and
 //                             render mode folders.
 //   COptimalMeshViewTest<T>   a shown, painted 300 x 300 view over an empty tree model under the system T, with the
-//                             view-space to device pixel and logical widget point mappings and a mouse move, and a
-//                             white material over a 2 x 2 texture drawn through the model's shaders.
+//                             view-space to device pixel and logical widget point mappings, a mouse move, a search
+//                             for a pixel near a point, and a white material over a 2 x 2 texture drawn through the
+//                             model's shaders.
 #include <GL/glew.h>
 
 #include "RecordingSysApp.h"
@@ -15,12 +16,14 @@
 #include "render/ShaderProgram.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The view draws its overlays only for an active tree window.
@@ -81,6 +84,17 @@ template <class TSysApp = COptimalMeshViewSysApp> class COptimalMeshViewTest : p
         }
 
         SCutoutEditorState& State() { return m_view.m_sState; }
+
+        // Whether a pixel of the image within nRadius of pt (a square) passes fnIs.
+        static bool AnyPixelNear(const QImage& image, const QPoint& pt, int nRadius,
+                                 const std::function<bool(QRgb)>& fnIs)
+        {
+            for (int y = pt.y() - nRadius; y <= pt.y() + nRadius; ++y)
+                for (int x = pt.x() - nRadius; x <= pt.x() + nRadius; ++x)
+                    if (image.valid(x, y) && fnIs(image.pixel(x, y)))
+                        return true;
+            return false;
+        }
 
         // The library's only material, "Leaf", with every map's colour white.
         CAssets::SMaterial& AddWhiteLeaf()

@@ -49,15 +49,6 @@ class OptimalMeshWidgetOverlaysGl : public COptimalMeshViewTest<COverlaysSysApp>
             return QPoint(int(std::lround(pt.x() / dRatio)), int(std::lround(pt.y() / dRatio)));
         }
 };
-
-bool OverlaysAnyNear(const QImage& image, const QPoint& pt, int nRadius, const std::function<bool(QRgb)>& fnIs)
-{
-    for (int y = pt.y() - nRadius; y <= pt.y() + nRadius; ++y)
-        for (int x = pt.x() - nRadius; x <= pt.x() + nRadius; ++x)
-            if (image.valid(x, y) && fnIs(image.pixel(x, y)))
-                return true;
-    return false;
-}
 } // namespace
 
 TEST_F(OptimalMeshWidgetOverlaysGl, ColourToolShowsTheStrokeInTheBrushColourAndTheBrushRings)
@@ -141,12 +132,12 @@ TEST_F(OptimalMeshWidgetOverlaysGl, SelectionRectangleIsYellowWhileDragging)
     const QImage image = m_view.grabFramebuffer();
     QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
     auto yellow = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 100; };
-    EXPECT_TRUE(OverlaysAnyNear(image, Pixel(0.5f, 0.6f), 1, yellow));
-    EXPECT_TRUE(OverlaysAnyNear(image, Pixel(0.3f, 0.45f), 1, yellow));
+    EXPECT_TRUE(AnyPixelNear(image, Pixel(0.5f, 0.6f), 1, yellow));
+    EXPECT_TRUE(AnyPixelNear(image, Pixel(0.3f, 0.45f), 1, yellow));
     // The release ends the drag and with it the rectangle.
     const QImage released = m_view.grabFramebuffer();
-    EXPECT_FALSE(OverlaysAnyNear(released, Pixel(0.5f, 0.6f), 1, yellow));
-    EXPECT_FALSE(OverlaysAnyNear(released, Pixel(0.3f, 0.45f), 1, yellow));
+    EXPECT_FALSE(AnyPixelNear(released, Pixel(0.5f, 0.6f), 1, yellow));
+    EXPECT_FALSE(AnyPixelNear(released, Pixel(0.3f, 0.45f), 1, yellow));
 }
 
 TEST_F(OptimalMeshWidgetOverlaysGl, StraightenCentreLineIsTwoPixelsWide)
@@ -219,8 +210,8 @@ TEST_F(OptimalMeshWidgetOverlaysGl, AnchorsAreHighlightedOnlyByTheSelectTool)
         s.m_eMode = nMode;
         const QImage image = m_view.grabFramebuffer();
         const int nRadius = int(std::lround(8.0 * m_view.devicePixelRatioF()));
-        EXPECT_EQ(OverlaysAnyNear(image, Pixel(0.3f, 0.6f), nRadius, yellow), nMode == 1);
-        EXPECT_EQ(OverlaysAnyNear(image, Pixel(0.3f, 0.6f), nRadius, green), nMode != 1);
+        EXPECT_EQ(AnyPixelNear(image, Pixel(0.3f, 0.6f), nRadius, yellow), nMode == 1);
+        EXPECT_EQ(AnyPixelNear(image, Pixel(0.3f, 0.6f), nRadius, green), nMode != 1);
     }
 }
 
@@ -237,9 +228,9 @@ TEST_F(OptimalMeshWidgetOverlaysGl, NoEdgeIsDrawnToAVertexPastTheList)
     s.m_vecMeshIndices = {0, 1, 2, 0, 1, 3};
     const QImage image = m_view.grabFramebuffer();
     auto cyan = [](QRgb c) { return qRed(c) < 60 && qGreen(c) > 200 && qBlue(c) > 200; };
-    EXPECT_TRUE(OverlaysAnyNear(image, Pixel(0.3f, 0.2f), 1, cyan));
+    EXPECT_TRUE(AnyPixelNear(image, Pixel(0.3f, 0.2f), 1, cyan));
     for (const float t : {0.3f, 0.5f, 0.7f})
-        EXPECT_FALSE(OverlaysAnyNear(image, Pixel(0.4f + t * 0.5f, 0.2f + t * 0.7f), 2, cyan)) << t;
+        EXPECT_FALSE(AnyPixelNear(image, Pixel(0.4f + t * 0.5f, 0.2f + t * 0.7f), 2, cyan)) << t;
 }
 
 TEST_F(OptimalMeshWidgetOverlaysGl, StrokeWithoutAColourImagePaintsNothing)
@@ -362,7 +353,7 @@ TEST_F(OptimalMeshWidgetOverlaysGl, NoSelectionRectangleWhileDraggingFromThePivo
         const QImage image = m_view.grabFramebuffer();
         QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
         // Where the rectangle's sides would run: its far corner's two sides.
-        EXPECT_FALSE(OverlaysAnyNear(image, Pixel(0.7f, 0.5f * (fFromV + 0.55f)), 1, yellow));
-        EXPECT_FALSE(OverlaysAnyNear(image, Pixel(0.5f, 0.55f), 1, yellow));
+        EXPECT_FALSE(AnyPixelNear(image, Pixel(0.7f, 0.5f * (fFromV + 0.55f)), 1, yellow));
+        EXPECT_FALSE(AnyPixelNear(image, Pixel(0.5f, 0.55f), 1, yellow));
     }
 }

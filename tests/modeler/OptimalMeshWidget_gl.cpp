@@ -542,15 +542,6 @@ TEST_F(OptimalMeshWidgetGl, BentBandShowsItsCentreStripeAsAStraightLine)
 
 namespace
 {
-bool AnyPixelNear(const QImage& image, const QPoint& pt, int nRadius, const std::function<bool(QRgb)>& fnIs)
-{
-    for (int y = pt.y() - nRadius; y <= pt.y() + nRadius; ++y)
-        for (int x = pt.x() - nRadius; x <= pt.x() + nRadius; ++x)
-            if (image.valid(x, y) && fnIs(image.pixel(x, y)))
-                return true;
-    return false;
-}
-
 TEST_F(OptimalMeshWidgetGl, DrawsTheMeshInCyanAndPointsInTheirMarkerColours)
 {
     State().m_eMode = 2;
