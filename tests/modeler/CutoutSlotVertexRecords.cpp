@@ -3,7 +3,7 @@
 // coordinates vary from triangle to triangle; a level below High's index is neither saved nor loaded.
 #include "mesh_tools/CutoutSlots.h"
 #include "mesh_tools/CutoutStraighten.h"
-#include "RecordingSysApp.h"
+#include "CutoutSlotFixture.h"
 #include "model/TreeModel.h"
 
 #include <algorithm>
@@ -12,37 +12,17 @@
 
 namespace
 {
-class CCutoutSlotVertexRecordsTest : public ::testing::Test
+class CCutoutSlotVertexRecordsTest : public CCutoutSlotFixture
 {
     protected:
         void SetUp() override
         {
-            std::string strName = "Leaf Cutout";
-            const int nIndex = Assets().AddMesh(strName, -1);
-            m_nMeshId = Assets().m_asMeshes[size_t(nIndex)].ID;
-            Mesh().InitDefaultCutouts();
+            CCutoutSlotFixture::SetUp();
             // A hexagon about the pivot (0.5, 0.2), so the outline is cut into several triangles of other shapes.
             m_state.m_vecPoints = {{0.5f, 0.2f, 0.0f},  {0.2f, 0.1f, 0.0f}, {0.8f, 0.1f, 0.0f}, {0.95f, 0.5f, 0.0f},
                                    {0.7f, 0.95f, 0.0f}, {0.3f, 0.9f, 0.0f}, {0.05f, 0.55f, 0.0f}};
             m_state.m_vecSelectedPoints.assign(m_state.m_vecPoints.size(), false);
         }
-
-        CAssets& Assets() { return m_model.GetAssets(); }
-        CAssets::SMesh& Mesh()
-        {
-            for (CAssets::SMesh& sMesh : Assets().m_asMeshes)
-                if (sMesh.ID == m_nMeshId)
-                    return sMesh;
-            throw std::logic_error("the fixture's mesh is gone");
-        }
-        void Save(int nLod) { SaveCutoutSlot(m_state, m_form, &Assets(), &Mesh(), nLod); }
-
-        CRecordingSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTreeModel m_model;
-        int m_nMeshId = -1;
-        SCutoutEditorState m_state;
-        SCutoutFormValues m_form;
 };
 
 // Both frame vectors of one vertex as the slot's rule gives them from the accumulated texture directions: each

@@ -3,7 +3,7 @@
 // undo step) and what a load gives back to the editor and its form, a damaged level included.
 #include "mesh_tools/CutoutSlots.h"
 #include "MeshChecker.h"
-#include "RecordingSysApp.h"
+#include "CutoutSlotFixture.h"
 #include "model/TreeModel.h"
 
 #include <algorithm>
@@ -12,30 +12,17 @@
 
 namespace
 {
-class CCutoutSlotsTest : public ::testing::Test
+class CCutoutSlotsTest : public CCutoutSlotFixture
 {
     protected:
         void SetUp() override
         {
-            std::string strName = "Leaf Cutout";
-            const int nIndex = Assets().AddMesh(strName, -1);
-            m_nMeshId = Assets().m_asMeshes[size_t(nIndex)].ID;
-            Mesh().InitDefaultCutouts();
+            CCutoutSlotFixture::SetUp();
             // The default outline, a square around the centre; pivot (0.5, 0.25).
             m_state.m_vecPoints = {
                 {0.5f, 0.25f, 0.0f}, {0.1f, 0.1f, 0.0f}, {0.9f, 0.1f, 0.0f}, {0.9f, 0.9f, 0.0f}, {0.1f, 0.9f, 0.0f}};
             m_state.m_vecSelectedPoints.assign(m_state.m_vecPoints.size(), false);
         }
-
-        CAssets& Assets() { return m_model.GetAssets(); }
-        CAssets::SMesh& Mesh()
-        {
-            for (CAssets::SMesh& sMesh : Assets().m_asMeshes)
-                if (sMesh.ID == m_nMeshId)
-                    return sMesh;
-            throw std::logic_error("the fixture's mesh is gone");
-        }
-        void Save(int nLod) { SaveCutoutSlot(m_state, m_form, &Assets(), &Mesh(), nLod); }
 
         static CMeshChecker Checker(const SMeshLod& lod)
         {
@@ -50,13 +37,6 @@ class CCutoutSlotsTest : public ::testing::Test
             return CMeshChecker(vecPositions, vecNormals, vecTexCoords,
                                 std::vector<uint32_t>(lod.Indices.begin(), lod.Indices.end()));
         }
-
-        CRecordingSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTreeModel m_model;
-        int m_nMeshId = -1;
-        SCutoutEditorState m_state;
-        SCutoutFormValues m_form;
 };
 
 void ExpectNear(const OxaVec3& a, const OxaVec3& b, const char* szWhat, size_t nVertex)

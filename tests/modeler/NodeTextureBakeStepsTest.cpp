@@ -4,8 +4,7 @@
 // library IDs that name no material left alone. The unwrap and render are the manager's overridable steps, so no
 // OpenGL context is needed.
 #include "RecordingSysApp.h"
-#include "ScriptedNode.h"
-#include "TestSkin.h"
+#include "TexturedSquareNode.h"
 #include "assets/Assets.h"
 #include "export_dialog/ExportManager.h"
 #include "generators/Generator.h"
@@ -42,38 +41,6 @@ class CBakeStepView : public OxaDisplaySystem
     public:
         SGuid GetClassGuid() const override { return SGuid(); }
         std::string GetClassName() const override { return "Bake step view"; }
-};
-
-// One square skin (unit texture coordinates) under the node's material, twice.
-class CBakeStepNode : public CScriptedNode
-{
-    public:
-        CBakeStepNode(CGenerator* pGenerator, int nMaterial) : CScriptedNode("bake step"), m_nMaterial(nMaterial)
-        {
-            m_pGenerator = pGenerator;
-            m_skin.SetVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
-            m_skin.SetIndices({0, 1, 2, 0, 2, 3});
-            const float afUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (size_t i = 0; i < 4; ++i)
-                m_skin.Vertex(i).in_vTexCoords = OxaVec4(afUv[i][0], afUv[i][1], 0.0f, 0.0f);
-        }
-        ~CBakeStepNode() override { m_pGenerator = nullptr; }
-        void AddToGeometry(CTreeGeometry* pGeometry) override
-        {
-            for (int nInstance = 0; nInstance < 2; ++nInstance)
-            {
-                STreeGeometryItem item;
-                item.Owner = this;
-                item.MaterialID = m_nMaterial;
-                item.Skin = m_skin.Get();
-                item.InstanceIndex = nInstance;
-                pGeometry->AddSkinItem(item);
-            }
-        }
-
-    private:
-        int m_nMaterial;
-        CTestSkin m_skin;
 };
 
 // What the window looked like while the unwrap or render ran.
@@ -121,7 +88,7 @@ class NodeTextureBakeStepsTest : public ::testing::Test
             const int nIndex = m_model.GetAssets().AddMaterial(strName, -1);
             m_nMaterial = m_model.GetAssets().m_asMaterials[size_t(nIndex)].ID;
             m_model.GetAssets().RebuildIdMaps();
-            m_pNode = std::make_unique<CBakeStepNode>(m_model.FindRootNode()->GetGenerator(), m_nMaterial);
+            m_pNode = std::make_unique<CTexturedSquareNode>(m_model.FindRootNode()->GetGenerator(), m_nMaterial);
             m_manager.m_pSysApp = &m_sysApp;
         }
         ~NodeTextureBakeStepsTest() override { m_sysApp.SetActiveDisplaySystem(nullptr); }
@@ -131,7 +98,7 @@ class NodeTextureBakeStepsTest : public ::testing::Test
         CSysAppScope m_scope{m_sysApp};
         CTreeModel m_model;
         int m_nMaterial = 0;
-        std::unique_ptr<CBakeStepNode> m_pNode;
+        std::unique_ptr<CTexturedSquareNode> m_pNode;
         CBakeStepManager m_manager;
         CBakeStepView m_view;
 };
@@ -266,7 +233,7 @@ TEST(NodeTextureBakeWithoutContextTest, NothingIsWrittenAndNoFileAnswered)
     const int nIndex = model.GetAssets().AddMaterial(strName, -1);
     const int nMaterial = model.GetAssets().m_asMaterials[size_t(nIndex)].ID;
     model.GetAssets().RebuildIdMaps();
-    CBakeStepNode node(model.FindRootNode()->GetGenerator(), nMaterial);
+    CTexturedSquareNode node(model.FindRootNode()->GetGenerator(), nMaterial);
     CExportManager manager;
     const std::string strFolder = testing::TempDir() + "node_texture_bake_without_context";
     EXPECT_EQ(manager.SaveNodeTexturesAs(&node, strFolder + "/given.png", 64.0f, 64.0f), "");

@@ -3,8 +3,7 @@
 // and a failed render that writes nothing back and answers no file. The unwrap and render are followed (and
 // made to fail) through the manager's overridable steps, so no OpenGL context is needed.
 #include "RecordingSysApp.h"
-#include "ScriptedNode.h"
-#include "TestSkin.h"
+#include "TexturedSquareNode.h"
 #include "assets/Assets.h"
 #include "export_dialog/ExportManager.h"
 #include "generators/Generator.h"
@@ -36,38 +35,6 @@ class CNodeTextureSysApp : public CRecordingSysApp
         };
         std::vector<SQuestion> m_vecQuestions;
         std::string m_strAnswer;
-};
-
-// A node that adds two items of one square skin (unit texture coordinates) under its material.
-class CTexturedNode : public CScriptedNode
-{
-    public:
-        CTexturedNode(CGenerator* pGenerator, int nMaterial) : CScriptedNode("textured"), m_nMaterial(nMaterial)
-        {
-            m_pGenerator = pGenerator;
-            m_skin.SetVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
-            m_skin.SetIndices({0, 1, 2, 0, 2, 3});
-            const float afUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (size_t i = 0; i < 4; ++i)
-                m_skin.Vertex(i).in_vTexCoords = OxaVec4(afUv[i][0], afUv[i][1], 0.0f, 0.0f);
-        }
-        ~CTexturedNode() override { m_pGenerator = nullptr; }
-        void AddToGeometry(CTreeGeometry* pGeometry) override
-        {
-            for (int nInstance = 0; nInstance < 2; ++nInstance)
-            {
-                STreeGeometryItem item;
-                item.Owner = this;
-                item.MaterialID = m_nMaterial;
-                item.Skin = m_skin.Get();
-                item.InstanceIndex = nInstance;
-                pGeometry->AddSkinItem(item);
-            }
-        }
-
-    private:
-        int m_nMaterial;
-        CTestSkin m_skin;
 };
 
 // What the manager's unwrap or render step saw of the geometry, answering as the test says.
@@ -136,7 +103,7 @@ class NodeTexturesTest : public ::testing::Test
             m_nMaterial = m_model.GetAssets().m_asMaterials[size_t(nIndex)].ID;
             m_model.GetAssets().RebuildIdMaps();
             m_pGenerator = m_model.FindRootNode()->GetGenerator();
-            m_pNode = std::make_unique<CTexturedNode>(m_pGenerator, m_nMaterial);
+            m_pNode = std::make_unique<CTexturedSquareNode>(m_pGenerator, m_nMaterial);
             m_manager.m_fnBusyChanged = [this](bool bBusy) { m_vecBusy.push_back(bBusy); };
         }
         CAssets::SMaterial& Material() { return *m_model.GetAssets().FindMaterial(m_nMaterial); }
@@ -146,7 +113,7 @@ class NodeTexturesTest : public ::testing::Test
         CTreeModel m_model;
         int m_nMaterial = 0;
         CGenerator* m_pGenerator = nullptr;
-        std::unique_ptr<CTexturedNode> m_pNode;
+        std::unique_ptr<CTexturedSquareNode> m_pNode;
         CFollowedNodeTextureManager m_manager;
         std::vector<bool> m_vecBusy;
 };

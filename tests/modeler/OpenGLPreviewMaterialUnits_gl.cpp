@@ -29,6 +29,38 @@ class CMaterialUnitsSysApp : public CNeutralSysApp
         CTreeModel* m_pModel = nullptr;
 };
 
+class OpenGLPreviewMaterialUnits : public ::testing::Test
+{
+    protected:
+        void SetUp() override
+        {
+            m_sysApp.m_pModel = &m_model;
+            m_model.GetAssets().m_asMaterials.clear();
+        }
+
+        // A new material of the library, with its maps as a new material has them.
+        CAssets::SMaterial& AddMaterial(std::string strName)
+        {
+            CAssets& assets = m_model.GetAssets();
+            return assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+        }
+
+        // Shows the material's preview from the default view and waits until it is up.
+        static void ShowPreview(COpenGLPreview& preview, CAssets::SMaterial& sMaterial)
+        {
+            preview.m_eMode = COpenGLPreview::eMaterial;
+            preview.m_pData = &sMaterial;
+            COpenGLPreview::SetDefaultMaterialView(preview.m_afView);
+            preview.resize(120, 120);
+            preview.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 30000));
+        }
+
+        CMaterialUnitsSysApp m_sysApp;
+        CSysAppScope m_scope{m_sysApp};
+        CTreeModel m_model;
+};
+
 GLint BoundTexture(int nUnit)
 {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(nUnit));
@@ -38,26 +70,14 @@ GLint BoundTexture(int nUnit)
 }
 } // namespace
 
-TEST(OpenGLPreviewMaterialUnits, PackedUnitsAreUnboundAndLaterUnitsKept)
+TEST_F(OpenGLPreviewMaterialUnits, PackedUnitsAreUnboundAndLaterUnitsKept)
 {
-    CMaterialUnitsSysApp sysApp;
-    CSysAppScope scope{sysApp};
-    CTreeModel model;
-    sysApp.m_pModel = &model;
-    CAssets& assets = model.GetAssets();
-    assets.m_asMaterials.clear();
-    std::string strName = "Leaf";
-    CAssets::SMaterial& sLeaf = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+    CAssets::SMaterial& sLeaf = AddMaterial("Leaf");
     sLeaf.Maps[0].TexEnabled = false;
     sLeaf.Maps[0].ColorY = 0.9f;
 
     COpenGLPreview preview;
-    preview.m_eMode = COpenGLPreview::eMaterial;
-    preview.m_pData = &sLeaf;
-    COpenGLPreview::SetDefaultMaterialView(preview.m_afView);
-    preview.resize(120, 120);
-    preview.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 30000));
+    ASSERT_NO_FATAL_FAILURE(ShowPreview(preview, sLeaf));
     preview.grabFramebuffer();
 
     // Two textures left on the two units after the packed ones, and each packed unit holding one as well.
@@ -102,26 +122,14 @@ TEST(OpenGLPreviewMaterialUnits, PackedUnitsAreUnboundAndLaterUnitsKept)
 
 // The card is lit by 0.55 + 0.6 x the diffuse term of the fixed light, which at the default view lies between
 // about 0.4 and 0.75 across the card: a grey of 0.8 shows between 0.75 and 1.0 of its own brightness, never above. Z is up in the picture.
-TEST(OpenGLPreviewMaterialUnits, CardIsLitAsItsColourTimesTheLightFactor)
+TEST_F(OpenGLPreviewMaterialUnits, CardIsLitAsItsColourTimesTheLightFactor)
 {
-    CMaterialUnitsSysApp sysApp;
-    CSysAppScope scope{sysApp};
-    CTreeModel model;
-    sysApp.m_pModel = &model;
-    CAssets& assets = model.GetAssets();
-    assets.m_asMaterials.clear();
-    std::string strName = "Grey";
-    CAssets::SMaterial& sGrey = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+    CAssets::SMaterial& sGrey = AddMaterial("Grey");
     sGrey.Maps[0].TexEnabled = false;
     sGrey.Maps[0].ColorX = sGrey.Maps[0].ColorY = sGrey.Maps[0].ColorZ = 0.8f;
 
     COpenGLPreview preview;
-    preview.m_eMode = COpenGLPreview::eMaterial;
-    preview.m_pData = &sGrey;
-    COpenGLPreview::SetDefaultMaterialView(preview.m_afView);
-    preview.resize(120, 120);
-    preview.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 30000));
+    ASSERT_NO_FATAL_FAILURE(ShowPreview(preview, sGrey));
     const QImage image = preview.grabFramebuffer();
     SaveTestArtifact(image, "preview_material_lit_grey");
     int nCard = 0;
@@ -154,26 +162,14 @@ TEST(OpenGLPreviewMaterialUnits, CardIsLitAsItsColourTimesTheLightFactor)
 // whatever its colour, and a fully opaque one shows even with no red in its colour.
 // The camera circles the origin at one distance: turned a quarter round and up to the polar limit, it looks down
 // at the card from close by, which still fills a good part of the view.
-TEST(OpenGLPreviewMaterialUnits, OpacityMapAndTurnedCamera)
+TEST_F(OpenGLPreviewMaterialUnits, OpacityMapAndTurnedCamera)
 {
-    CMaterialUnitsSysApp sysApp;
-    CSysAppScope scope{sysApp};
-    CTreeModel model;
-    sysApp.m_pModel = &model;
-    CAssets& assets = model.GetAssets();
-    assets.m_asMaterials.clear();
-    std::string strName = "Card";
-    CAssets::SMaterial& sCard = assets.m_asMaterials[static_cast<size_t>(assets.AddMaterial(strName, -1))];
+    CAssets::SMaterial& sCard = AddMaterial("Card");
     sCard.Maps[0].TexEnabled = false;
     sCard.Maps[1].TexEnabled = false;
 
     COpenGLPreview preview;
-    preview.m_eMode = COpenGLPreview::eMaterial;
-    preview.m_pData = &sCard;
-    COpenGLPreview::SetDefaultMaterialView(preview.m_afView);
-    preview.resize(120, 120);
-    preview.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 30000));
+    ASSERT_NO_FATAL_FAILURE(ShowPreview(preview, sCard));
     // Pixels well above the dark background in any channel.
     auto CardPixels = [](const QImage& image) {
         int n = 0;

@@ -3,8 +3,7 @@
 // margins that keep the tool groups tight and the nested rows flush with their panes; the bottom row's buttons at
 // the right; the view's starting check boxes; the level previews kept square, each on its level; flat tool buttons; no
 // closing when another window is activated.
-#include "RecordingSysApp.h"
-#include "TempFolder.h"
+#include "OptimalMeshDialogHost.h"
 #include "mesh_tools/OpenGLPreview.h"
 #include "mesh_tools/OptimalMeshDialog.h"
 #include "mesh_tools/OptimalMeshWidget.h"
@@ -25,25 +24,7 @@
 
 namespace
 {
-class OptimalMeshDialogFormParts : public ::testing::Test
-{
-    protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE(m_folder.IsValid());
-            QSettings::setDefaultFormat(QSettings::IniFormat);
-            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
-        }
-        void TearDown() override
-        {
-            QSettings().clear();
-            QSettings::setDefaultFormat(QSettings::NativeFormat);
-        }
-
-        CRecordingSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTempFolder m_folder;
-};
+using OptimalMeshDialogFormParts = COptimalMeshDialogSettingsTest;
 
 QMargins LayoutMargins(const QWidget* pWidget)
 {

@@ -2,8 +2,7 @@
 // colour overlay changed only for the two painting tools; a section fill stops at the colour image's cells; each
 // level's Save and Load buttons reach their own level; other cut-out meshes are shown only while the band is the
 // whole texture, unbent.
-#include "RecordingSysApp.h"
-#include "TempFolder.h"
+#include "OptimalMeshDialogHost.h"
 #include "assets/Assets.h"
 #include "mesh_tools/OptimalMeshDialog.h"
 #include "mesh_tools/OpenGLPreview.h"
@@ -23,36 +22,16 @@
 
 namespace
 {
-class OptimalMeshDialogSlotOutcomes : public ::testing::Test
+class OptimalMeshDialogSlotOutcomes : public COptimalMeshDialogTest
 {
     protected:
         void SetUp() override
         {
-            ASSERT_TRUE(m_folder.IsValid());
-            QSettings::setDefaultFormat(QSettings::IniFormat);
-            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
-            CAssets& assets = m_model.GetAssets();
-            assets.m_asMeshes.clear();
-            std::string strName = "Leaf";
-            const int nIndex = assets.AddMesh(strName, -1);
-            assets.RebuildIdMaps();
-            m_pMesh = &assets.m_asMeshes[static_cast<size_t>(nIndex)];
-            m_pMesh->Embedded = true;
-            m_pMesh->InitDefaultCutouts();
-            m_dialog.SetMesh(&assets, m_pMesh);
-        }
-        void TearDown() override
-        {
-            QSettings().clear();
-            QSettings::setDefaultFormat(QSettings::NativeFormat);
+            ASSERT_NO_FATAL_FAILURE(COptimalMeshDialogTest::SetUp());
+            m_dialog.SetMesh(&m_model.GetAssets(), m_pMesh);
         }
         SCutoutEditorState& State() { return m_dialog.m_pwPreview->m_sState; }
 
-        CRecordingSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTempFolder m_folder;
-        CTreeModel m_model;
-        CAssets::SMesh* m_pMesh = nullptr;
         COptimalMeshDialog m_dialog{nullptr};
 };
 

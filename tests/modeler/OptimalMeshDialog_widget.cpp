@@ -2,8 +2,7 @@
 // deletion, Done's question against Escape and Cancel, the tool cycling keys, the angle wheel and the High load after
 // every show.
 #include "ModalAnswers.h"
-#include "RecordingSysApp.h"
-#include "TempFolder.h"
+#include "OptimalMeshDialogHost.h"
 #include "assets/Assets.h"
 #include "mesh_tools/OptimalMeshDialog.h"
 #include "model/TreeModel.h"
@@ -29,27 +28,9 @@
 
 namespace
 {
-class OptimalMeshDialogWidget : public ::testing::Test
+class OptimalMeshDialogWidget : public COptimalMeshDialogTest
 {
     protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE(m_folder.IsValid());
-            QSettings::setDefaultFormat(QSettings::IniFormat);
-            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.FilePath("settings"));
-            CAssets& assets = m_model.GetAssets();
-            assets.m_asMeshes.clear();
-            const int nIndex = assets.AddMesh(m_strName, -1);
-            assets.RebuildIdMaps();
-            m_pMesh = &assets.m_asMeshes[static_cast<size_t>(nIndex)];
-            m_pMesh->Embedded = true;
-            m_pMesh->InitDefaultCutouts();
-        }
-        void TearDown() override
-        {
-            QSettings().clear();
-            QSettings::setDefaultFormat(QSettings::NativeFormat);
-        }
         // Runs the editor modally on the record; the action runs once it is up (by default after the High load that
         // follows every show), and must close the editor.
         void RunEditor(COptimalMeshDialog& dialog, std::function<void(COptimalMeshDialog*)> action,
@@ -67,13 +48,6 @@ class OptimalMeshDialogWidget : public ::testing::Test
             });
             dialog.exec();
         }
-
-        CRecordingSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTempFolder m_folder;
-        CTreeModel m_model;
-        std::string m_strName = "Leaf";
-        CAssets::SMesh* m_pMesh = nullptr;
 };
 
 // Once the next pop-up menu is up, notes its entries (text and data) and triggers the one with the text.

@@ -4,7 +4,7 @@
 // last rows and columns, and a stroke with a brush under a pixel across still leaves no gap.
 #include <GL/glew.h>
 
-#include "RecordingSysApp.h"
+#include "OptimalMeshViewHost.h"
 #include "mesh_tools/OptimalMeshWidget.h"
 #include "model/TreeModel.h"
 
@@ -16,42 +16,18 @@
 
 namespace
 {
-class CBrushCellsSysApp : public CRecordingSysApp
-{
-    public:
-        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
-        bool IsGpuWorkAllowed() override { return true; }
-
-        CTreeModel* m_pModel = nullptr;
-};
-
 constexpr size_t c_nSide = 16;
 
-class OptimalMeshWidgetBrushCellsGl : public ::testing::Test
+class OptimalMeshWidgetBrushCellsGl : public COptimalMeshViewTest<>
 {
     protected:
         void SetUp() override
         {
-            m_sysApp.m_pModel = &m_model;
-            m_view.resize(300, 300);
-            m_view.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view, 30000));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.isValid(); }, 10000));
-            m_view.grabFramebuffer();
+            ASSERT_NO_FATAL_FAILURE(COptimalMeshViewTest::SetUp());
             SCutoutEditorState& s = m_view.m_sState;
             s.m_fBrushScreenSize = 1.0f;
             s.m_vecColors.assign(c_nSide * c_nSide, 0xffffffffu);
         }
-
-        OxaVec3 Screen(float fU, float fV) const
-        {
-            return TransformPointByMatrix4(OxaVec3(fU, fV, 0.0f), m_view.m_mViewToScreen);
-        }
-
-        CBrushCellsSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTreeModel m_model;
-        COptimalMeshWidget m_view;
 };
 
 const float c_afCorners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
@@ -69,7 +45,7 @@ TEST_F(OptimalMeshWidgetBrushCellsGl, ColourStampWeighsEveryCellItReachesUpToThe
     {
         SCOPED_TRACE(testing::Message() << afCorner[0] << ", " << afCorner[1]);
         s.m_vecStrokeWeights.clear();
-        const OxaVec3 c = Screen(afCorner[0], afCorner[1]);
+        const OxaVec3 c = ViewToScreen(afCorner[0], afCorner[1]);
         m_view.PaintStroke(c, c);
         ASSERT_EQ(s.m_vecStrokeWeights.size(), c_nSide * c_nSide);
         int nRamp = 0;
@@ -77,7 +53,7 @@ TEST_F(OptimalMeshWidgetBrushCellsGl, ColourStampWeighsEveryCellItReachesUpToThe
         for (size_t row = 0; row < c_nSide; ++row)
             for (size_t col = 0; col < c_nSide; ++col)
             {
-                const OxaVec3 t = Screen(float(col) / float(c_nSide), float(row) / float(c_nSide));
+                const OxaVec3 t = ViewToScreen(float(col) / float(c_nSide), float(row) / float(c_nSide));
                 const float d = std::hypot(t.x - c.x, t.y - c.y);
                 const float fRamp = 1.0f - (d - ri) / (ro - ri);
                 const float fExpected = d < ri ? 1.0f : (d < ro ? fRamp * fRamp : 0.0f);
@@ -104,14 +80,14 @@ TEST_F(OptimalMeshWidgetBrushCellsGl, MaskStampSetsTheCellsWhoseCentresItCoversU
     {
         SCOPED_TRACE(testing::Message() << afCorner[0] << ", " << afCorner[1]);
         s.m_vecMask.assign(c_nSide * c_nSide, true);
-        const OxaVec3 c = Screen(afCorner[0], afCorner[1]);
+        const OxaVec3 c = ViewToScreen(afCorner[0], afCorner[1]);
         m_view.PaintMask(false, c, c);
         int nCleared = 0;
         for (size_t row = 0; row < c_nSide; ++row)
             for (size_t col = 0; col < c_nSide; ++col)
             {
                 const OxaVec3 t =
-                    Screen((float(col) + 0.5f) / float(c_nSide), (float(row) + 0.5f) / float(c_nSide));
+                    ViewToScreen((float(col) + 0.5f) / float(c_nSide), (float(row) + 0.5f) / float(c_nSide));
                 const bool bCovered = std::hypot(t.x - c.x, t.y - c.y) < r;
                 nCleared += bCovered;
                 EXPECT_EQ(s.m_vecMask[row * c_nSide + col], !bCovered) << row << " " << col;
@@ -128,7 +104,7 @@ TEST_F(OptimalMeshWidgetBrushCellsGl, ThinBrushStrokeLeavesNoGapAlongItsPath)
     s.m_fBrushSize = 0.6f / float(m_view.devicePixelRatioF());
     s.m_fBrushFalloff = 0.0f;
     s.m_vecStrokeWeights.clear();
-    m_view.PaintStroke(Screen(0.0f, 0.5f), Screen(1.0f, 0.5f));
+    m_view.PaintStroke(ViewToScreen(0.0f, 0.5f), ViewToScreen(1.0f, 0.5f));
     ASSERT_EQ(s.m_vecStrokeWeights.size(), c_nSide * c_nSide);
     for (size_t row = 0; row < c_nSide; ++row)
         for (size_t col = 0; col < c_nSide; ++col)
@@ -145,7 +121,7 @@ TEST_F(OptimalMeshWidgetBrushCellsGl, ShortMaskStrokeStampsAtItsTwoEndsOnly)
     s.m_fBrushSize = 30.0f;
     const float r = m_view.BrushRadius();
     const size_t nMiddle = c_nSide / 2;
-    const OxaVec3 c = Screen((float(nMiddle) + 0.5f) / float(c_nSide), (float(nMiddle) + 0.5f) / float(c_nSide));
+    const OxaVec3 c = ViewToScreen((float(nMiddle) + 0.5f) / float(c_nSide), (float(nMiddle) + 0.5f) / float(c_nSide));
     const OxaVec3 a(c.x - 0.495f * r, c.y - 0.93f * r, 0.0f);
     const OxaVec3 b(c.x + 0.495f * r, c.y - 0.93f * r, 0.0f);
     s.m_vecMask.assign(c_nSide * c_nSide, true);
@@ -154,7 +130,7 @@ TEST_F(OptimalMeshWidgetBrushCellsGl, ShortMaskStrokeStampsAtItsTwoEndsOnly)
     for (size_t row = 0; row < c_nSide; ++row)
         for (size_t col = 0; col < c_nSide; ++col)
         {
-            const OxaVec3 t = Screen((float(col) + 0.5f) / float(c_nSide), (float(row) + 0.5f) / float(c_nSide));
+            const OxaVec3 t = ViewToScreen((float(col) + 0.5f) / float(c_nSide), (float(row) + 0.5f) / float(c_nSide));
             const bool bFromStart = std::hypot(t.x - a.x, t.y - a.y) < r;
             const bool bFromEnd = std::hypot(t.x - b.x, t.y - b.y) < r;
             nOnlyFromStart += bFromStart && !bFromEnd;
@@ -173,7 +149,7 @@ TEST_F(OptimalMeshWidgetBrushCellsGl, ShortColourStrokeStampsAtBothEnds)
     s.m_fBrushFalloff = 0.0f;
     s.m_vecStrokeWeights.clear();
     const float r = m_view.BrushRadius();
-    const OxaVec3 a = Screen(0.5f, 0.5f);
+    const OxaVec3 a = ViewToScreen(0.5f, 0.5f);
     const OxaVec3 b(a.x + 0.9f * r, a.y, 0.0f);
     m_view.PaintStroke(a, b);
     ASSERT_EQ(s.m_vecStrokeWeights.size(), c_nSide * c_nSide);
@@ -181,7 +157,7 @@ TEST_F(OptimalMeshWidgetBrushCellsGl, ShortColourStrokeStampsAtBothEnds)
     for (size_t row = 0; row < c_nSide; ++row)
         for (size_t col = 0; col < c_nSide; ++col)
         {
-            const OxaVec3 t = Screen(float(col) / float(c_nSide), float(row) / float(c_nSide));
+            const OxaVec3 t = ViewToScreen(float(col) / float(c_nSide), float(row) / float(c_nSide));
             const bool bFromStart = std::hypot(t.x - a.x, t.y - a.y) < r;
             const bool bFromEnd = std::hypot(t.x - b.x, t.y - b.y) < r;
             nOnlyFromEnd += bFromEnd && !bFromStart;

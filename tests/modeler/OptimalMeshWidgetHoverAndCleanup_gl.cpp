@@ -3,7 +3,7 @@
 // one), and a closed view gives its overlay textures back to the contexts it shares them with.
 #include <GL/glew.h>
 
-#include "RecordingSysApp.h"
+#include "OptimalMeshViewHost.h"
 #include "mesh_tools/OptimalMeshWidget.h"
 #include "model/TreeModel.h"
 
@@ -17,58 +17,16 @@
 
 namespace
 {
-// The view draws its overlays only for an active tree window.
-class CHoverSysApp : public CRecordingSysApp
-{
-    public:
-        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
-        bool IsGpuWorkAllowed() override { return true; }
-
-        CTreeModel* m_pModel = nullptr;
-};
-
-class OptimalMeshWidgetHoverGl : public ::testing::Test
-{
-    protected:
-        void SetUp() override
-        {
-            m_sysApp.m_pModel = &m_model;
-            m_view.resize(300, 300);
-            m_view.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view, 30000));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.isValid(); }, 10000));
-            m_view.grabFramebuffer();
-        }
-
-        // The logical widget position of a view-space point.
-        QPoint HoverAt(float fU, float fV) const
-        {
-            const OxaVec3 p = TransformPointByMatrix4(OxaVec3(fU, fV, 0.0f), m_view.m_mViewToScreen);
-            const double dRatio = m_view.devicePixelRatioF();
-            return QPoint(int(std::lround(p.x / dRatio)), int(std::lround(m_view.height() - p.y / dRatio)));
-        }
-        void HoverMove(const QPoint& pt, Qt::MouseButtons buttons = Qt::NoButton)
-        {
-            QMouseEvent event(QEvent::MouseMove, QPointF(pt), m_view.mapToGlobal(QPointF(pt)), Qt::NoButton, buttons,
-                              Qt::NoModifier);
-            QApplication::sendEvent(&m_view, &event);
-        }
-        SCutoutEditorState& State() { return m_view.m_sState; }
-
-        CHoverSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTreeModel m_model;
-        COptimalMeshWidget m_view;
-};
+using OptimalMeshWidgetHoverGl = COptimalMeshViewTest<>;
 } // namespace
 
 TEST_F(OptimalMeshWidgetHoverGl, MouseAwayFromEveryPointLeavesNoneActive)
 {
     State().m_eMode = 2;
     // The view starts with the pivot, the pivot's spot again and the four corners.
-    HoverMove(HoverAt(0.9f, 0.9f));
+    Move(At(0.9f, 0.9f));
     ASSERT_EQ(State().m_nActivePoint, 4);
-    HoverMove(HoverAt(0.7f, 0.6f));
+    Move(At(0.7f, 0.6f));
     EXPECT_EQ(State().m_nActivePoint, -1);
 }
 
@@ -81,11 +39,11 @@ TEST_F(OptimalMeshWidgetHoverGl, BrushStrokeReleaseKeepsTheSelection)
         State().m_eMode = nMode;
         State().m_vecSelectedPoints = vecSelected;
         // A stroke across empty parts of the square, away from every point.
-        const QPoint ptFrom = HoverAt(0.4f, 0.6f);
-        const QPoint ptTo = HoverAt(0.6f, 0.6f);
-        HoverMove(ptFrom);
+        const QPoint ptFrom = At(0.4f, 0.6f);
+        const QPoint ptTo = At(0.6f, 0.6f);
+        Move(ptFrom);
         QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, ptFrom);
-        HoverMove(ptTo, Qt::LeftButton);
+        Move(ptTo, Qt::LeftButton);
         QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
         EXPECT_EQ(State().m_vecPoints.size(), 6u);
         EXPECT_EQ(State().m_vecSelectedPoints, vecSelected);

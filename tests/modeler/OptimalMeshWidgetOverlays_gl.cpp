@@ -5,7 +5,7 @@
 // the mask overlay.
 #include <GL/glew.h>
 
-#include "RecordingSysApp.h"
+#include "OptimalMeshViewHost.h"
 #include "TestArtifacts.h"
 #include "mesh_tools/OptimalMeshWidget.h"
 #include "model/TreeModel.h"
@@ -24,65 +24,31 @@
 
 namespace
 {
-class COverlaysSysApp : public CRecordingSysApp
+class COverlaysSysApp : public COptimalMeshViewSysApp
 {
     public:
-        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
-        bool IsGpuWorkAllowed() override { return true; }
         float GetDevicePixelRatio(bool) override { return m_fApplicationRatio; }
 
-        CTreeModel* m_pModel = nullptr;
         float m_fApplicationRatio = 1.0f;
 };
 
-class OptimalMeshWidgetOverlaysGl : public ::testing::Test
+class OptimalMeshWidgetOverlaysGl : public COptimalMeshViewTest<COverlaysSysApp>
 {
     protected:
         void SetUp() override
         {
-            m_sysApp.m_pModel = &m_model;
-            m_view.resize(300, 300);
-            m_view.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view, 30000));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.isValid(); }, 10000));
-            m_view.grabFramebuffer();
+            ASSERT_NO_FATAL_FAILURE(COptimalMeshViewTest::SetUp());
             State().m_nUVWarnings = 0;
         }
 
-        // The device pixel and the logical widget position of a view-space point.
-        QPoint Pixel(float fU, float fV) const
-        {
-            const OxaVec3 p = TransformPointByMatrix4(OxaVec3(fU, fV, 0.0f), m_view.m_mViewToScreen);
-            return QPoint(int(std::lround(p.x)), int(std::lround(m_view.height() * m_view.devicePixelRatioF() - p.y)));
-        }
+        // The logical widget position of a view-space point, through its device pixel.
         QPoint Logical(float fU, float fV) const
         {
             const QPoint pt = Pixel(fU, fV);
             const double dRatio = m_view.devicePixelRatioF();
             return QPoint(int(std::lround(pt.x() / dRatio)), int(std::lround(pt.y() / dRatio)));
         }
-        void MoveTo(const QPoint& pt, Qt::MouseButtons buttons = Qt::NoButton)
-        {
-            QMouseEvent event(QEvent::MouseMove, QPointF(pt), m_view.mapToGlobal(QPointF(pt)), Qt::NoButton, buttons,
-                              Qt::NoModifier);
-            QApplication::sendEvent(&m_view, &event);
-        }
-        SCutoutEditorState& State() { return m_view.m_sState; }
-
-        COverlaysSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTreeModel m_model;
-        COptimalMeshWidget m_view;
 };
-
-bool OverlaysAnyNear(const QImage& image, const QPoint& pt, int nRadius, const std::function<bool(QRgb)>& fnIs)
-{
-    for (int y = pt.y() - nRadius; y <= pt.y() + nRadius; ++y)
-        for (int x = pt.x() - nRadius; x <= pt.x() + nRadius; ++x)
-            if (image.valid(x, y) && fnIs(image.pixel(x, y)))
-                return true;
-    return false;
-}
 } // namespace
 
 TEST_F(OptimalMeshWidgetOverlaysGl, ColourToolShowsTheStrokeInTheBrushColourAndTheBrushRings)
@@ -104,7 +70,7 @@ TEST_F(OptimalMeshWidgetOverlaysGl, ColourToolShowsTheStrokeInTheBrushColourAndT
     s.m_fBrushSize = 20.0f;
     s.m_fBrushScreenSize = 1.0f;
     s.m_fBrushFalloff = 0.2f;
-    MoveTo(Logical(0.75f, 0.5f));
+    Move(Logical(0.75f, 0.5f));
     const QImage image = m_view.grabFramebuffer();
     SaveTestArtifact(image, "cutout-view-colour-stroke");
     // The paint uploaded the image with the stroke: the next one needs no upload until something changes.
@@ -160,18 +126,18 @@ TEST_F(OptimalMeshWidgetOverlaysGl, SelectionRectangleIsYellowWhileDragging)
     State().m_eMode = 1;
     const QPoint ptFrom = Logical(0.3f, 0.3f);
     const QPoint ptTo = Logical(0.7f, 0.6f);
-    MoveTo(ptFrom);
+    Move(ptFrom);
     QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, ptFrom);
-    MoveTo(ptTo, Qt::LeftButton);
+    Move(ptTo, Qt::LeftButton);
     const QImage image = m_view.grabFramebuffer();
     QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
     auto yellow = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 100; };
-    EXPECT_TRUE(OverlaysAnyNear(image, Pixel(0.5f, 0.6f), 1, yellow));
-    EXPECT_TRUE(OverlaysAnyNear(image, Pixel(0.3f, 0.45f), 1, yellow));
+    EXPECT_TRUE(AnyPixelNear(image, Pixel(0.5f, 0.6f), 1, yellow));
+    EXPECT_TRUE(AnyPixelNear(image, Pixel(0.3f, 0.45f), 1, yellow));
     // The release ends the drag and with it the rectangle.
     const QImage released = m_view.grabFramebuffer();
-    EXPECT_FALSE(OverlaysAnyNear(released, Pixel(0.5f, 0.6f), 1, yellow));
-    EXPECT_FALSE(OverlaysAnyNear(released, Pixel(0.3f, 0.45f), 1, yellow));
+    EXPECT_FALSE(AnyPixelNear(released, Pixel(0.5f, 0.6f), 1, yellow));
+    EXPECT_FALSE(AnyPixelNear(released, Pixel(0.3f, 0.45f), 1, yellow));
 }
 
 TEST_F(OptimalMeshWidgetOverlaysGl, StraightenCentreLineIsTwoPixelsWide)
@@ -244,8 +210,8 @@ TEST_F(OptimalMeshWidgetOverlaysGl, AnchorsAreHighlightedOnlyByTheSelectTool)
         s.m_eMode = nMode;
         const QImage image = m_view.grabFramebuffer();
         const int nRadius = int(std::lround(8.0 * m_view.devicePixelRatioF()));
-        EXPECT_EQ(OverlaysAnyNear(image, Pixel(0.3f, 0.6f), nRadius, yellow), nMode == 1);
-        EXPECT_EQ(OverlaysAnyNear(image, Pixel(0.3f, 0.6f), nRadius, green), nMode != 1);
+        EXPECT_EQ(AnyPixelNear(image, Pixel(0.3f, 0.6f), nRadius, yellow), nMode == 1);
+        EXPECT_EQ(AnyPixelNear(image, Pixel(0.3f, 0.6f), nRadius, green), nMode != 1);
     }
 }
 
@@ -262,9 +228,9 @@ TEST_F(OptimalMeshWidgetOverlaysGl, NoEdgeIsDrawnToAVertexPastTheList)
     s.m_vecMeshIndices = {0, 1, 2, 0, 1, 3};
     const QImage image = m_view.grabFramebuffer();
     auto cyan = [](QRgb c) { return qRed(c) < 60 && qGreen(c) > 200 && qBlue(c) > 200; };
-    EXPECT_TRUE(OverlaysAnyNear(image, Pixel(0.3f, 0.2f), 1, cyan));
+    EXPECT_TRUE(AnyPixelNear(image, Pixel(0.3f, 0.2f), 1, cyan));
     for (const float t : {0.3f, 0.5f, 0.7f})
-        EXPECT_FALSE(OverlaysAnyNear(image, Pixel(0.4f + t * 0.5f, 0.2f + t * 0.7f), 2, cyan)) << t;
+        EXPECT_FALSE(AnyPixelNear(image, Pixel(0.4f + t * 0.5f, 0.2f + t * 0.7f), 2, cyan)) << t;
 }
 
 TEST_F(OptimalMeshWidgetOverlaysGl, StrokeWithoutAColourImagePaintsNothing)
@@ -275,9 +241,9 @@ TEST_F(OptimalMeshWidgetOverlaysGl, StrokeWithoutAColourImagePaintsNothing)
     s.m_vecStrokeWeights.clear();
     const QPoint ptFrom = Logical(0.4f, 0.5f);
     const QPoint ptTo = Logical(0.6f, 0.5f);
-    MoveTo(ptFrom);
+    Move(ptFrom);
     QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, ptFrom);
-    MoveTo(ptTo, Qt::LeftButton);
+    Move(ptTo, Qt::LeftButton);
     QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
     const QImage image = m_view.grabFramebuffer();
     EXPECT_TRUE(s.m_vecColors.empty());
@@ -298,7 +264,7 @@ TEST_F(OptimalMeshWidgetOverlaysGl, ClearedMaskCellsShowOrangeAndKeptOnesNothing
         for (size_t c = 0; c < nSide / 2; ++c)
             s.m_vecMask[r * nSide + c] = false;
     s.m_bMaskChanged = true;
-    MoveTo(Logical(0.9f, 0.05f));
+    Move(Logical(0.9f, 0.05f));
     const QImage image = m_view.grabFramebuffer();
     const QRgb rgbCleared = image.pixel(Pixel(0.3f, 0.6f));
     const QRgb rgbKept = image.pixel(Pixel(0.7f, 0.6f));
@@ -344,7 +310,7 @@ TEST_F(OptimalMeshWidgetOverlaysGl, EachBrushToolShowsItsDiscColour)
     s.m_fBrushSize = 20.0f;
     s.m_fBrushScreenSize = 1.0f;
     s.m_eMode = 2;
-    MoveTo(Logical(0.7f, 0.6f));
+    Move(Logical(0.7f, 0.6f));
     const QPoint pt = Pixel(0.7f, 0.6f);
     const QRgb rgbPlain = m_view.grabFramebuffer().pixel(pt);
     struct SBrush
@@ -380,14 +346,14 @@ TEST_F(OptimalMeshWidgetOverlaysGl, NoSelectionRectangleWhileDraggingFromThePivo
         SCOPED_TRACE(fFromV);
         const QPoint ptFrom = Logical(0.3f, fFromV);
         const QPoint ptTo = Logical(0.7f, 0.55f);
-        MoveTo(ptFrom);
+        Move(ptFrom);
         ASSERT_TRUE(State().m_nActivePoint == 0 || State().m_nActiveAnchor == 0);
         QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, ptFrom);
-        MoveTo(ptTo, Qt::LeftButton);
+        Move(ptTo, Qt::LeftButton);
         const QImage image = m_view.grabFramebuffer();
         QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, ptTo);
         // Where the rectangle's sides would run: its far corner's two sides.
-        EXPECT_FALSE(OverlaysAnyNear(image, Pixel(0.7f, 0.5f * (fFromV + 0.55f)), 1, yellow));
-        EXPECT_FALSE(OverlaysAnyNear(image, Pixel(0.5f, 0.55f), 1, yellow));
+        EXPECT_FALSE(AnyPixelNear(image, Pixel(0.7f, 0.5f * (fFromV + 0.55f)), 1, yellow));
+        EXPECT_FALSE(AnyPixelNear(image, Pixel(0.5f, 0.55f), 1, yellow));
     }
 }

@@ -5,7 +5,7 @@
 // fill shows the opacity of its own texel.
 #include <GL/glew.h>
 
-#include "RecordingSysApp.h"
+#include "OptimalMeshViewHost.h"
 #include "TestArtifacts.h"
 #include "assets/Assets.h"
 #include "assets/MaterialRecords.h"
@@ -23,44 +23,14 @@
 
 namespace
 {
-const std::string c_strWarningsTestRoot = std::string(GROVANITH_TEST_DATA_DIR) + "/../../";
-
-class CWarningsSysApp : public CRecordingSysApp
+class CWarningsSysApp : public COptimalMeshViewSysApp
 {
     public:
         // The view asks with the flag clear; a view asking for the other model would find none here.
         CTreeModel* GetActiveTreeModel(bool bPreferCurrent) override { return bPreferCurrent ? nullptr : m_pModel; }
-        bool IsGpuWorkAllowed() override { return true; }
-        std::string GetStandardShadersDir() override { return c_strWarningsTestRoot + "standard_shaders/"; }
-        std::string GetRenderModesDir() override { return c_strWarningsTestRoot + "render_modes/"; }
-
-        CTreeModel* m_pModel = nullptr;
 };
 
-class OptimalMeshWidgetWarningsGl : public ::testing::Test
-{
-    protected:
-        void SetUp() override
-        {
-            m_sysApp.m_pModel = &m_model;
-            m_view.resize(300, 300);
-            m_view.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view, 30000));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.isValid(); }, 10000));
-            m_view.grabFramebuffer();
-        }
-
-        QPoint PixelAt(float fU, float fV) const
-        {
-            const OxaVec3 p = TransformPointByMatrix4(OxaVec3(fU, fV, 0.0f), m_view.m_mViewToScreen);
-            return QPoint(int(std::lround(p.x)), int(std::lround(m_view.height() * m_view.devicePixelRatioF() - p.y)));
-        }
-
-        CWarningsSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTreeModel m_model;
-        COptimalMeshWidget m_view;
-};
+using OptimalMeshWidgetWarningsGl = COptimalMeshViewTest<CWarningsSysApp>;
 
 // One channel after the two fills over the background value fBackground (all in [0, 1]).
 float WarningsBlended(float fBackground, float fMaterialFill, float fPlainFill)
@@ -72,34 +42,14 @@ float WarningsBlended(float fBackground, float fMaterialFill, float fPlainFill)
 
 TEST_F(OptimalMeshWidgetWarningsGl, FlaggedTrianglesAreFilledThroughTheMaterialThenInPlainYellow)
 {
-    CAssets& assets = m_model.GetAssets();
-    assets.m_asMaterials.clear();
-    std::string strName = "Leaf";
-    CAssets::SMaterial& sLeaf = assets.m_asMaterials[size_t(assets.AddMaterial(strName, -1))];
-    for (SMaterialMap& map : sLeaf.Maps)
-    {
-        map.ColorX = 1.0f;
-        map.ColorY = 1.0f;
-        map.ColorZ = 1.0f;
-    }
+    CAssets::SMaterial& sLeaf = AddWhiteLeaf();
     // m, the Opacity map's first colour component, scales the material fill's multiplier.
     sLeaf.Maps[eChannelOpacity].ColorX = 0.5f;
-    m_view.makeCurrent();
-    DeleteShaderPrograms();
-    ASSERT_TRUE(m_model.LoadShaders()) << m_sysApp.GetPrintedText();
     // 2 x 2 texels, bottom row first: opaque green and half-transparent red, then a quarter-opaque blue and an
     // opaque red.
     const uint8_t auTexels[16] = {40, 200, 40, 255, 200, 40, 40, 128, 40, 40, 200, 64, 200, 40, 40, 255};
     GLuint uiTexture = 0;
-    glGenTextures(1, &uiTexture);
-    glBindTexture(GL_TEXTURE_2D, uiTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, auTexels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    m_view.doneCurrent();
-    sLeaf.PackedTextures[0] = uiTexture;
+    ASSERT_NO_FATAL_FAILURE(LoadShadersAndTexels(sLeaf, auTexels, uiTexture));
 
     SCutoutEditorState& s = m_view.m_sState;
     s.m_pMaterial = &sLeaf;
@@ -141,7 +91,7 @@ TEST_F(OptimalMeshWidgetWarningsGl, FlaggedTrianglesAreFilledThroughTheMaterialT
                            SCase{"upper left texel", 0.2f, 0.65f, qRgb(40, 40, 200), 64.0f / 255.0f},
                            SCase{"upper right texel", 0.65f, 0.85f, qRgb(200, 40, 40), 1.0f}})
     {
-        const QPoint pt = PixelAt(c.m_fU, c.m_fV);
+        const QPoint pt = Pixel(c.m_fU, c.m_fV);
         const QRgb rgbBackground = plain.pixel(pt);
         const QRgb rgbSeen = warned.pixel(pt);
         // The background shows the texel of its own quarter: the rectangle was put back to the whole texture.
@@ -159,12 +109,7 @@ TEST_F(OptimalMeshWidgetWarningsGl, FlaggedTrianglesAreFilledThroughTheMaterialT
                 << c.m_szWhere << " channel " << k << std::hex << " " << rgbSeen;
     }
     // Outside the triangle nothing changes.
-    EXPECT_EQ(warned.pixel(PixelAt(0.05f, 0.95f)), plain.pixel(PixelAt(0.05f, 0.95f)));
+    EXPECT_EQ(warned.pixel(Pixel(0.05f, 0.95f)), plain.pixel(Pixel(0.05f, 0.95f)));
 
-    m_view.makeCurrent();
-    glDeleteTextures(1, &uiTexture);
-    glUseProgram(0);
-    DeleteShaderPrograms();
-    m_view.doneCurrent();
-    s.m_pMaterial = nullptr;
+    ReleaseMaterial(uiTexture);
 }

@@ -6,7 +6,7 @@
 // same cases at ratio 2.
 #include <GL/glew.h>
 
-#include "RecordingSysApp.h"
+#include "OptimalMeshViewHost.h"
 #include "TestArtifacts.h"
 #include "assets/Assets.h"
 #include "assets/MaterialRecords.h"
@@ -28,49 +28,11 @@
 
 namespace
 {
-const std::string c_strTestRoot = std::string(GROVANITH_TEST_DATA_DIR) + "/../../";
-
-class CActiveModelSysApp : public CRecordingSysApp
-{
-    public:
-        CTreeModel* GetActiveTreeModel(bool) override { return m_pModel; }
-        bool IsGpuWorkAllowed() override { return true; }
-        std::string GetStandardShadersDir() override { return c_strTestRoot + "standard_shaders/"; }
-        std::string GetRenderModesDir() override { return c_strTestRoot + "render_modes/"; }
-
-        CTreeModel* m_pModel = nullptr;
-};
-
-class OptimalMeshWidgetGl : public ::testing::Test
+class OptimalMeshWidgetGl : public COptimalMeshViewTest<>
 {
     protected:
-        void SetUp() override
-        {
-            m_sysApp.m_pModel = &m_model;
-            m_view.resize(300, 300);
-            m_view.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view, 30000));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.isValid(); }, 10000));
-            Paint();
-        }
-
         // A paint rebuilds the view transform, as the view does before it takes input.
         QImage Paint() { return m_view.grabFramebuffer(); }
-
-        // The logical widget position of a view-space point.
-        QPoint At(float fU, float fV) const
-        {
-            const OxaVec3 p = TransformPointByMatrix4(OxaVec3(fU, fV, 0.0f), m_view.m_mViewToScreen);
-            const double dRatio = m_view.devicePixelRatioF();
-            return QPoint(int(std::lround(p.x / dRatio)), int(std::lround(m_view.height() - p.y / dRatio)));
-        }
-
-        void Move(const QPoint& pt, Qt::MouseButtons buttons = Qt::NoButton)
-        {
-            QMouseEvent event(QEvent::MouseMove, QPointF(pt), m_view.mapToGlobal(QPointF(pt)), Qt::NoButton, buttons,
-                              Qt::NoModifier);
-            QApplication::sendEvent(&m_view, &event);
-        }
 
         void Press(const QPoint& pt) { QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, pt); }
         void Release(const QPoint& pt) { QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, pt); }
@@ -88,13 +50,6 @@ class OptimalMeshWidgetGl : public ::testing::Test
                               Qt::NoScrollPhase, false);
             QApplication::sendEvent(&m_view, &event);
         }
-
-        SCutoutEditorState& State() { return m_view.m_sState; }
-
-        CActiveModelSysApp m_sysApp;
-        CSysAppScope m_scope{m_sysApp};
-        CTreeModel m_model;
-        COptimalMeshWidget m_view;
 };
 
 TEST_F(OptimalMeshWidgetGl, StartsAsTheEditorLeavesItAndAddsPointsOnlyInsideAwayFromAnchors)
@@ -581,26 +536,12 @@ TEST_F(OptimalMeshWidgetGl, BentBandShowsItsCentreStripeAsAStraightLine)
         EXPECT_NEAR(dSum / nDark, dCentre, 2.0 * dRatio) << "v " << v;
         EXPECT_LE(dFarthest, 6.0 * dRatio) << "v " << v;
     }
-    m_view.makeCurrent();
-    glDeleteTextures(1, &uiTexture);
-    glUseProgram(0);
-    DeleteShaderPrograms();
-    m_view.doneCurrent();
-    State().m_pMaterial = nullptr;
+    ReleaseMaterial(uiTexture);
 }
 } // namespace
 
 namespace
 {
-bool AnyPixelNear(const QImage& image, const QPoint& pt, int nRadius, const std::function<bool(QRgb)>& fnIs)
-{
-    for (int y = pt.y() - nRadius; y <= pt.y() + nRadius; ++y)
-        for (int x = pt.x() - nRadius; x <= pt.x() + nRadius; ++x)
-            if (image.valid(x, y) && fnIs(image.pixel(x, y)))
-                return true;
-    return false;
-}
-
 TEST_F(OptimalMeshWidgetGl, DrawsTheMeshInCyanAndPointsInTheirMarkerColours)
 {
     State().m_eMode = 2;
@@ -654,31 +595,11 @@ namespace
 // and opaque ones their colour.
 TEST_F(OptimalMeshWidgetGl, OpacityIsMultipliedOntoTheColour)
 {
-    CAssets& assets = m_model.GetAssets();
-    assets.m_asMaterials.clear();
-    std::string strName = "Leaf";
-    CAssets::SMaterial& sLeaf = assets.m_asMaterials[size_t(assets.AddMaterial(strName, -1))];
-    for (SMaterialMap& map : sLeaf.Maps)
-    {
-        map.ColorX = 1.0f;
-        map.ColorY = 1.0f;
-        map.ColorZ = 1.0f;
-    }
-    m_view.makeCurrent();
-    DeleteShaderPrograms();
-    ASSERT_TRUE(m_model.LoadShaders()) << m_sysApp.GetPrintedText();
+    CAssets::SMaterial& sLeaf = AddWhiteLeaf();
     // 2 x 2 texels of one green; the left column opaque, the right one transparent.
     const uint8_t auTexels[16] = {40, 200, 40, 255, 40, 200, 40, 0, 40, 200, 40, 255, 40, 200, 40, 0};
     GLuint uiTexture = 0;
-    glGenTextures(1, &uiTexture);
-    glBindTexture(GL_TEXTURE_2D, uiTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, auTexels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    m_view.doneCurrent();
-    sLeaf.PackedTextures[0] = uiTexture;
+    ASSERT_NO_FATAL_FAILURE(LoadShadersAndTexels(sLeaf, auTexels, uiTexture));
     State().m_pMaterial = &sLeaf;
     State().m_eMode = 2;
     State().m_vecPoints.assign(1, OxaVec3(0.5f, 0.05f, 0.0f));
@@ -712,12 +633,7 @@ TEST_F(OptimalMeshWidgetGl, OpacityIsMultipliedOntoTheColour)
         }
     }
     SaveTestArtifact(Paint(), "cutout-view-opacity");
-    m_view.makeCurrent();
-    glDeleteTextures(1, &uiTexture);
-    glUseProgram(0);
-    DeleteShaderPrograms();
-    m_view.doneCurrent();
-    State().m_pMaterial = nullptr;
+    ReleaseMaterial(uiTexture);
 }
 } // namespace
 
