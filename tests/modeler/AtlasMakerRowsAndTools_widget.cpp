@@ -158,6 +158,15 @@ TEST_F(AtlasMakerRowsTest, TheLayoutTakesEachCheckedRowsWholeTexture)
     dialog.m_vecRows[0]->m_pFullHeight->setChecked(false);
     dialog.m_vecRows[1]->m_pFullHeight->setChecked(true);
     dialog.m_vecRows[0]->m_pWeight->setValue(750);
+    // The first material's quad takes the size of its widest map's image.
+    CAssets::SMaterial* pFirst = TreeAssets().FindMaterial(nFirst);
+    ASSERT_NE(pFirst, nullptr);
+    for (SMaterialMap& map : pFirst->Maps)
+        map.TexSizeX = map.TexSizeY = 0.0f;
+    pFirst->Maps[0].TexSizeX = 256.0f;
+    pFirst->Maps[0].TexSizeY = 128.0f;
+    pFirst->Maps[2].TexSizeX = 512.0f;
+    pFirst->Maps[2].TexSizeY = 64.0f;
     dialog.RecomputeAtlas();
     EXPECT_FALSE(dialog.m_bUpdating);
     ASSERT_TRUE(dialog.m_pGeometry);
@@ -213,6 +222,11 @@ TEST_F(AtlasMakerRowsTest, TheLayoutTakesEachCheckedRowsWholeTexture)
         EXPECT_EQ(item.Skin->m_pVertices[2].in_vPosition.x, item.Skin->m_pVertices[1].in_vPosition.x);
         EXPECT_EQ(item.Skin->m_pVertices[2].in_vPosition.y, item.Skin->m_pVertices[3].in_vPosition.y);
         EXPECT_EQ(item.Skin->m_pVertices[1].in_vPosition.y, 0.0f);
+        if (sRow.nMaterial == nFirst)
+        {
+            EXPECT_EQ(item.Skin->m_pVertices[2].in_vPosition.x, 512.0f);
+            EXPECT_EQ(item.Skin->m_pVertices[2].in_vPosition.y, 64.0f);
+        }
         for (int v = 0; v < 4; ++v)
         {
             EXPECT_EQ(item.Skin->m_pVertices[v].in_vPosition.z, 0.0f) << v;

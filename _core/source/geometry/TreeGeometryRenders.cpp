@@ -31,12 +31,13 @@ const char* const c_szVertexSource = R"(#version 120
 // Moves a wrapping entry's copies by whole atlas heights.
 uniform float g_fShiftV;
 varying vec2 v_vTexCoords;
-// The opacity a texture-blend shell is blended with; 1 for everything drawn opaque.
+// The opacity a texture-blend shell is blended with; 1 for everything drawn opaque. It comes as the fog
+// coordinate, the one built-in attribute of a single float (a shader draws no fog).
 varying float v_fBlend;
 void main()
 {
     v_vTexCoords = gl_MultiTexCoord0.xy;
-    v_fBlend = gl_Color.a;
+    v_fBlend = gl_FogCoord;
     gl_Position = vec4(gl_Vertex.x * 2.0 - 1.0, (gl_Vertex.y + g_fShiftV) * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -105,7 +106,7 @@ struct SEntryTriangles
         bool WrapsV = false;
         std::vector<float> Positions; // x, y per corner, in the image's unit square
         std::vector<float> Texcoords;
-        std::vector<float> Colors; // a blend shell's: (1, 1, 1, blend opacity) per corner; empty otherwise
+        std::vector<float> Opacities; // a blend shell's blend opacity per corner; empty otherwise
 };
 
 // Reverses the order of the triangles (two floats per corner, three corners each), keeping the order of each
@@ -121,7 +122,7 @@ void ReverseTriangleOrder(std::vector<float>& vecCorners)
 }
 
 void AppendSkinTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEnd, const SUnwrapPlacement& placement,
-                         int32_t nTile, SEntryTriangles& sOut, bool bNodeSpace = false, bool bBlend = false)
+                         int32_t nTile, SEntryTriangles& sOut, bool bNodeSpace, std::vector<float>* pOpacities)
 {
     // A skin in its node's own texture is placed by its extra words 0 and 1; its texture coordinates read
     // its material. A node-space skin always has its extra records (SharesNodeSpace).
@@ -143,10 +144,10 @@ void AppendSkinTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEnd, co
             sOut.Positions.push_back(placed.y - fTileV);
             sOut.Texcoords.push_back(uv.x);
             sOut.Texcoords.push_back(uv.y);
-            if (bBlend)
+            if (pOpacities != nullptr)
             {
                 const float fOpacity = bValid ? skin.m_pVertices[uiVertex].in_vLodData.w : 0.0f;
-                sOut.Colors.insert(sOut.Colors.end(), {1.0f, 1.0f, 1.0f, std::isfinite(fOpacity) ? fOpacity : 0.0f});
+                pOpacities->push_back(std::isfinite(fOpacity) ? fOpacity : 0.0f);
             }
         }
     }
@@ -570,7 +571,7 @@ void DrawOverlays(GLuint uiProgram, GLint nShiftLocation, const std::vector<SEnt
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_FOG_COORD_ARRAY);
     glUniform1f(nShiftLocation, 0.0f);
     for (const SEntryTriangles& sShell : vecOverlays)
     {
@@ -582,11 +583,10 @@ void DrawOverlays(GLuint uiProgram, GLint nShiftLocation, const std::vector<SEnt
         TexturePackingGl::SetMaterialUniforms(uiProgram, *pMaterial, true);
         glVertexPointer(2, GL_FLOAT, 0, sShell.Positions.data());
         glTexCoordPointer(2, GL_FLOAT, 0, sShell.Texcoords.data());
-        glColorPointer(4, GL_FLOAT, 0, sShell.Colors.data());
+        glFogCoordPointer(GL_FLOAT, 0, sShell.Opacities.data());
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sShell.Positions.size() / 2));
     }
-    glDisableClientState(GL_COLOR_ARRAY);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glDisableClientState(GL_FOG_COORD_ARRAY);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }
@@ -628,13 +628,14 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
                 continue;
             const uint32_t uiStart = bBlend || pItem->IndexStart < 0 ? 0u : uint32_t(pItem->IndexStart);
             const uint32_t uiEnd = bBlend || pItem->IndexEnd < 0 ? pSkin->m_uiNumIndices : uint32_t(pItem->IndexEnd);
-            AppendSkinTriangles(*pSkin, uiStart, uiEnd, itPlacement->second, entry.Tile, sTriangles, entry.NodeSpace);
+            AppendSkinTriangles(*pSkin, uiStart, uiEnd, itPlacement->second, entry.Tile, sTriangles, entry.NodeSpace,
+                                nullptr);
             if (entry.NodeSpace && pItem->BlendSkin != nullptr)
             {
                 SEntryTriangles sShell;
                 sShell.MaterialID = pItem->BlendMaterialID;
                 AppendSkinTriangles(*pItem->BlendSkin, 0u, pItem->BlendSkin->m_uiNumIndices, itPlacement->second,
-                                    entry.Tile, sShell, true, true);
+                                    entry.Tile, sShell, true, &sShell.Opacities);
                 if (!sShell.Positions.empty())
                     mapOverlays[target].push_back(std::move(sShell));
             }
@@ -695,8 +696,6 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
     if (Model != nullptr)
         Model->m_bOffscreenRender = true;
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
-    // Opaque draws take their whole opacity (the shader multiplies it by the colour's alpha).
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -744,6 +743,9 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             const GLuint uiProgram = programs.Get(sMap.Channel);
             glUseProgram(uiProgram);
             const GLint nShiftLocation = glGetUniformLocation(uiProgram, "g_fShiftV");
+            // Opaque draws take their whole opacity (the shader multiplies it into the alpha). Set for each map:
+            // the overlays' array draws of the map before leave the current value undefined.
+            glFogCoordf(1.0f);
             for (const SEntryDraws& sDraws : vecDraws)
             {
                 const SEntryTriangles& sTriangles = *sDraws.Triangles;
