@@ -1,9 +1,10 @@
-// A user works with the material pane on the bundled sample tree: the Materials dock lists the tree's materials
-// and its preview shows the current one; the Color map's colour button opens the "Map Color" pop-up, pure red
-// there turns the tree's pixels of that material red in the 3D view, and Edit > Undo brings the old colour back;
-// "Make New Set..." raises the "Material sets" dock with the new set; File > "Import material asset..." with a
-// bark_Color.png beside bark_Normal.png (the question answered Yes) adds the material "bark" with both maps, and
-// its drag handle's payload dropped on the trunk in the 3D view gives the trunk that material.
+// A user works with the material pane on the bundled sample tree: the Materials dock lists the tree's materials and its
+// preview shows the current one; the Color map's colour button opens the "Map Color" pop-up, pure red there turns the
+// tree's pixels of that material red in the 3D view, and Edit > Undo brings the old colour back; "Make New Set..."
+// raises the "Material sets" dock with the new set, whose member's picture brings the member back to the material pane;
+// File > "Import material asset..." with a bark_Color.png beside bark_Normal.png (the question answered Yes) adds the
+// material "bark" with both maps, and its drag handle's payload dropped on the trunk in the 3D view gives the trunk
+// that material.
 #include "JourneyFixture.h"
 #include "asset_panes/AssetMaterialPane.h"
 #include "asset_panes/AssetMaterialSetPane.h"
@@ -134,6 +135,29 @@ TEST_F(MaterialPanesJourney, ColourUndoSetAndImportOnTheSampleTree)
     ASSERT_EQ(pSets->GetRows().size(), 1u);
     EXPECT_EQ(pSets->GetRows()[0]->m_pMaterial->currentData().toInt(), nMemberId);
     SaveStep("5-material-set", GrabWindow());
+
+    // The member's picture in the set pane brings its material to the material pane; the slot called from outside
+    // a row leaves the material pane as it is.
+    int nOther = -1;
+    for (size_t i = 0; i < model.GetAssets().m_asMaterials.size() && nOther < 0; ++i)
+    {
+        const CAssets::SMaterial& sMaterial = model.GetAssets().m_asMaterials[i];
+        if (!sMaterial.IsGroup && sMaterial.ID != nMemberId)
+            nOther = static_cast<int>(i);
+    }
+    ASSERT_GE(nOther, 0) << "the sample has a second plain material";
+    pPane->SelectMaterialIndex(nOther);
+    ASSERT_EQ(pPane->GetCurrentMaterialIndex(), nOther);
+    pSets->ChildMaterialPreviewClicked();
+    EXPECT_EQ(pPane->GetCurrentMaterialIndex(), nOther);
+    QTest::mouseClick(pSets->GetRows()[0]->m_pPreview, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pPane->isVisible() && pPane->GetCurrentMaterial() != nullptr &&
+                   pPane->GetCurrentMaterial()->ID == nMemberId;
+        },
+        10000));
+    SaveStep("5b-member-material", GrabWindow());
 
     // File > "Import material asset...": bark_Color.png beside bark_Normal.png, the question answered Yes.
     QTemporaryDir dir;

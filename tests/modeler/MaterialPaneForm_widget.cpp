@@ -169,6 +169,15 @@ TEST_F(MaterialPaneForm, SettingsTabRowsAndRanges)
     EXPECT_EQ(pColumns->stretch(0), pColumns->stretch(1));
     EXPECT_EQ(ColumnTitles(pColumns->itemAt(0)->layout()), QStringList({"Main", "Variations", "Back"}));
     EXPECT_EQ(ColumnTitles(pColumns->itemAt(1)->layout()), QStringList({"Atlas", "Other"}));
+    // The first group of each column takes the column's spare height, the groups below it keep their own.
+    for (int nColumn = 0; nColumn < 2; ++nColumn)
+    {
+        auto* pColumn = qobject_cast<QBoxLayout*>(pColumns->itemAt(nColumn)->layout());
+        ASSERT_NE(pColumn, nullptr) << nColumn;
+        EXPECT_GT(pColumn->stretch(0), 0) << nColumn;
+        for (int nItem = 1; nItem < pColumn->count(); ++nItem)
+            EXPECT_EQ(pColumn->stretch(nItem), 0) << nColumn << ", " << nItem;
+    }
 
     const QString strScaleTip = "Scale the size of this material in unwrapped maps.";
     const QString strUserTip = "String associated with this material that can be retrieved via the SDK.";

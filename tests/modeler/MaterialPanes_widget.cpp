@@ -311,11 +311,13 @@ TEST_F(MaterialPanesWidget, ColorPasteAndResolution)
     pane.m_apMapValues[4]->setFocus();
     QMetaObject::invokeMethod(pane.m_apMapValues[4], "clicked");
     pane.ColorChanged(QColor(0, 255, 0));
-    pane.ColorChanged(QColor(0, 0, 255));
+    pane.ColorChanged(QColor(51, 0, 255));
     EXPECT_EQ(UndoCount(), nBefore + 1);
     EXPECT_EQ(UndoLabels().back(), "specular change");
-    EXPECT_FLOAT_EQ(Material("Bark").Maps[4].ColorZ, 1.0f);
+    // The map takes the pop-up's last colour, every channel of it.
+    EXPECT_FLOAT_EQ(Material("Bark").Maps[4].ColorX, 0.2f);
     EXPECT_FLOAT_EQ(Material("Bark").Maps[4].ColorY, 0.0f);
+    EXPECT_FLOAT_EQ(Material("Bark").Maps[4].ColorZ, 1.0f);
 
     // The unwrap scale: a typed value records one step; a spin one step at its start.
     const size_t nBeforeScale = UndoCount();
