@@ -3,7 +3,7 @@
 // coordinates, one face per full triangle); and the copy into a library, per level in the model or as one OBJ
 // file per level beside the atlas; and the corners of a UV area, the cell's own or where a hand edit moved the
 // texture.
-#include "MainWindowTestKit.h"
+#include "SampleTreeShellFixture.h"
 #include "export_dialog/AtlasMakerDialog.h"
 #include "geometry/TreeGeometry.h"
 #include "model/TreeModel.h"
@@ -62,21 +62,9 @@ QByteArray ReadCutoutFile(const QString& strPath)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class AtlasCutoutMappingTest : public MainWindowShellTest
+class AtlasCutoutMappingTest : public CSampleTreeShellTest
 {
     protected:
-        void SetUp() override
-        {
-            MainWindowShellTest::SetUp();
-            if (HasFatalFailure())
-                return;
-            Build();
-            const QString strTree = m_folder.FilePath("trees/tree.gvm");
-            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../samples/sample_tree.gvm", strTree));
-            m_pWindow = Open(strTree);
-            ASSERT_NE(m_pWindow, nullptr);
-        }
-        CAssets& TreeAssets() { return m_pWindow->GetTreeModel().GetAssets(); }
         // A mesh of the tree: level 0 and level 2 hold a triangle, level 1 has no faces.
         int AddMesh(bool bUnitized)
         {
@@ -94,8 +82,6 @@ class AtlasCutoutMappingTest : public MainWindowShellTest
             TreeAssets().RebuildIdMaps();
             return nId;
         }
-
-        CTreeWindow* m_pWindow = nullptr;
 };
 } // namespace
 

@@ -3,7 +3,7 @@
 // material, the questions before a file is replaced, the refusal to overwrite an open tree, and the slots that
 // follow the view's selection.
 #include "DecimalCommaLocale.h"
-#include "MainWindowTestKit.h"
+#include "SampleTreeShellFixture.h"
 #include "document/TreeDocument.h"
 #include "export_dialog/AtlasMakerDialog.h"
 #include "export_dialog/AtlasPreview.h"
@@ -21,34 +21,10 @@
 
 namespace
 {
-class AtlasMakerExportTest : public MainWindowShellTest
+class AtlasMakerExportTest : public CSampleTreeShellTest
 {
     protected:
-        void SetUp() override
-        {
-            MainWindowShellTest::SetUp();
-            if (HasFatalFailure())
-                return;
-            Build();
-            m_strTree = m_folder.FilePath("trees/tree.gvm");
-            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../samples/sample_tree.gvm", m_strTree));
-            m_pWindow = Open(m_strTree);
-            ASSERT_NE(m_pWindow, nullptr);
-        }
-        void TearDown() override
-        {
-            m_pDialog.reset();
-            MainWindowShellTest::TearDown();
-        }
-        CAssets& TreeAssets() { return m_pWindow->GetTreeModel().GetAssets(); }
-        // The dialog shown over the tree with its first layout made.
-        CAtlasMakerDialog& Dialog()
-        {
-            m_pDialog = std::make_unique<CAtlasMakerDialog>();
-            m_pDialog->show();
-            EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_pDialog->m_pAtlasPreview->m_mapEntries.empty(); }, 30000));
-            return *m_pDialog;
-        }
+        CAtlasMakerDialog& Dialog() { return ShowAtlasMaker(); }
         // Only the rows whose materials are named keep their switch on; the layout is made again.
         void KeepRows(CAtlasMakerDialog& dialog, size_t nRows)
         {
@@ -88,9 +64,6 @@ class AtlasMakerExportTest : public MainWindowShellTest
             dialog.Export();
         }
 
-        QString m_strTree;
-        CTreeWindow* m_pWindow = nullptr;
-        std::unique_ptr<CAtlasMakerDialog> m_pDialog;
 };
 
 // "Separate meshes": the UV-areas file beside the atlas (the chosen name's blank kept), names escaped, an entry

@@ -2,7 +2,7 @@
 // edit, the layout's settings and its quads (each texture whole, twice as tall for a full-height row), the weight
 // handed to the unwrap, the tool buttons and the view's tool kept in step, the manual fields written from the
 // selected entry, and the rows' settings and hand edits stored back into the tree.
-#include "MainWindowTestKit.h"
+#include "SampleTreeShellFixture.h"
 #include "export_dialog/AtlasEntryMath.h"
 #include "export_dialog/AtlasMakerDialog.h"
 #include "export_dialog/AtlasPreview.h"
@@ -23,34 +23,17 @@
 
 namespace
 {
-class AtlasMakerRowsTest : public MainWindowShellTest
+class AtlasMakerRowsTest : public CSampleTreeShellTest
 {
     protected:
         void SetUp() override
         {
-            MainWindowShellTest::SetUp();
+            CSampleTreeShellTest::SetUp();
             if (HasFatalFailure())
                 return;
-            Build();
-            const QString strTree = m_folder.FilePath("trees/tree.gvm");
-            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../samples/sample_tree.gvm", strTree));
-            m_pWindow = Open(strTree);
-            ASSERT_NE(m_pWindow, nullptr);
             ASSERT_GE(TreeAssets().m_asMaterials.size(), 2u);
         }
-        void TearDown() override
-        {
-            m_pDialog.reset();
-            MainWindowShellTest::TearDown();
-        }
-        CAssets& TreeAssets() { return m_pWindow->GetTreeModel().GetAssets(); }
-        CAtlasMakerDialog& Shown()
-        {
-            m_pDialog = std::make_unique<CAtlasMakerDialog>();
-            m_pDialog->show();
-            EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_pDialog->m_pAtlasPreview->m_mapEntries.empty(); }, 30000));
-            return *m_pDialog;
-        }
+        CAtlasMakerDialog& Shown() { return ShowAtlasMaker(); }
         std::pair<SUnwrapKey, SUnwrapEntry*> EntryOf(CAtlasMakerDialog& dialog, int nMaterialId)
         {
             for (auto& [key, entry] : dialog.m_pAtlasPreview->m_mapEntries)
@@ -64,8 +47,6 @@ class AtlasMakerRowsTest : public MainWindowShellTest
                 entry.Selected = key.MaterialID == nMaterialId;
         }
 
-        CTreeWindow* m_pWindow = nullptr;
-        std::unique_ptr<CAtlasMakerDialog> m_pDialog;
 };
 } // namespace
 

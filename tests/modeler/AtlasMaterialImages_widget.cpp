@@ -2,7 +2,7 @@
 // as its opacity (read from the image's alpha), every further map the render wrote beside the atlas under its
 // suffix, and keeps what it took over from the first material where no image was written; with "GVM file" its UV
 // areas hold their cells' corners.
-#include "MainWindowTestKit.h"
+#include "SampleTreeShellFixture.h"
 #include "export_dialog/AtlasMakerDialog.h"
 #include "export_dialog/AtlasPreview.h"
 #include "geometry/TreeGeometry.h"
@@ -15,29 +15,7 @@
 
 namespace
 {
-class AtlasMaterialImagesTest : public MainWindowShellTest
-{
-    protected:
-        void SetUp() override
-        {
-            MainWindowShellTest::SetUp();
-            if (HasFatalFailure())
-                return;
-            Build();
-            const QString strTree = m_folder.FilePath("trees/tree.gvm");
-            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../samples/sample_tree.gvm", strTree));
-            m_pWindow = Open(strTree);
-            ASSERT_NE(m_pWindow, nullptr);
-        }
-        void TearDown() override
-        {
-            m_pDialog.reset();
-            MainWindowShellTest::TearDown();
-        }
-
-        CTreeWindow* m_pWindow = nullptr;
-        std::unique_ptr<CAtlasMakerDialog> m_pDialog;
-};
+using AtlasMaterialImagesTest = CSampleTreeShellTest;
 } // namespace
 
 TEST_F(AtlasMaterialImagesTest, TheAtlasMaterialNamesTheImagesTheRenderWrote)
