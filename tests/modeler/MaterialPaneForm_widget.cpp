@@ -319,6 +319,7 @@ TEST_F(MaterialPaneForm, MapTitlesStandAboveTheirFields)
     // Mesh and UV-area rows run from edge to edge of their list.
     for (QWidget* pRow : {pane.m_vecMeshRows.at(0), pane.m_vecUVRows.at(0)})
     {
+        EXPECT_EQ(pRow->contentsMargins(), QMargins());
         EXPECT_EQ(pRow->layout()->contentsMargins(), QMargins());
         EXPECT_EQ(pRow->layout()->spacing(), 4);
     }

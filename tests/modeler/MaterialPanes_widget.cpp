@@ -216,7 +216,12 @@ TEST_F(MaterialPanesWidget, MapEditsRecordTheirMapsSteps)
         EXPECT_EQ(UndoLabels().back(), CAssetMaterialPane::MapUndoLabel(i));
         EXPECT_FALSE(Material("Bark").Maps[i].TexEnabled) << i;
         EXPECT_FALSE(pane.m_apMapTextures[static_cast<size_t>(i)]->isEnabled()) << i;
+        // Switching a map on again loads its image directly, without the stream placeholder.
+        Material("Bark").Maps[i].LoadAtOnce = false;
+        Material("Bark").Maps[i].TextureDirty = false;
         pane.m_apMapEnabled[static_cast<size_t>(i)]->click(); // on again
+        EXPECT_TRUE(Material("Bark").Maps[i].LoadAtOnce) << i;
+        EXPECT_TRUE(Material("Bark").Maps[i].TextureDirty) << i;
         EXPECT_TRUE(pane.m_apMapTextures[static_cast<size_t>(i)]->isEnabled()) << i;
     }
     EXPECT_EQ(UndoLabels()[2 * 6], "subsurfacecolor change");
@@ -258,6 +263,19 @@ TEST_F(MaterialPanesWidget, ValueFieldRecordsOneStepPerCommitOrSpin)
     EXPECT_EQ(UndoCount(), nBeforeSpin + 1);
     EXPECT_EQ(UndoLabels().back(), "gloss change");
     EXPECT_NEAR(Material("Bark").Maps[3].ColorX, 0.51f, 1e-5f);
+
+    // A value typed into the Height field reloads the height and refreshes the displacement references.
+    auto* pHeight = qobject_cast<CDoubleSpinBox*>(pane.m_apMapValues[9]);
+    ASSERT_NE(pHeight, nullptr);
+    Material("Bark").HeightChanged = false;
+    const int nRoughness = m_model.m_asAssetRefreshes[CAssets::eAssetRoughness].m_nCount;
+    pHeight->setFocus();
+    pHeight->selectAll();
+    QTest::keyClicks(pHeight, "0.25");
+    QTest::keyClick(pHeight, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(Material("Bark").Maps[9].ColorX, 0.25f);
+    EXPECT_TRUE(Material("Bark").HeightChanged);
+    EXPECT_GT(m_model.m_asAssetRefreshes[CAssets::eAssetRoughness].m_nCount, nRoughness);
 }
 
 TEST_F(MaterialPanesWidget, ColorPasteAndResolution)
@@ -424,6 +442,8 @@ TEST_F(MaterialPanesWidget, ImportFindsSiblingMaps)
     EXPECT_TRUE(sNew.Maps[3].TexInvert);
     EXPECT_FLOAT_EQ(sNew.Maps[3].ColorX, 1.0f);
     EXPECT_EQ(sNew.Maps[8].TexFilename, m_dir.filePath("bark_AO.png").toStdString());
+    for (int nMap : {2, 3, 8})
+        EXPECT_TRUE(sNew.Maps[nMap].TextureDirty) << nMap; // each sibling's packed texture is built anew
     EXPECT_TRUE(sNew.Maps[4].TexFilename.empty());
     EXPECT_EQ(UndoLabels(), std::vector<std::string>{"add material"});
     EXPECT_EQ(pane.GetCurrentMaterial()->Name, "bark");
