@@ -834,7 +834,6 @@ const char* const c_szBakeFragmentSource = R"(#version 120
 [[MATERIAL_SAMPLING]]
 uniform float g_fChannel;
 varying vec2 v_vTexCoords;
-varying float v_fBlend;
 
 void main()
 {

@@ -91,11 +91,16 @@ bool CBatchGlContext::Create()
     EGLContext context = EGL_NO_CONTEXT;
     if (!MakeDisplayAndContext(display, context))
         return false;
-    m_pDisplay = display;
-    m_pContext = context;
-    g_pLiveBatchGlContext = context;
-    SetGlContextQuery(&IsBatchGlContextCurrent);
+    Adopt(display, context);
     return true;
+}
+
+void CBatchGlContext::Adopt(void* pDisplay, void* pContext)
+{
+    m_pDisplay = pDisplay;
+    m_pContext = pContext;
+    g_pLiveBatchGlContext = pContext;
+    SetGlContextQuery(&IsBatchGlContextCurrent);
 }
 
 void CBatchGlContext::StartCreating()
@@ -122,12 +127,9 @@ bool CBatchGlContext::AdoptCreated()
     m_creating.join();
     if (m_pCreatedContext == nullptr)
         return false;
-    m_pDisplay = m_pCreatedDisplay;
-    m_pContext = m_pCreatedContext;
+    Adopt(m_pCreatedDisplay, m_pCreatedContext);
     m_pCreatedDisplay = nullptr;
     m_pCreatedContext = nullptr;
-    g_pLiveBatchGlContext = m_pContext;
-    SetGlContextQuery(&IsBatchGlContextCurrent);
     return true;
 }
 

@@ -40,6 +40,8 @@ class CBatchGlContext
         bool Create();
         // Takes over the display and context the thread of StartCreating made (both null when it failed).
         bool AdoptCreated();
+        // Takes a display and context over as this object's, the one the process's context query names.
+        void Adopt(void* pDisplay, void* pContext);
 
         mutable std::mutex m_mutex;
         std::thread m_creating;
