@@ -140,9 +140,13 @@ int RunModeler(int argc, char** argv)
             if (!commandLine.m_strTreeFile.empty())
             {
                 const QString strTree = QString::fromUtf8(commandLine.m_strTreeFile.c_str());
-                // Every batch job computes the tree with the batch context: the graphics driver starts while the
-                // tree file loads instead of after it.
-                if (CBatchGlContext* pBatchGl = window.GetBatchGlContext())
+                // A batch job that may render computes the tree with the batch context: the graphics driver starts
+                // while the tree file loads instead of after it. An export that renders nothing never starts it.
+                const bool bMayRender = commandLine.m_strExportTarget.empty() ||
+                                        MainWindow::CommandLineExportMayRender(commandLine.m_strExportTarget,
+                                                                               commandLine.m_strExportOptions,
+                                                                               commandLine.m_bGameExport);
+                if (CBatchGlContext* pBatchGl = window.GetBatchGlContext(); pBatchGl != nullptr && bMayRender)
                     pBatchGl->StartCreating();
                 if (!commandLine.m_strExportTarget.empty())
                 {

@@ -713,7 +713,8 @@ void MainWindow::MakeViewContextCurrent()
 {
     if (m_pBatchGl)
     {
-        m_pBatchGl->MakeCurrent();
+        if (!m_bBatchContextForgone)
+            m_pBatchGl->MakeCurrent();
         return;
     }
     // Interactively: the active tree window's view (the views share their objects).

@@ -151,6 +151,11 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // printed. The export writes the target through the exporter of its extension (the game registry's for
         // bGame) with the options of the ini file (none: the mode's first preset).
         bool ExportCommandLineTree(const std::string& strTarget, const std::string& strOptionsFile, bool bGame);
+        // Whether the command-line export may render, as far as its arguments tell before any tree is loaded:
+        // false only for a plain OBJ export (not a game one) without an options file, whose default settings
+        // unwrap and render nothing. The tree itself may still ask for a render (shade pruning).
+        static bool CommandLineExportMayRender(const std::string& strTarget, const std::string& strOptionsFile,
+                                               bool bGame);
         // Writes "<tree stem>.testdata.txt" into the folder: per generator in compute order its node count and
         // the count, bounds and hash of the positions of its level-0 skins in the export geometry, then the total.
         bool ExportTestData(const std::string& strDirectory);
@@ -720,6 +725,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         std::unique_ptr<CExportManager> m_pExportManager;
         std::unique_ptr<CBatchGlContext> m_pBatchGl;
         bool m_bNoGraphicsNoted = false;
+        // While a batch export that renders nothing runs without a context: nothing it calls makes one.
+        bool m_bBatchContextForgone = false;
         std::vector<CTreeGeometryCustomExporter*> m_vecCustomExporters;
         UrlOpener m_urlOpener;
 

@@ -8,6 +8,7 @@
 #include "generators/Generator.h"
 #include "geoexport/ExportFileNames.h"
 #include "geoexport/ExportTextWriter.h"
+#include "geoexport/TreeGeometryExportOBJ.h"
 #include "geoexport/TreeGeometryExporter.h"
 #include "geometry/ExportSettings.h"
 #include "geometry/TreeGeometry.h"
@@ -20,6 +21,7 @@
 #include "oxacommon/OxaSysApp.h"
 #include "scripts/RuleScript.h"
 #include "shell/BatchFramebuffer.h"
+#include "shell/BatchGlContext.h"
 #include "tables/MessageReaders.h"
 #include "tree_window/TreeWindow.h"
 
@@ -101,12 +103,14 @@ void PrintComputeMessages(CTreeModel& model)
 // tree 64 times for nothing.
 constexpr bool c_bBatchAmbientOcclusion = false;
 
-// Every batch job computes the tree the same way: with the batch context when there is one. False when the
-// tree asked for more than its budget of nodes or vertices: the computation printed why, and the job writes
-// nothing.
-bool ComputeForBatchJob(MainWindow& window, CTreeWindow& tree, int nJob)
+// Every batch job computes the tree the same way: with the batch context when there is one and the job may
+// render (without, the compute builds no shaders, textures or display buffers, as on a machine without OpenGL).
+// False when the tree asked for more than its budget of nodes or vertices: the computation printed why, and the
+// job writes nothing.
+bool ComputeForBatchJob(MainWindow& window, CTreeWindow& tree, int nJob, bool bGraphics = true)
 {
-    window.PrepareBatchGraphics();
+    if (bGraphics)
+        window.PrepareBatchGraphics();
     window.Print("Computing [%s] on %d threads\n", tree.GetFilePath().c_str(), omp_get_max_threads());
     const auto start = std::chrono::steady_clock::now();
     tree.GetModel().ComputeSynchronously(nJob, c_bBatchAmbientOcclusion);
@@ -404,6 +408,15 @@ void PrepareTrainingView(CTreeWindow& tree)
 }
 } // namespace
 
+bool MainWindow::CommandLineExportMayRender(const std::string& strTarget, const std::string& strOptionsFile,
+                                            bool bGame)
+{
+    // An options file may ask for unwrapped textures, which are rendered; other formats may read what the compute
+    // prepares for drawing (the games wind's bounds among them). Only the case known to need nothing is named.
+    return bGame || !strOptionsFile.empty() ||
+           dynamic_cast<const CTreeGeometryOBJExporter*>(CTreeGeometryExporter::FindExporter(strTarget)) == nullptr;
+}
+
 bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::string& strOptionsFile, bool bGame)
 {
     CTreeWindow* pWindow = FindBatchJobTree(*this);
@@ -425,8 +438,20 @@ bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::
     if (CExportManager::ReportUnwritableFolder(strTarget))
         return false;
 
+    // A tree pruned by shade prunes against a render. An export that renders nothing makes no context for itself
+    // (the driver's start, its threads and the shaders took most of the program's time before the compute), and
+    // nothing it calls makes one on the way: the job runs as on a machine without OpenGL. A context an earlier
+    // job made is used as before.
     CTreeModel& model = pWindow->GetModel();
-    if (!ComputeForBatchJob(*this, *pWindow, c_nBatchExportJob))
+    const bool bGraphics = CommandLineExportMayRender(strTarget, strOptionsFile, bGame) || model.m_bShadePruning ||
+                           (m_pBatchGl && m_pBatchGl->Exists());
+    struct SForgoneContext
+    {
+            bool& m_bForgone;
+            ~SForgoneContext() { m_bForgone = false; }
+    } forgone{m_bBatchContextForgone};
+    m_bBatchContextForgone = !bGraphics;
+    if (!ComputeForBatchJob(*this, *pWindow, c_nBatchExportJob, bGraphics))
         return false;
 
     // The options file's warnings come before the export's own lines, which the window's export prints alike.
