@@ -12,7 +12,19 @@
 #include <QSettings>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GROVANITH_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GROVANITH_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef GROVANITH_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 float g_fStartupDisplayScale = 1.0f;
 
@@ -43,6 +55,21 @@ bool HasWindowDisplay()
     if (!aPlatform.isEmpty() && !aPlatform.startsWith("xcb") && !aPlatform.startsWith("wayland"))
         return true;
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The end of a batch run, once its files are written and closed and its lines printed. What is left is memory,
+// which the process gives back as a whole: freeing the tree node by node took as long as a small tree's export.
+// The temporary folders go first. A build with the leak checker checks now, as it would after the teardown:
+// what the window still holds is reachable from the caller's frame, so only memory nothing points to is named.
+[[noreturn]] void EndBatchRun(MainWindow& window, int nExitCode)
+{
+    window.ReleaseExportManager();
+    std::fflush(stdout);
+    std::fflush(stderr);
+#ifdef GROVANITH_LEAK_CHECKED
+    __lsan_do_leak_check();
+#endif
+    _exit(nExitCode);
 }
 } // namespace
 
@@ -169,7 +196,7 @@ int RunModeler(int argc, char** argv)
                     window.LoadTreeFile(strTree, false, false);
             }
             if (window.IsBatchMode())
-                nExitCode = bJobDone ? 0 : 1;
+                EndBatchRun(window, bJobDone ? 0 : 1);
             else
             {
                 window.show();

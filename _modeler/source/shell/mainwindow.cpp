@@ -742,6 +742,11 @@ void MainWindow::SetGpuWorkAllowed(bool bAllowed)
     m_bGpuWorkAllowed = bAllowed;
 }
 
+void MainWindow::ReleaseExportManager()
+{
+    m_pExportManager.reset();
+}
+
 bool MainWindow::PrepareBatchGraphics()
 {
     if (m_pBatchGl && m_pBatchGl->MakeCurrent())

@@ -168,6 +168,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool PrepareBatchGraphics();
         // The batch work's context; null interactively.
         CBatchGlContext* GetBatchGlContext() const { return m_pBatchGl.get(); }
+        // The export manager goes, and with it the temporary folders of its exports (the billboard images): what a
+        // batch run that ends without the window's teardown must still remove.
+        void ReleaseExportManager();
 
         const std::string& GetProductTitle() const { return m_strProductTitle; }
         bool GetMultithreadingPreference() const { return m_bMultithreading; }
