@@ -110,8 +110,14 @@ void MainWindow::LoadTreeFile(const QString& strPath, bool bAsNew, bool bCompute
                       "Editor for better peformance and more modeling features.\n");
         }
         m_bRepaintOnce = true;
-        if (!bAsNew)
-            QSettings().setValue(c_szModelFolderKey, QFileInfo(strPath).absolutePath());
+        // Written only when it changes: every write syncs the settings file to disk, which a busy disk makes
+        // wait longer than a batch run's whole export, and batch runs open from the same folder again and again.
+        if (const QString strFolder = QFileInfo(strPath).absolutePath(); !bAsNew)
+        {
+            QSettings settings;
+            if (settings.value(c_szModelFolderKey).toString() != strFolder)
+                settings.setValue(c_szModelFolderKey, strFolder);
+        }
         m_bRefreshPanes = true;
     }
     m_pLoadingTreeWindow = nullptr;
