@@ -94,6 +94,19 @@ class BatchJobsTest : public ::testing::Test
             return pModel;
         }
 
+        // The same, opened by a window of its own made after the file was written: writing the sample computes it
+        // with the fixture's window as the services, which makes that window's context on the way.
+        CTreeModel* OpenInFreshWindow(const SSampleTreeRecipe& sRecipe)
+        {
+            const std::string strPath = m_folder.FilePathUtf8(QString::fromStdString(sRecipe.m_strName) + ".gvm");
+            std::string strError;
+            EXPECT_TRUE(WriteSampleTreeModelFile(sRecipe, strPath, strError)) << strError;
+            m_pWindow.reset();
+            m_pWindow = std::make_unique<MainWindow>(false, false);
+            m_pWindow->LoadTreeFile(QString::fromStdString(strPath), false, false);
+            return m_pWindow->GetActiveTreeModel(true);
+        }
+
         std::string Out(const char* szName) const { return m_folder.FilePathUtf8(QString("out/") + szName); }
 
         CTempFolder m_folder;
@@ -356,6 +369,50 @@ TEST_F(BatchJobsTest, AnExportComputesOnlyWhatItsExporterReads)
     for (const std::string& strFile : vecFiles)
         EXPECT_TRUE(mapLookup.at(strFile) == mapPlain.at(strFile)) << strFile;
     FbxExporter::SetFixedIdentityForTests(nullptr);
+}
+
+// The context is what most of a small export's time went to: an export that renders nothing never makes it, and
+// one whose tree prunes by shade or whose arguments may ask for a render still does.
+TEST_F(BatchJobsTest, OnlyAnExportThatMayRenderMakesTheContext)
+{
+    struct SCase
+    {
+            const char* szTarget;
+            const char* szOptions;
+            bool bGame;
+            bool bMayRender;
+    };
+    for (const SCase& c : {SCase{"/x/tree.obj", "", false, false}, SCase{"/x/tree.obj", "/x/o.ini", false, true},
+                           SCase{"/x/tree.obj", "", true, true}, SCase{"/x/tree.fbx", "", false, true}})
+        EXPECT_EQ(MainWindow::CommandLineExportMayRender(c.szTarget, c.szOptions, c.bGame), c.bMayRender)
+            << c.szTarget << " " << c.szOptions << " " << c.bGame;
+
+    ASSERT_NE(OpenInFreshWindow(SSampleTreeRecipe::BarkTrunkLeaves()), nullptr);
+    const CBatchGlContext& context = *m_pWindow->GetBatchGlContext();
+    EXPECT_FALSE(context.Exists());
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(m_pWindow->ExportCommandLineTree(Out("tree.obj"), "", false));
+    const std::string strPlain = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(context.Exists());
+    EXPECT_FALSE(m_pWindow->IsGpuWorkAllowed());
+    EXPECT_EQ(strPlain.find("No OpenGL context"), std::string::npos) << strPlain;
+    // Nothing the job called on the way made one, and afterwards the window makes one when asked.
+    m_pWindow->MakeOpenGLCurrent();
+    EXPECT_TRUE(context.Exists());
+    m_pWindow->CurrentOpenGLDone();
+}
+
+TEST_F(BatchJobsTest, AnObjExportOfATreePrunedByShadeMakesTheContext)
+{
+    CTreeModel* pModel = OpenInFreshWindow(SSampleTreeRecipe::BarkTrunkLeaves());
+    ASSERT_NE(pModel, nullptr);
+    ASSERT_FALSE(m_pWindow->GetBatchGlContext()->Exists());
+    pModel->m_bShadePruning = true;
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(m_pWindow->ExportCommandLineTree(Out("tree.obj"), "", false));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(m_pWindow->GetBatchGlContext()->Exists());
+    EXPECT_TRUE(m_pWindow->IsGpuWorkAllowed());
 }
 
 TEST_F(BatchJobsTest, TrainingStepsEachRuleThroughItsRange)
