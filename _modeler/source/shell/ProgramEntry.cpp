@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QSettings>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -141,6 +142,13 @@ int RunModeler(int argc, char** argv)
     }
 
     ApplyStartupDisplayScale(bInteractive);
+
+    // A batch run's memory is all new: the compute's threads each grow their own heap, by little more than each
+    // allocation asks by default, and every step changes the process's mappings under a lock that every first
+    // touch of a page waits for too. Growing by 64 MiB at a time makes those steps rare; untouched pages cost
+    // nothing.
+    if (!bInteractive)
+        mallopt(M_TOP_PAD, 64 << 20);
 
     // A run that shows nothing needs no display: widgets still need a QApplication (the batch export's hidden
     // dialogs), so it runs on the offscreen platform. Qt keeps the arguments: they live as long as the object.
