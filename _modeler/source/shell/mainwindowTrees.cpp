@@ -112,8 +112,9 @@ void MainWindow::LoadTreeFile(const QString& strPath, bool bAsNew, bool bCompute
         m_bRepaintOnce = true;
         // Written only when it changes: every write syncs the settings file to disk, which a busy disk makes
         // wait longer than a batch run's whole export, and batch runs open from the same folder again and again.
-        if (const QString strFolder = QFileInfo(strPath).absolutePath(); !bAsNew)
+        if (!bAsNew)
         {
+            const QString strFolder = QFileInfo(strPath).absolutePath();
             QSettings settings;
             if (settings.value(c_szModelFolderKey).toString() != strFolder)
                 settings.setValue(c_szModelFolderKey, strFolder);
