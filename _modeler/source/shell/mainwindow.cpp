@@ -749,6 +749,9 @@ void MainWindow::ReleaseExportManager()
 
 bool MainWindow::PrepareBatchGraphics()
 {
+    // A job that renders nothing has no context, and that is no failure to note.
+    if (m_bBatchContextForgone)
+        return false;
     if (m_pBatchGl && m_pBatchGl->MakeCurrent())
         return true;
     if (!m_bNoGraphicsNoted)

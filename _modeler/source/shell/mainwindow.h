@@ -164,7 +164,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // values and its image set: the tree's view rendered in each listed render mode at Width x Height.
         bool ExportTrainingData(const std::string& strConfigFile);
         // The batch context made current (made on first use); false, with a note printed once, when there is
-        // none. Batch work asks before it computes.
+        // none (without the note while the job forgoes it). Batch work asks before it computes.
         bool PrepareBatchGraphics();
         // The batch work's context; null interactively.
         CBatchGlContext* GetBatchGlContext() const { return m_pBatchGl.get(); }

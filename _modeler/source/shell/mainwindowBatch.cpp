@@ -107,10 +107,9 @@ constexpr bool c_bBatchAmbientOcclusion = false;
 // render (without, the compute builds no shaders, textures or display buffers, as on a machine without OpenGL).
 // False when the tree asked for more than its budget of nodes or vertices: the computation printed why, and the
 // job writes nothing.
-bool ComputeForBatchJob(MainWindow& window, CTreeWindow& tree, int nJob, bool bGraphics = true)
+bool ComputeForBatchJob(MainWindow& window, CTreeWindow& tree, int nJob)
 {
-    if (bGraphics)
-        window.PrepareBatchGraphics();
+    window.PrepareBatchGraphics();
     window.Print("Computing [%s] on %d threads\n", tree.GetFilePath().c_str(), omp_get_max_threads());
     const auto start = std::chrono::steady_clock::now();
     tree.GetModel().ComputeSynchronously(nJob, c_bBatchAmbientOcclusion);
@@ -451,7 +450,7 @@ bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::
             ~SForgoneContext() { m_bForgone = false; }
     } forgone{m_bBatchContextForgone};
     m_bBatchContextForgone = !bGraphics;
-    if (!ComputeForBatchJob(*this, *pWindow, c_nBatchExportJob, bGraphics))
+    if (!ComputeForBatchJob(*this, *pWindow, c_nBatchExportJob))
         return false;
 
     // The options file's warnings come before the export's own lines, which the window's export prints alike.
