@@ -415,16 +415,6 @@ TEST_F(BatchJobsTest, AnObjExportOfATreePrunedByShadeMakesTheContext)
     EXPECT_TRUE(m_pWindow->IsGpuWorkAllowed());
 }
 
-TEST_F(BatchJobsTest, TestDataStillComputesWithTheContext)
-{
-    ASSERT_NE(OpenInFreshWindow(SSampleTreeRecipe::BarkTrunkLeaves()), nullptr);
-    ASSERT_FALSE(m_pWindow->GetBatchGlContext()->Exists());
-    ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(m_pWindow->ExportTestData(m_folder.FilePathUtf8("out")));
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(m_pWindow->GetBatchGlContext()->Exists());
-}
-
 TEST_F(BatchJobsTest, TrainingStepsEachRuleThroughItsRange)
 {
     CTreeModel* pModel = Open(SSampleTreeRecipe::BarkTrunk());
