@@ -388,7 +388,7 @@ TEST_F(ProgramTest, ExportTable)
             listStages += listLines[i];
     EXPECT_TRUE(listStages.contains("  Exporting geometry")) << good.strOutput.toStdString();
     EXPECT_EQ(listStages.removeDuplicates(), 0) << good.strOutput.toStdString();
-    // A display-less run has its OpenGL context all the same.
+    // A display-less run notes nothing about OpenGL: this export renders nothing and makes no context at all.
     EXPECT_FALSE(good.strOutput.contains("No OpenGL context")) << good.strOutput.toStdString();
     const QString strAssimp = FindAssimp();
     if (!strAssimp.isEmpty())
