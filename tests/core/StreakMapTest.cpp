@@ -139,8 +139,12 @@ TEST(StreakMapTest, MapFindsNearestOpaquePixel)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(Entry(map, 4, x, y), (std::vector<int32_t>{x, y, StreakUnreached}));
 
-    // An unusable picture leaves an empty map.
+    // An unusable picture leaves an empty map: none, or one of floats.
     MakeStreakMap(nullptr, map);
+    EXPECT_TRUE(map.empty());
+    map = {1, 2, 3};
+    BitmapPtr floats(FreeImage_AllocateT(FIT_FLOAT, 2, 2));
+    MakeStreakMap(floats.get(), map);
     EXPECT_TRUE(map.empty());
 }
 
@@ -179,17 +183,17 @@ TEST(StreakMapTest, ApplyDividesAndCopies8Bit)
     }
 
     // Nothing opaque: only green 1..64 is divided, nothing is copied.
-    BitmapPtr faint = OpacityPicture(3, 1, {0, 32, 64});
+    BitmapPtr faint = OpacityPicture(4, 1, {0, 32, 64, 1});
     MakeStreakMap(faint.get(), map);
-    BitmapPtr target(FreeImage_Allocate(3, 1, 24));
-    for (int x = 0; x < 3; ++x)
+    BitmapPtr target(FreeImage_Allocate(4, 1, 24));
+    for (int x = 0; x < 4; ++x)
     {
         BYTE* p = Pixel(target.get(), x, 0, 3);
         p[0] = 10, p[1] = 20, p[2] = 30;
     }
     ApplyStreakMap(target.get(), faint.get(), map);
-    const int aExpected[3][3] = {{10, 20, 30}, {79, 159, 239}, {39, 79, 119}};
-    for (int x = 0; x < 3; ++x)
+    const int aExpected[4][3] = {{10, 20, 30}, {79, 159, 239}, {39, 79, 119}, {255, 255, 255}};
+    for (int x = 0; x < 4; ++x)
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_EQ(Pixel(target.get(), x, 0, 3)[ch], aExpected[x][ch]) << x << " " << ch;
 }
@@ -209,6 +213,21 @@ TEST(StreakMapTest, ApplyIgnoresMapEntriesOutsideThePicture)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
             EXPECT_EQ(Pixel(target.get(), x, y, 4)[1], 10 + 40 * (x + 2 * y)) << x << "," << y;
+
+    // Each pixel reads its own entry, whatever its row; an entry naming a pixel that is not opaque (64) copies
+    // nothing. Row 0: opaque, clear, 64; row 1: clear, opaque, clear.
+    BitmapPtr mixed = OpacityPicture(3, 2, {255, 0, 64, 0, 255, 0});
+    BitmapPtr colours(FreeImage_Allocate(3, 2, 32));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            std::memset(Pixel(colours.get(), x, y, 4), 10 + 40 * (x + 3 * y), 4);
+    // (1, 0) takes (0, 0), (0, 1) takes (1, 1), (2, 1) names (2, 0); the opaque ones point at themselves.
+    map = {0, 0, 0, 0, 0, 1, 2, 0, 0, 1, 1, 2, 1, 1, 0, 2, 0, 1};
+    ApplyStreakMap(colours.get(), mixed.get(), map);
+    const int aExpected[2][3] = {{10, 10, 255}, {170, 170, 210}}; // 64 is covered in part: divided
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(Pixel(colours.get(), x, y, 4)[1], aExpected[y][x]) << x << "," << y;
 }
 
 TEST(StreakMapTest, ApplyOnHalfFloats)
@@ -235,11 +254,16 @@ TEST(StreakMapTest, ApplyOnHalfFloats)
         }
         EXPECT_EQ(std::memcmp(p, p + nChannels, size_t(nChannels) * 2), 0);
     }
-    // A size that does not match leaves the target alone.
+    // A size that does not match leaves the target alone: another width, or another height.
     BitmapPtr other(FreeImage_Allocate(3, 1, 24));
     std::memset(FreeImage_GetScanLine(other.get(), 0), 9, 9);
     ApplyStreakMap(other.get(), opacity.get(), map);
     EXPECT_EQ(FreeImage_GetScanLine(other.get(), 0)[0], 9);
+    BitmapPtr taller(FreeImage_Allocate(2, 2, 24));
+    for (int y = 0; y < 2; ++y)
+        std::memset(FreeImage_GetScanLine(taller.get(), y), 9, 6);
+    ApplyStreakMap(taller.get(), opacity.get(), map);
+    EXPECT_EQ(FreeImage_GetScanLine(taller.get(), 0)[0], 9);
 }
 
 TEST(StreakMapTest, SameMapOnOneAndEightThreads)
