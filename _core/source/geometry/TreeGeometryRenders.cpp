@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "geoexport/ExportFileNames.h"
+#include "geometry/HeldAtlasImages.h"
 #include "geometry/StitchBaking.h"
 #include "geometry/TexturePacker.h"
 #include "geometry/TexturePackingGl.h"
@@ -198,6 +199,40 @@ void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge, std::vector<int
         FreeImage_Unload(pOpacity);
     if (pTarget != nullptr)
         FreeImage_Unload(pTarget);
+}
+
+// Streaks one atlas image on its own thread (see RenderUnwrapped). Every map but the colour one is opaque exactly
+// where something was drawn: one streak map serves them all, made by the first of them (bMakesCoverage), which
+// hands it to the others through the promise. The images without an opacity are made opaque.
+void StreakAtlasImage(std::vector<uint8_t>& vecPixels, int32_t nEdge, bool bColor, bool bMakesCoverage,
+                      std::promise<std::vector<int32_t>>& coverageMade,
+                      const std::shared_future<std::vector<int32_t>>& coverageStreaks)
+{
+    if (bColor)
+        StreakImage(vecPixels, nEdge);
+    else if (bMakesCoverage)
+    {
+        std::vector<int32_t> vecStreaks;
+        try
+        {
+            StreakImage(vecPixels, nEdge, &vecStreaks);
+        }
+        catch (...)
+        {
+            coverageMade.set_exception(std::current_exception());
+            throw;
+        }
+        coverageMade.set_value(vecStreaks);
+    }
+    else
+    {
+        std::vector<int32_t> vecStreaks = coverageStreaks.get();
+        StreakImage(vecPixels, nEdge, &vecStreaks);
+    }
+    // Only the colour image carries an opacity.
+    if (!bColor)
+        for (size_t i = 3; i < vecPixels.size(); i += 4)
+            vecPixels[i] = 255;
 }
 
 // The file name the atlas images are named after: an image name (the combined export's atlas, the atlas
@@ -771,42 +806,47 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             glReadPixels(0, 0, nEdge, nEdge, GL_BGRA, GL_UNSIGNED_BYTE, vecPixels.data());
             if (bReport)
                 g_pSysApp->Print("Streaking maps...\n");
-            // Each image is streaked and saved on a thread of its own while the next one is drawn.
+            // Each image is streaked and saved on a thread of its own while the next one is drawn. A held image
+            // is handed over as soon as it is streaked, before its file is written.
             const bool bColor = sMap.Channel == eChannelColor;
             const bool bMakesCoverage = !bColor && !bCoverageStarted;
             bCoverageStarted = bCoverageStarted || !bColor;
             const std::string strFormat = FormatOfPath(strPath);
-            vecSaves.push_back(
-                {strPath, std::async(std::launch::async, [strPath, strFormat, nEdge, bColor, bMakesCoverage, bFastSave,
-                                                          pCoverageStreaks, coverageStreaks,
-                                                          pixels = std::move(vecPixels)]() mutable {
-                     if (bColor)
-                         StreakImage(pixels, nEdge);
-                     else if (bMakesCoverage)
+            const bool bHold = m_bHoldAtlasImages && bFastSave && strFormat == "PNG";
+            auto pHeldImage = bHold ? std::make_shared<std::promise<std::shared_ptr<const CHeldAtlasImages::SImage>>>()
+                                    : nullptr;
+            std::future<bool> saved =
+                std::async(std::launch::async, [strPath, strFormat, nEdge, bColor, bMakesCoverage, bFastSave,
+                                                pCoverageStreaks, coverageStreaks, pHeldImage,
+                                                pixels = std::move(vecPixels)]() mutable {
+                     try
                      {
-                         std::vector<int32_t> vecStreaks;
-                         try
-                         {
-                             StreakImage(pixels, nEdge, &vecStreaks);
-                         }
-                         catch (...)
-                         {
-                             pCoverageStreaks->set_exception(std::current_exception());
-                             throw;
-                         }
-                         pCoverageStreaks->set_value(vecStreaks);
+                         StreakAtlasImage(pixels, nEdge, bColor, bMakesCoverage, *pCoverageStreaks, coverageStreaks);
                      }
-                     else
+                     catch (...)
                      {
-                         std::vector<int32_t> vecStreaks = coverageStreaks.get();
-                         StreakImage(pixels, nEdge, &vecStreaks);
+                         if (pHeldImage != nullptr)
+                             pHeldImage->set_exception(std::current_exception());
+                         throw;
                      }
-                     // Only the colour image carries an opacity.
-                     if (!bColor)
-                         for (size_t i = 3; i < pixels.size(); i += 4)
-                             pixels[i] = 255;
-                     return CExportTexturePacker::SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat, bFastSave);
-                 })});
+                     if (pHeldImage == nullptr)
+                         return CExportTexturePacker::SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat, bFastSave);
+                     auto pImage = std::make_shared<CHeldAtlasImages::SImage>();
+                     pImage->Width = nEdge;
+                     pImage->Height = nEdge;
+                     pImage->Pixels = std::move(pixels);
+                     pHeldImage->set_value(pImage);
+                     return CExportTexturePacker::SaveBgraImage(strPath, pImage->Pixels, nEdge, nEdge, strFormat,
+                                                                bFastSave);
+                 });
+            if (bHold)
+            {
+                if (m_pHeldAtlasImages == nullptr)
+                    m_pHeldAtlasImages = std::make_unique<CHeldAtlasImages>();
+                m_pHeldAtlasImages->Hold(strPath, pHeldImage->get_future().share(), std::move(saved));
+            }
+            else
+                vecSaves.push_back({strPath, std::move(saved)});
         }
     }
     for (SPendingSave& sSave : vecSaves)
@@ -969,6 +1009,11 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
     return bWritten;
 }
 
+bool CTreeGeometry::FinishAtlasSaves()
+{
+    return m_pHeldAtlasImages == nullptr || m_pHeldAtlasImages->FinishSaves();
+}
+
 std::map<int32_t, std::string> CTreeGeometry::AtlasOfLaidOutMaterials() const
 {
     std::map<int32_t, std::string> mapAtlasOfMaterial;
@@ -990,14 +1035,19 @@ void CTreeGeometry::UseAtlasImagesInMaterials()
             continue;
         const std::string strImage =
             AtlasImageName(AtlasBaseFile(AtlasImageFile, ExportSettings.TextureSaveFormat), itAtlas->second, 0);
-        // Only an atlas that was written stands in: without it the material keeps its own textures.
-        if (!std::filesystem::exists(std::filesystem::u8path(strImage)))
+        // Only an atlas that was written (or is held while it is written) stands in: without it the material keeps
+        // its own textures.
+        const auto isThere = [this](const std::string& strPath) {
+            return (m_pHeldAtlasImages != nullptr && m_pHeldAtlasImages->IsHeld(strPath)) ||
+                   std::filesystem::exists(std::filesystem::u8path(strPath));
+        };
+        if (!isThere(strImage))
             continue;
         std::array<bool, c_nMaterialChannelCount> abFromAtlas = {};
         for (const SAtlasMap& sMap : c_asAtlasMaps)
         {
             const std::string strPath = WithSuffix(strImage, sMap.Suffix);
-            if (!std::filesystem::exists(std::filesystem::u8path(strPath)))
+            if (!isThere(strPath))
                 continue;
             material.Maps[size_t(sMap.Channel)].ResetToFile(size_t(sMap.Channel), strPath);
             abFromAtlas[size_t(sMap.Channel)] = true;
