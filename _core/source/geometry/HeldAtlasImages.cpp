@@ -15,13 +15,10 @@ void CHeldAtlasImages::Hold(const std::string& strPath, std::shared_future<std::
                             std::future<bool> saved)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // An image rendered again under the same name replaces the one before (whose save ends as it is released).
     SHeld& sHeld = m_mapImages[strPath];
-    // An image rendered again under the same name replaces the one before, whose save ends first.
-    if (sHeld.Saved.valid())
-        sHeld.Saved.wait();
     sHeld.Image = std::move(image);
     sHeld.Saved = std::move(saved);
-    sHeld.Written = false;
 }
 
 bool CHeldAtlasImages::IsHeld(const std::string& strPath) const
@@ -47,11 +44,8 @@ ImageBitmapPtr CHeldAtlasImages::Picture(const std::string& strPath) const
     }
     catch (...)
     {
-        return nullptr;
+        return nullptr; // the pixels could not be made: the file is read as it is, if it is there
     }
-    if (pImage == nullptr || pImage->Width <= 0 || pImage->Height <= 0 ||
-        pImage->Pixels.size() < size_t(pImage->Width) * size_t(pImage->Height) * 4)
-        return nullptr;
     ImageBitmapPtr pPicture(FreeImage_Allocate(pImage->Width, pImage->Height, 32));
     if (!pPicture)
         return nullptr;
@@ -70,14 +64,7 @@ bool CHeldAtlasImages::FinishSaves()
         // Each save's answer is taken (and a failure told) once.
         if (sHeld.Saved.valid())
         {
-            try
-            {
-                sHeld.Written = sHeld.Saved.get();
-            }
-            catch (...)
-            {
-                sHeld.Written = false;
-            }
+            sHeld.Written = sHeld.Saved.get();
             if (!sHeld.Written && g_pSysApp != nullptr)
                 g_pSysApp->Print("<error>Could not write the atlas image [%s].\n", strPath.c_str());
         }

@@ -29,7 +29,8 @@ class CHeldAtlasImages
         CHeldAtlasImages(const CHeldAtlasImages&) = delete;
         CHeldAtlasImages& operator=(const CHeldAtlasImages&) = delete;
 
-        // Holds the image that will be written to strPath (the pixels when they are made) and the save of the file.
+        // Holds the image that will be written to strPath (its pixels once they are made) and the save of the
+        // file, whose answer is false when the file or the pixels could not be made.
         void Hold(const std::string& strPath, std::shared_future<std::shared_ptr<const SImage>> image,
                   std::future<bool> saved);
         bool IsHeld(const std::string& strPath) const;

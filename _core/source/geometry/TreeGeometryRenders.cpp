@@ -156,19 +156,20 @@ void AppendSkinTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEnd, co
 
 // Spreads the colours at the edge of the drawn part into the undrawn part (BGRA, rows bottom-up, alpha the
 // coverage), so that filtering and mip levels near a cell's border never bring in the background. The streak
-// map follows from the alpha alone: images of the same alpha share one (pMap holds it once made).
+// map follows from the alpha alone: images of the same alpha share one (pMap holds it once made). The pixels are
+// streaked where they are, through a bitmap header over them.
 void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge, std::vector<int32_t>* pMap = nullptr)
 {
     FIBITMAP* pOpacity = FreeImage_Allocate(nEdge, nEdge, 32);
-    FIBITMAP* pTarget = FreeImage_Allocate(nEdge, nEdge, 32);
+    FIBITMAP* pTarget =
+        FreeImage_ConvertFromRawBitsEx(FALSE, vecPixels.data(), FIT_BITMAP, nEdge, nEdge, nEdge * 4, 32,
+                                       FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
     if (pOpacity != nullptr && pTarget != nullptr)
     {
         for (int32_t y = 0; y < nEdge; ++y)
         {
             uint8_t* pOpacityRow = FreeImage_GetScanLine(pOpacity, y);
-            uint8_t* pTargetRow = FreeImage_GetScanLine(pTarget, y);
             const uint8_t* pSource = &vecPixels[static_cast<size_t>(y) * static_cast<size_t>(nEdge) * 4];
-            std::copy(pSource, pSource + static_cast<size_t>(nEdge) * 4, pTargetRow);
             for (int32_t x = 0; x < nEdge; ++x)
             {
                 const uint8_t uiAlpha = pSource[x * 4 + 3];
@@ -185,13 +186,13 @@ void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge, std::vector<int
         if (!vecMap.empty())
         {
             ApplyStreakMap(pTarget, pOpacity, vecMap);
-            // The colours move, the opacity stays: the transparent texels keep their alpha.
+            // The colours move, the opacity stays: a texel takes its alpha back from the opacity picture.
             for (int32_t y = 0; y < nEdge; ++y)
             {
-                const uint8_t* pTargetRow = FreeImage_GetScanLine(pTarget, y);
+                const uint8_t* pOpacityRow = FreeImage_GetScanLine(pOpacity, y);
                 uint8_t* pOut = &vecPixels[static_cast<size_t>(y) * static_cast<size_t>(nEdge) * 4];
                 for (int32_t x = 0; x < nEdge; ++x)
-                    std::copy(pTargetRow + x * 4, pTargetRow + x * 4 + 3, pOut + x * 4);
+                    pOut[x * 4 + 3] = pOpacityRow[x * 4];
             }
         }
     }
@@ -825,9 +826,11 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
                      }
                      catch (...)
                      {
-                         if (pHeldImage != nullptr)
-                             pHeldImage->set_exception(std::current_exception());
-                         throw;
+                         // A held image tells its readers, and the export's wait for its file, that it failed.
+                         if (pHeldImage == nullptr)
+                             throw;
+                         pHeldImage->set_exception(std::current_exception());
+                         return false;
                      }
                      if (pHeldImage == nullptr)
                          return CExportTexturePacker::SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat, bFastSave);
