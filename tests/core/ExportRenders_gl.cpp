@@ -456,7 +456,8 @@ TEST_F(ExportRenders, HeldAtlasImagesPackAsTheirFiles)
     ASSERT_EQ(amapPacked[0].size(), 2u);
     EXPECT_TRUE(amapPacked[0] == amapPacked[1]);
 
-    // A held image that cannot be written: the render goes on, the wait for the files fails and names them.
+    // A held image that cannot be written: the render goes on, the wait for the files fails and names them. The
+    // materials still read the held atlas, which is there for the packing though its file is not.
     const SAtlasTree unwritable(m_folder, 64, QStringLiteral("missing/tree.gv9"), true, true);
     ASSERT_TRUE(unwritable.Unwrapped);
     EXPECT_FALSE(unwritable.Geometry->FinishAtlasSaves());
@@ -464,6 +465,9 @@ TEST_F(ExportRenders, HeldAtlasImagesPackAsTheirFiles)
                                              m_folder.FilePathUtf8(QStringLiteral("missing/tree_Atlas_Gloss.png"))),
               std::string::npos)
         << m_sysApp.GetPrintedText();
+    unwritable.Geometry->UseAtlasImagesInMaterials();
+    EXPECT_EQ(unwritable.Geometry->Materials.at(unwritable.Leaf->ID).Maps[eChannelNormal].TexFilename,
+              m_folder.FilePathUtf8(QStringLiteral("missing/tree_Atlas_Normal.png")));
 }
 
 TEST_F(ExportRenders, PackingGivesColoursForUniformSlotsAndFilesOtherwise)
