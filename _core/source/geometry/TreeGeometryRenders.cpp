@@ -22,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <future>
 #include <map>
 #include <memory>
@@ -746,6 +747,16 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             std::future<bool> Saved;
     };
     std::vector<SPendingSave> vecSaves;
+    // Each image's read-back buffer is made (its pages brought in) on another thread while the image before it
+    // is drawn, the first while the draws are planned.
+    const size_t nImageBytes = static_cast<size_t>(nEdge) * static_cast<size_t>(nEdge) * 4;
+    const auto makeBuffer = [nImageBytes] {
+        return std::async(std::launch::async, [nImageBytes] { return std::vector<uint8_t>(nImageBytes, 0); });
+    };
+    size_t nImagesLeft = bWritten ? mapTargets.size() * (bRenderAll ? std::size(c_asAtlasMaps) : 1) : 0;
+    std::future<std::vector<uint8_t>> nextPixels;
+    if (nImagesLeft > 0)
+        nextPixels = makeBuffer();
     for (const auto& [target, vecEntries] : mapTargets)
     {
         // Every map but the colour one is opaque exactly where something was drawn: one streak map serves them
@@ -801,7 +812,9 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             }
             DrawOverlays(uiProgram, nShiftLocation, mapOverlays[target], mapInputs,
                          [this](int32_t nId) { return FindLayoutMaterial(nId); });
-            std::vector<uint8_t> vecPixels(static_cast<size_t>(nEdge) * static_cast<size_t>(nEdge) * 4, 0);
+            std::vector<uint8_t> vecPixels = nextPixels.get();
+            if (--nImagesLeft > 0)
+                nextPixels = makeBuffer();
             glPixelStorei(GL_PACK_ALIGNMENT, 4);
             glPixelStorei(GL_PACK_ROW_LENGTH, 0);
             glReadPixels(0, 0, nEdge, nEdge, GL_BGRA, GL_UNSIGNED_BYTE, vecPixels.data());
