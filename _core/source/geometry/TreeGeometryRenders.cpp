@@ -171,14 +171,9 @@ void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge, std::vector<int
         {
             uint8_t* pOpacityRow = FreeImage_GetScanLine(pOpacity, y);
             const uint8_t* pSource = &vecPixels[static_cast<size_t>(y) * static_cast<size_t>(nEdge) * 4];
+            // The streak reads an opacity picture's green byte alone (the others stay as allocated, 0).
             for (int32_t x = 0; x < nEdge; ++x)
-            {
-                const uint8_t uiAlpha = pSource[x * 4 + 3];
-                pOpacityRow[x * 4 + 0] = uiAlpha;
-                pOpacityRow[x * 4 + 1] = uiAlpha;
-                pOpacityRow[x * 4 + 2] = uiAlpha;
-                pOpacityRow[x * 4 + 3] = 255;
-            }
+                pOpacityRow[x * 4 + FI_RGBA_GREEN] = pSource[x * 4 + 3];
         }
         std::vector<int32_t> vecOwnMap;
         std::vector<int32_t>& vecMap = pMap != nullptr ? *pMap : vecOwnMap;
@@ -193,7 +188,7 @@ void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge, std::vector<int
                 const uint8_t* pOpacityRow = FreeImage_GetScanLine(pOpacity, y);
                 uint8_t* pOut = &vecPixels[static_cast<size_t>(y) * static_cast<size_t>(nEdge) * 4];
                 for (int32_t x = 0; x < nEdge; ++x)
-                    pOut[x * 4 + 3] = pOpacityRow[x * 4];
+                    pOut[x * 4 + 3] = pOpacityRow[x * 4 + FI_RGBA_GREEN];
             }
         }
     }
