@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <omp.h>
 #include <random>
@@ -85,7 +86,8 @@ struct SAtlasTree
         std::unique_ptr<CTreeGeometry> Geometry;
         bool Unwrapped = false;
 
-        SAtlasTree(const CTempFolder& folder, int32_t nResolution, const QString& strFile, bool bGameExport = true)
+        SAtlasTree(const CTempFolder& folder, int32_t nResolution, const QString& strFile, bool bGameExport = true,
+                   bool bHoldImages = false)
         {
             Kit.UseLeafMaterial(Kit.Leaves(), "Leaf", -1);
             EXPECT_TRUE(Kit.GetErrors().empty()) << Kit.GetErrors().front();
@@ -109,6 +111,8 @@ struct SAtlasTree
             Geometry = std::make_unique<CTreeGeometry>(&Kit.Model(), sSettings);
             Kit.Model().BuildGeometry(*Geometry);
             Geometry->BuildMaterialTable();
+            if (bHoldImages)
+                Geometry->HoldAtlasImages();
             Unwrapped = Geometry->UnwrapGeometry(folder.FilePathUtf8(strFile), {}, 0, false, nullptr);
             ResetUnwrapSettings();
         }
@@ -398,6 +402,72 @@ TEST_F(ExportRenders, OnlyAGameExportsAtlasImagesAreCompressedFast)
         EXPECT_LT(resavedSize(strGame, false), QFileInfo(strGame).size());
         EXPECT_EQ(QFileInfo(strOrdinary).size(), resavedSize(strOrdinary, false));
     }
+}
+
+// A game export that holds its atlas images packs from them what the packing of their files gives, byte for byte,
+// without reading the files (they are overwritten here before the packing); the files still come, with the
+// same pixels. A held image whose file cannot be written fails the export's wait for it, named in an error.
+TEST_F(ExportRenders, HeldAtlasImagesPackAsTheirFiles)
+{
+    QDir(m_folder.Path()).mkpath(QStringLiteral("file"));
+    QDir(m_folder.Path()).mkpath(QStringLiteral("held"));
+    const SAtlasTree fromFile(m_folder, 128, QStringLiteral("file/tree.gv9"));
+    const SAtlasTree held(m_folder, 128, QStringLiteral("held/tree.gv9"), true, true);
+    ASSERT_TRUE(fromFile.Unwrapped && held.Unwrapped) << m_sysApp.GetPrintedText();
+    ASSERT_EQ(fromFile.Geometry->HeldAtlasImages(), nullptr);
+    ASSERT_NE(held.Geometry->HeldAtlasImages(), nullptr);
+    ASSERT_TRUE(held.Geometry->FinishAtlasSaves()) << m_sysApp.GetPrintedText();
+    const std::vector<const char*> vecSuffixes = {"", "_Normal", "_Gloss", "_Specular", "_SubsurfaceColor"};
+    for (const char* szSuffix : vecSuffixes)
+    {
+        const QImage fileImage(m_folder.FilePath(QStringLiteral("file/tree_Atlas%1.png").arg(szSuffix)));
+        const QImage heldImage(m_folder.FilePath(QStringLiteral("held/tree_Atlas%1.png").arg(szSuffix)));
+        ASSERT_FALSE(fileImage.isNull()) << szSuffix;
+        EXPECT_EQ(heldImage.convertToFormat(QImage::Format_ARGB32), fileImage.convertToFormat(QImage::Format_ARGB32))
+            << szSuffix;
+        // The packing must take the held pixels, not this file.
+        QImage other(fileImage.size(), QImage::Format_ARGB32);
+        other.fill(qRgba(10, 20, 30, 255));
+        ASSERT_TRUE(other.save(m_folder.FilePath(QStringLiteral("held/tree_Atlas%1.png").arg(szSuffix))));
+    }
+
+    CExportTexturePacker packer;
+    std::map<std::string, QByteArray> amapPacked[2];
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        const SAtlasTree& tree = nRun == 0 ? fromFile : held;
+        CTreeGeometry& geometry = *tree.Geometry;
+        const QString strFolder = nRun == 0 ? QStringLiteral("file") : QStringLiteral("held");
+        geometry.SetTexturePacker(&packer);
+        geometry.UseAtlasImagesInMaterials();
+        const CAssets::SMaterial& leaf = geometry.Materials.at(tree.Leaf->ID);
+        ASSERT_NE(leaf.Maps[eChannelColor].TexFilename.find("_Atlas"), std::string::npos) << strFolder.toStdString();
+        std::vector<SPackedTexture> vecPacked;
+        ASSERT_TRUE(geometry.PackTextures(leaf, m_folder.FilePathUtf8(strFolder + QStringLiteral("/tree.gv9")),
+                                          vecPacked, 1))
+            << m_sysApp.GetPrintedText();
+        for (const SPackedTexture& sPacked : vecPacked)
+        {
+            QFile file(m_folder.FilePath(strFolder + QStringLiteral("/") + QString::fromStdString(sPacked.File)));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << sPacked.File;
+            amapPacked[nRun][sPacked.File] = file.readAll();
+        }
+    }
+    ASSERT_EQ(amapPacked[0].size(), 2u);
+    EXPECT_TRUE(amapPacked[0] == amapPacked[1]);
+
+    // A held image that cannot be written: the render goes on, the wait for the files fails and names them. The
+    // materials still read the held atlas, which is there for the packing though its file is not.
+    const SAtlasTree unwritable(m_folder, 64, QStringLiteral("missing/tree.gv9"), true, true);
+    ASSERT_TRUE(unwritable.Unwrapped);
+    EXPECT_FALSE(unwritable.Geometry->FinishAtlasSaves());
+    EXPECT_NE(m_sysApp.GetPrintedText().find("Could not write the atlas image [" +
+                                             m_folder.FilePathUtf8(QStringLiteral("missing/tree_Atlas_Gloss.png"))),
+              std::string::npos)
+        << m_sysApp.GetPrintedText();
+    unwritable.Geometry->UseAtlasImagesInMaterials();
+    EXPECT_EQ(unwritable.Geometry->Materials.at(unwritable.Leaf->ID).Maps[eChannelNormal].TexFilename,
+              m_folder.FilePathUtf8(QStringLiteral("missing/tree_Atlas_Normal.png")));
 }
 
 TEST_F(ExportRenders, PackingGivesColoursForUniformSlotsAndFilesOtherwise)

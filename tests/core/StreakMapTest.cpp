@@ -44,6 +44,49 @@ std::vector<int32_t> Entry(const std::vector<int32_t>& map, int w, int x, int y)
     const size_t i = size_t(y * w + x) * 3;
     return {map[i], map[i + 1], map[i + 2]};
 }
+// The map of the sixteen sweeps as written, every pixel stepped in every pass: bottom-up for passes 0, 1 (mod 4),
+// right to left on even passes.
+std::vector<int32_t> SweepsMap(int w, int h, const std::vector<int>& greens)
+{
+    std::vector<int32_t> reference(size_t(w * h * 3));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t i = size_t(y * w + x) * 3;
+            reference[i] = x;
+            reference[i + 1] = y;
+            reference[i + 2] = greens[size_t(y * w + x)] > 64 ? 0 : StreakUnreached;
+        }
+    const int aOffsets[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    for (int nPass = 0; nPass < 16; ++nPass)
+        for (int k = 0; k < h; ++k)
+            for (int j = 0; j < w; ++j)
+            {
+                const int y = nPass % 4 <= 1 ? h - 1 - k : k;
+                const int x = nPass % 2 == 0 ? w - 1 - j : j;
+                int32_t* pEntry = &reference[size_t(y * w + x) * 3];
+                if (pEntry[2] <= 1)
+                    continue;
+                for (const auto& offset : aOffsets)
+                {
+                    const int nx = x + offset[0];
+                    const int ny = y + offset[1];
+                    if (nx < 0 || nx >= w || ny < 0 || ny >= h)
+                        continue;
+                    const int32_t* pNeighbour = &reference[size_t(ny * w + nx) * 3];
+                    if (pNeighbour[2] == StreakUnreached)
+                        continue;
+                    const int32_t d = (x - pNeighbour[0]) * (x - pNeighbour[0]) + (y - pNeighbour[1]) * (y - pNeighbour[1]);
+                    if (d < pEntry[2])
+                    {
+                        pEntry[0] = pNeighbour[0];
+                        pEntry[1] = pNeighbour[1];
+                        pEntry[2] = d;
+                    }
+                }
+            }
+    return reference;
+}
 } // namespace StreakMapTestKit
 
 using namespace StreakMapTestKit;
@@ -96,8 +139,12 @@ TEST(StreakMapTest, MapFindsNearestOpaquePixel)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(Entry(map, 4, x, y), (std::vector<int32_t>{x, y, StreakUnreached}));
 
-    // An unusable picture leaves an empty map.
+    // An unusable picture leaves an empty map: none, or one of floats.
     MakeStreakMap(nullptr, map);
+    EXPECT_TRUE(map.empty());
+    map = {1, 2, 3};
+    BitmapPtr floats(FreeImage_AllocateT(FIT_FLOAT, 2, 2));
+    MakeStreakMap(floats.get(), map);
     EXPECT_TRUE(map.empty());
 }
 
@@ -136,17 +183,17 @@ TEST(StreakMapTest, ApplyDividesAndCopies8Bit)
     }
 
     // Nothing opaque: only green 1..64 is divided, nothing is copied.
-    BitmapPtr faint = OpacityPicture(3, 1, {0, 32, 64});
+    BitmapPtr faint = OpacityPicture(4, 1, {0, 32, 64, 1});
     MakeStreakMap(faint.get(), map);
-    BitmapPtr target(FreeImage_Allocate(3, 1, 24));
-    for (int x = 0; x < 3; ++x)
+    BitmapPtr target(FreeImage_Allocate(4, 1, 24));
+    for (int x = 0; x < 4; ++x)
     {
         BYTE* p = Pixel(target.get(), x, 0, 3);
         p[0] = 10, p[1] = 20, p[2] = 30;
     }
     ApplyStreakMap(target.get(), faint.get(), map);
-    const int aExpected[3][3] = {{10, 20, 30}, {79, 159, 239}, {39, 79, 119}};
-    for (int x = 0; x < 3; ++x)
+    const int aExpected[4][3] = {{10, 20, 30}, {79, 159, 239}, {39, 79, 119}, {255, 255, 255}};
+    for (int x = 0; x < 4; ++x)
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_EQ(Pixel(target.get(), x, 0, 3)[ch], aExpected[x][ch]) << x << " " << ch;
 }
@@ -166,6 +213,21 @@ TEST(StreakMapTest, ApplyIgnoresMapEntriesOutsideThePicture)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
             EXPECT_EQ(Pixel(target.get(), x, y, 4)[1], 10 + 40 * (x + 2 * y)) << x << "," << y;
+
+    // Each pixel reads its own entry, whatever its row; an entry naming a pixel that is not opaque (64) copies
+    // nothing. Row 0: opaque, clear, 64; row 1: clear, opaque, clear.
+    BitmapPtr mixed = OpacityPicture(3, 2, {255, 0, 64, 0, 255, 0});
+    BitmapPtr colours(FreeImage_Allocate(3, 2, 32));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            std::memset(Pixel(colours.get(), x, y, 4), 10 + 40 * (x + 3 * y), 4);
+    // (1, 0) takes (0, 0), (0, 1) takes (1, 1), (2, 1) names (2, 0); the opaque ones point at themselves.
+    map = {0, 0, 0, 0, 0, 1, 2, 0, 0, 1, 1, 2, 1, 1, 0, 2, 0, 1};
+    ApplyStreakMap(colours.get(), mixed.get(), map);
+    const int aExpected[2][3] = {{10, 10, 255}, {170, 170, 210}}; // 64 is covered in part: divided
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(Pixel(colours.get(), x, y, 4)[1], aExpected[y][x]) << x << "," << y;
 }
 
 TEST(StreakMapTest, ApplyOnHalfFloats)
@@ -192,11 +254,16 @@ TEST(StreakMapTest, ApplyOnHalfFloats)
         }
         EXPECT_EQ(std::memcmp(p, p + nChannels, size_t(nChannels) * 2), 0);
     }
-    // A size that does not match leaves the target alone.
+    // A size that does not match leaves the target alone: another width, or another height.
     BitmapPtr other(FreeImage_Allocate(3, 1, 24));
     std::memset(FreeImage_GetScanLine(other.get(), 0), 9, 9);
     ApplyStreakMap(other.get(), opacity.get(), map);
     EXPECT_EQ(FreeImage_GetScanLine(other.get(), 0)[0], 9);
+    BitmapPtr taller(FreeImage_Allocate(2, 2, 24));
+    for (int y = 0; y < 2; ++y)
+        std::memset(FreeImage_GetScanLine(taller.get(), y), 9, 6);
+    ApplyStreakMap(taller.get(), opacity.get(), map);
+    EXPECT_EQ(FreeImage_GetScanLine(taller.get(), 0)[0], 9);
 }
 
 TEST(StreakMapTest, SameMapOnOneAndEightThreads)
@@ -232,44 +299,7 @@ TEST(StreakMapTest, ManySourcesGiveTheSweepsMapOnAnyNumberOfThreads)
     }
     BitmapPtr opacity = OpacityPicture(w, h, greens);
 
-    // The sixteen sweeps as written: bottom-up for passes 0, 1 (mod 4), right to left on even passes.
-    std::vector<int32_t> reference(size_t(w * h * 3));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const size_t i = size_t(y * w + x) * 3;
-            reference[i] = x;
-            reference[i + 1] = y;
-            reference[i + 2] = greens[size_t(y * w + x)] > 64 ? 0 : StreakUnreached;
-        }
-    const int aOffsets[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-    for (int nPass = 0; nPass < 16; ++nPass)
-        for (int k = 0; k < h; ++k)
-            for (int j = 0; j < w; ++j)
-            {
-                const int y = nPass % 4 <= 1 ? h - 1 - k : k;
-                const int x = nPass % 2 == 0 ? w - 1 - j : j;
-                int32_t* pEntry = &reference[size_t(y * w + x) * 3];
-                if (pEntry[2] <= 1)
-                    continue;
-                for (const auto& offset : aOffsets)
-                {
-                    const int nx = x + offset[0];
-                    const int ny = y + offset[1];
-                    if (nx < 0 || nx >= w || ny < 0 || ny >= h)
-                        continue;
-                    const int32_t* pNeighbour = &reference[size_t(ny * w + nx) * 3];
-                    if (pNeighbour[2] == StreakUnreached)
-                        continue;
-                    const int32_t d = (x - pNeighbour[0]) * (x - pNeighbour[0]) + (y - pNeighbour[1]) * (y - pNeighbour[1]);
-                    if (d < pEntry[2])
-                    {
-                        pEntry[0] = pNeighbour[0];
-                        pEntry[1] = pNeighbour[1];
-                        pEntry[2] = d;
-                    }
-                }
-            }
+    const std::vector<int32_t> reference = SweepsMap(w, h, greens);
 
     const int nPrevious = omp_get_max_threads();
     for (int nThreads : {1, 3, 8})
@@ -280,4 +310,55 @@ TEST(StreakMapTest, ManySourcesGiveTheSweepsMapOnAnyNumberOfThreads)
         EXPECT_TRUE(map == reference) << nThreads << " threads";
     }
     omp_set_num_threads(nPrevious);
+}
+
+// Cut-out shapes as an atlas holds them: small squares on narrow pictures many runs of pixels wide, and discs
+// and rings of many sizes, some touching the picture's edges. The nearest opaque pixel of a pixel is often found
+// late, through changes beside it, above or below it in an earlier or the same pass: every pixel whose
+// neighbours changed must be stepped again, wherever it lies in its row.
+TEST(StreakMapTest, CutOutShapesGiveTheSweepsMap)
+{
+    uint32_t uiState = 1u;
+    const auto next = [&uiState](uint32_t n) {
+        uiState = uiState * 1664525u + 1013904223u;
+        return int((uiState >> 8) % n);
+    };
+    const auto check = [](int w, int h, const std::vector<int>& greens) {
+        BitmapPtr opacity = OpacityPicture(w, h, greens);
+        const std::vector<int32_t> reference = SweepsMap(w, h, greens);
+        std::vector<int32_t> map;
+        MakeStreakMap(opacity.get(), map);
+        ASSERT_EQ(map.size(), reference.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(Entry(map, w, x, y), Entry(reference, w, x, y)) << w << " x " << h << " at " << x << "," << y;
+    };
+    for (int nPicture = 0; nPicture < 40; ++nPicture)
+    {
+        const int w = 40 + next(120), h = 3 + next(40);
+        std::vector<int> greens(size_t(w * h), 0);
+        for (int n = 1 + next(6); n > 0; --n)
+        {
+            const int cx = next(uint32_t(w)), cy = next(uint32_t(h)), r = next(4);
+            for (int y = std::max(0, cy - r); y <= std::min(h - 1, cy + r); ++y)
+                for (int x = std::max(0, cx - r); x <= std::min(w - 1, cx + r); ++x)
+                    greens[size_t(y * w + x)] = 255;
+        }
+        check(w, h, greens);
+    }
+    const int w = 241, h = 173;
+    std::vector<int> greens(size_t(w * h), 0);
+    for (int n = 0; n < 30; ++n)
+    {
+        const int cx = next(uint32_t(w)), cy = next(uint32_t(h)), r = 2 + next(22);
+        const bool bRing = n % 3 == 0;
+        for (int y = std::max(0, cy - r); y <= std::min(h - 1, cy + r); ++y)
+            for (int x = std::max(0, cx - r); x <= std::min(w - 1, cx + r); ++x)
+            {
+                const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                if (d2 <= r * r && (!bRing || d2 >= (r - 2) * (r - 2)))
+                    greens[size_t(y * w + x)] = 65 + next(191);
+            }
+    }
+    check(w, h, greens);
 }

@@ -7,6 +7,7 @@
 #include "assets/Assets.h"
 #include "assets/MaterialRecords.h"
 #include "geoexport/ExportFileNames.h"
+#include "geometry/HeldAtlasImages.h"
 #include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaSysApp.h"
 #include "render/ShaderProgram.h"
@@ -249,7 +250,10 @@ bool CExportTexturePacker::PackTextures(CTreeGeometry& geometry, const CAssets::
                          geometry.ExportSettings.TexturePacking.c_str());
         return false;
     }
-    objects.Inputs.Upload(material);
+    // The atlas images this export still holds are read from memory: the same pixels as their files.
+    const CHeldAtlasImages* pHeld = geometry.HeldAtlasImages();
+    const HeldPictureLookup fnHeld = [pHeld](const std::string& strPath) { return pHeld->Picture(strPath); };
+    objects.Inputs.Upload(material, pHeld != nullptr ? &fnHeld : nullptr, objects.Program);
     const int32_t nLargest = objects.Inputs.LargestEdge;
     const int32_t nEdge = std::min(std::max(nLargest, c_nSmallestTarget), RenderSizeLimit(geometry.ExportSettings));
 
@@ -297,7 +301,7 @@ bool CExportTexturePacker::PackTextures(CTreeGeometry& geometry, const CAssets::
         vecSaves.push_back({nSlot, strPath,
                             std::async(std::launch::async,
                                        [strPath, nEdge, strFormat = geometry.ExportSettings.TextureSaveFormat,
-                                        pixels = vecPixels] {
+                                        pixels = std::move(vecPixels)] {
                                            return SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat);
                                        })});
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <future>
+#include <string>
 #include <utility>
 
 namespace TexturePackingGl
@@ -55,7 +56,7 @@ SMaterialInputs::~SMaterialInputs()
         glDeleteTextures(c_nPackedTextureCount, Textures.data());
 }
 
-void SMaterialInputs::Upload(const CAssets::SMaterial& material)
+void SMaterialInputs::Upload(const CAssets::SMaterial& material, const HeldPictureLookup* pHeld, uint32_t uiProgram)
 {
     if (Textures[0] == 0)
         glGenTextures(c_nPackedTextureCount, Textures.data());
@@ -64,12 +65,12 @@ void SMaterialInputs::Upload(const CAssets::SMaterial& material)
     // uploads (on the context's thread) follow in texture order.
     std::array<std::future<STextureRequest>, c_nPackedTextureCount> aLoads;
     for (int t = 0; t < c_nPackedTextureCount; ++t)
-        aLoads[static_cast<size_t>(t)] = std::async(std::launch::async, [&material, t] {
+        aLoads[static_cast<size_t>(t)] = std::async(std::launch::async, [&material, t, pHeld] {
             STextureRequest request = CAssets::MakePackedTextureRequest(material, t, c_aanPackedTextureChannels[t][0],
                                                                         c_aanPackedTextureChannels[t][1]);
             // Only the base level is uploaded: the renders sample it without mip levels.
             request.Levels = false;
-            CTextureStreamerAPI::ActualLoad(request);
+            CTextureStreamerAPI::ActualLoad(request, pHeld);
             return request;
         });
     for (int t = 0; t < c_nPackedTextureCount; ++t)
@@ -81,6 +82,9 @@ void SMaterialInputs::Upload(const CAssets::SMaterial& material)
         const int32_t nHeight = static_cast<int32_t>(request.PixelsSize.y);
         const bool bPixels = nWidth > 0 && nHeight > 0 &&
                              request.Pixels.size() >= static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * 4;
+        // The linker drops a sampler whose texture no output depends on; its pixels would never be read.
+        const std::string strSampler = "g_samPacked" + std::to_string(t);
+        const bool bRead = uiProgram == 0 || glGetUniformLocation(uiProgram, strSampler.c_str()) >= 0;
         glBindTexture(GL_TEXTURE_2D, Textures[static_cast<size_t>(t)]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -89,7 +93,7 @@ void SMaterialInputs::Upload(const CAssets::SMaterial& material)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         const uint8_t aWhite[4] = {255, 255, 255, 255};
-        if (bPixels)
+        if (bPixels && bRead)
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nWidth, nHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                          request.Pixels.data());
         else

@@ -3,6 +3,7 @@
 // pictures as textures with the uniforms that say which maps use them, and linking a program from two
 // sources. Callers have the application's context current.
 #include "assets/Assets.h"
+#include "render/TextureMapPictures.h"
 
 #include <array>
 #include <cstdint>
@@ -24,8 +25,11 @@ struct SMaterialInputs
         SMaterialInputs(const SMaterialInputs&) = delete;
         SMaterialInputs& operator=(const SMaterialInputs&) = delete;
 
-        // Loads the material's pictures (not the library's GL textures, which a copied material does not own).
-        void Upload(const CAssets::SMaterial& material);
+        // Loads the material's pictures (not the library's GL textures, which a copied material does not own);
+        // files whose pictures pHeld holds are not read. With a program, a texture whose sampler it never reads
+        // is loaded for its size alone: it is bound as a texel of white.
+        void Upload(const CAssets::SMaterial& material, const HeldPictureLookup* pHeld = nullptr,
+                    uint32_t uiProgram = 0);
         // Binds the six textures to units 0 to 5.
         void Bind() const;
 };

@@ -1,6 +1,7 @@
 #include "geometry/TreeGeometry.h"
 
 #include "generators/Generator.h"
+#include "geometry/HeldAtlasImages.h"
 #include "model/Bone.h"
 #include "model/TreeModel.h"
 #include "nodes/core/Node.h"

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+class CHeldAtlasImages;
 class CNode;
 class CGenerator;
 class CSkin;
@@ -578,6 +579,13 @@ class CTreeGeometry
         bool HasTexturePacker() const { return m_pTexturePacker != nullptr; }
         // The packer PackTextures and AddBillboardLod ask (not owned; null for none).
         void SetTexturePacker(CTreeGeometryTexturePacker* pPacker) { m_pTexturePacker = pPacker; }
+        // From now on the PNG atlas images of a game export (RenderUnwrapped) stay in memory, where the texture
+        // packing reads them, and their files are written in the background: FinishAtlasSaves waits for them.
+        void HoldAtlasImages() { m_bHoldAtlasImages = true; }
+        // Waits for the files of the held atlas images; false when one could not be written (named in an error).
+        bool FinishAtlasSaves();
+        // The atlas images held for the packing; null when none are.
+        const CHeldAtlasImages* HeldAtlasImages() const { return m_pHeldAtlasImages.get(); }
 
         CTreeModel* Model = nullptr;
         SExportSettings ExportSettings;
@@ -675,6 +683,8 @@ class CTreeGeometry
         std::unique_ptr<STreeGeometryGrowthFrame> m_pNextGrowthFrame; // the growth frame after the last built
         int32_t m_nNextGrowthFrame = -1;
         CTreeGeometryTexturePacker* m_pTexturePacker = nullptr;
+        bool m_bHoldAtlasImages = false;
+        std::unique_ptr<CHeldAtlasImages> m_pHeldAtlasImages;
         int32_t m_nNextFrame = 0; // the frame BuildGeometry builds next
         int32_t m_nBuiltFrame = -1; // the frame last built; -1 before the first
         // Per batch, the vertex each spine point follows in the wind. Found once per animation rather than per

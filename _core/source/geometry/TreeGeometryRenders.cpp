@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "geoexport/ExportFileNames.h"
+#include "geometry/HeldAtlasImages.h"
 #include "geometry/StitchBaking.h"
 #include "geometry/TexturePacker.h"
 #include "geometry/TexturePackingGl.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <future>
 #include <map>
 #include <memory>
@@ -155,27 +157,23 @@ void AppendSkinTriangles(const CSkin& skin, uint32_t uiStart, uint32_t uiEnd, co
 
 // Spreads the colours at the edge of the drawn part into the undrawn part (BGRA, rows bottom-up, alpha the
 // coverage), so that filtering and mip levels near a cell's border never bring in the background. The streak
-// map follows from the alpha alone: images of the same alpha share one (pMap holds it once made).
+// map follows from the alpha alone: images of the same alpha share one (pMap holds it once made). The pixels are
+// streaked where they are, through a bitmap header over them.
 void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge, std::vector<int32_t>* pMap = nullptr)
 {
     FIBITMAP* pOpacity = FreeImage_Allocate(nEdge, nEdge, 32);
-    FIBITMAP* pTarget = FreeImage_Allocate(nEdge, nEdge, 32);
+    FIBITMAP* pTarget =
+        FreeImage_ConvertFromRawBitsEx(FALSE, vecPixels.data(), FIT_BITMAP, nEdge, nEdge, nEdge * 4, 32,
+                                       FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
     if (pOpacity != nullptr && pTarget != nullptr)
     {
         for (int32_t y = 0; y < nEdge; ++y)
         {
             uint8_t* pOpacityRow = FreeImage_GetScanLine(pOpacity, y);
-            uint8_t* pTargetRow = FreeImage_GetScanLine(pTarget, y);
             const uint8_t* pSource = &vecPixels[static_cast<size_t>(y) * static_cast<size_t>(nEdge) * 4];
-            std::copy(pSource, pSource + static_cast<size_t>(nEdge) * 4, pTargetRow);
+            // The streak reads an opacity picture's green byte alone (the others stay as allocated, 0).
             for (int32_t x = 0; x < nEdge; ++x)
-            {
-                const uint8_t uiAlpha = pSource[x * 4 + 3];
-                pOpacityRow[x * 4 + 0] = uiAlpha;
-                pOpacityRow[x * 4 + 1] = uiAlpha;
-                pOpacityRow[x * 4 + 2] = uiAlpha;
-                pOpacityRow[x * 4 + 3] = 255;
-            }
+                pOpacityRow[x * 4 + FI_RGBA_GREEN] = pSource[x * 4 + 3];
         }
         std::vector<int32_t> vecOwnMap;
         std::vector<int32_t>& vecMap = pMap != nullptr ? *pMap : vecOwnMap;
@@ -184,13 +182,13 @@ void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge, std::vector<int
         if (!vecMap.empty())
         {
             ApplyStreakMap(pTarget, pOpacity, vecMap);
-            // The colours move, the opacity stays: the transparent texels keep their alpha.
+            // The colours move, the opacity stays: a texel takes its alpha back from the opacity picture.
             for (int32_t y = 0; y < nEdge; ++y)
             {
-                const uint8_t* pTargetRow = FreeImage_GetScanLine(pTarget, y);
+                const uint8_t* pOpacityRow = FreeImage_GetScanLine(pOpacity, y);
                 uint8_t* pOut = &vecPixels[static_cast<size_t>(y) * static_cast<size_t>(nEdge) * 4];
                 for (int32_t x = 0; x < nEdge; ++x)
-                    std::copy(pTargetRow + x * 4, pTargetRow + x * 4 + 3, pOut + x * 4);
+                    pOut[x * 4 + 3] = pOpacityRow[x * 4 + FI_RGBA_GREEN];
             }
         }
     }
@@ -198,6 +196,40 @@ void StreakImage(std::vector<uint8_t>& vecPixels, int32_t nEdge, std::vector<int
         FreeImage_Unload(pOpacity);
     if (pTarget != nullptr)
         FreeImage_Unload(pTarget);
+}
+
+// Streaks one atlas image on its own thread (see RenderUnwrapped). Every map but the colour one is opaque exactly
+// where something was drawn: one streak map serves them all, made by the first of them (bMakesCoverage), which
+// hands it to the others through the promise. The images without an opacity are made opaque.
+void StreakAtlasImage(std::vector<uint8_t>& vecPixels, int32_t nEdge, bool bColor, bool bMakesCoverage,
+                      std::promise<std::vector<int32_t>>& coverageMade,
+                      const std::shared_future<std::vector<int32_t>>& coverageStreaks)
+{
+    if (bColor)
+        StreakImage(vecPixels, nEdge);
+    else if (bMakesCoverage)
+    {
+        std::vector<int32_t> vecStreaks;
+        try
+        {
+            StreakImage(vecPixels, nEdge, &vecStreaks);
+        }
+        catch (...)
+        {
+            coverageMade.set_exception(std::current_exception());
+            throw;
+        }
+        coverageMade.set_value(vecStreaks);
+    }
+    else
+    {
+        std::vector<int32_t> vecStreaks = coverageStreaks.get();
+        StreakImage(vecPixels, nEdge, &vecStreaks);
+    }
+    // Only the colour image carries an opacity.
+    if (!bColor)
+        for (size_t i = 3; i < vecPixels.size(); i += 4)
+            vecPixels[i] = 255;
 }
 
 // The file name the atlas images are named after: an image name (the combined export's atlas, the atlas
@@ -710,6 +742,16 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             std::future<bool> Saved;
     };
     std::vector<SPendingSave> vecSaves;
+    // Each image's read-back buffer is made (its pages brought in) on another thread while the image before it
+    // is drawn, the first while the draws are planned.
+    const size_t nImageBytes = static_cast<size_t>(nEdge) * static_cast<size_t>(nEdge) * 4;
+    const auto makeBuffer = [nImageBytes] {
+        return std::async(std::launch::async, [nImageBytes] { return std::vector<uint8_t>(nImageBytes, 0); });
+    };
+    size_t nImagesLeft = bWritten ? mapTargets.size() * (bRenderAll ? std::size(c_asAtlasMaps) : 1) : 0;
+    std::future<std::vector<uint8_t>> nextPixels;
+    if (nImagesLeft > 0)
+        nextPixels = makeBuffer();
     for (const auto& [target, vecEntries] : mapTargets)
     {
         // Every map but the colour one is opaque exactly where something was drawn: one streak map serves them
@@ -765,48 +807,57 @@ bool CTreeGeometry::RenderUnwrapped(int nFlag, const std::string& strFileName, b
             }
             DrawOverlays(uiProgram, nShiftLocation, mapOverlays[target], mapInputs,
                          [this](int32_t nId) { return FindLayoutMaterial(nId); });
-            std::vector<uint8_t> vecPixels(static_cast<size_t>(nEdge) * static_cast<size_t>(nEdge) * 4, 0);
+            std::vector<uint8_t> vecPixels = nextPixels.get();
+            if (--nImagesLeft > 0)
+                nextPixels = makeBuffer();
             glPixelStorei(GL_PACK_ALIGNMENT, 4);
             glPixelStorei(GL_PACK_ROW_LENGTH, 0);
             glReadPixels(0, 0, nEdge, nEdge, GL_BGRA, GL_UNSIGNED_BYTE, vecPixels.data());
             if (bReport)
                 g_pSysApp->Print("Streaking maps...\n");
-            // Each image is streaked and saved on a thread of its own while the next one is drawn.
+            // Each image is streaked and saved on a thread of its own while the next one is drawn. A held image
+            // is handed over as soon as it is streaked, before its file is written.
             const bool bColor = sMap.Channel == eChannelColor;
             const bool bMakesCoverage = !bColor && !bCoverageStarted;
             bCoverageStarted = bCoverageStarted || !bColor;
             const std::string strFormat = FormatOfPath(strPath);
-            vecSaves.push_back(
-                {strPath, std::async(std::launch::async, [strPath, strFormat, nEdge, bColor, bMakesCoverage, bFastSave,
-                                                          pCoverageStreaks, coverageStreaks,
-                                                          pixels = std::move(vecPixels)]() mutable {
-                     if (bColor)
-                         StreakImage(pixels, nEdge);
-                     else if (bMakesCoverage)
+            const bool bHold = m_bHoldAtlasImages && bFastSave && strFormat == "PNG";
+            auto pHeldImage = bHold ? std::make_shared<std::promise<std::shared_ptr<const CHeldAtlasImages::SImage>>>()
+                                    : nullptr;
+            std::future<bool> saved =
+                std::async(std::launch::async, [strPath, strFormat, nEdge, bColor, bMakesCoverage, bFastSave,
+                                                pCoverageStreaks, coverageStreaks, pHeldImage,
+                                                pixels = std::move(vecPixels)]() mutable {
+                     try
                      {
-                         std::vector<int32_t> vecStreaks;
-                         try
-                         {
-                             StreakImage(pixels, nEdge, &vecStreaks);
-                         }
-                         catch (...)
-                         {
-                             pCoverageStreaks->set_exception(std::current_exception());
+                         StreakAtlasImage(pixels, nEdge, bColor, bMakesCoverage, *pCoverageStreaks, coverageStreaks);
+                     }
+                     catch (...)
+                     {
+                         // A held image tells its readers, and the export's wait for its file, that it failed.
+                         if (pHeldImage == nullptr)
                              throw;
-                         }
-                         pCoverageStreaks->set_value(vecStreaks);
+                         pHeldImage->set_exception(std::current_exception());
+                         return false;
                      }
-                     else
-                     {
-                         std::vector<int32_t> vecStreaks = coverageStreaks.get();
-                         StreakImage(pixels, nEdge, &vecStreaks);
-                     }
-                     // Only the colour image carries an opacity.
-                     if (!bColor)
-                         for (size_t i = 3; i < pixels.size(); i += 4)
-                             pixels[i] = 255;
-                     return CExportTexturePacker::SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat, bFastSave);
-                 })});
+                     if (pHeldImage == nullptr)
+                         return CExportTexturePacker::SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat, bFastSave);
+                     auto pImage = std::make_shared<CHeldAtlasImages::SImage>();
+                     pImage->Width = nEdge;
+                     pImage->Height = nEdge;
+                     pImage->Pixels = std::move(pixels);
+                     pHeldImage->set_value(pImage);
+                     return CExportTexturePacker::SaveBgraImage(strPath, pImage->Pixels, nEdge, nEdge, strFormat,
+                                                                bFastSave);
+                 });
+            if (bHold)
+            {
+                if (m_pHeldAtlasImages == nullptr)
+                    m_pHeldAtlasImages = std::make_unique<CHeldAtlasImages>();
+                m_pHeldAtlasImages->Hold(strPath, pHeldImage->get_future().share(), std::move(saved));
+            }
+            else
+                vecSaves.push_back({strPath, std::move(saved)});
         }
     }
     for (SPendingSave& sSave : vecSaves)
@@ -969,6 +1020,11 @@ bool CTreeGeometry::BakeMaterialTextures(const std::string& strFolder, const SPa
     return bWritten;
 }
 
+bool CTreeGeometry::FinishAtlasSaves()
+{
+    return m_pHeldAtlasImages == nullptr || m_pHeldAtlasImages->FinishSaves();
+}
+
 std::map<int32_t, std::string> CTreeGeometry::AtlasOfLaidOutMaterials() const
 {
     std::map<int32_t, std::string> mapAtlasOfMaterial;
@@ -990,14 +1046,19 @@ void CTreeGeometry::UseAtlasImagesInMaterials()
             continue;
         const std::string strImage =
             AtlasImageName(AtlasBaseFile(AtlasImageFile, ExportSettings.TextureSaveFormat), itAtlas->second, 0);
-        // Only an atlas that was written stands in: without it the material keeps its own textures.
-        if (!std::filesystem::exists(std::filesystem::u8path(strImage)))
+        // Only an atlas that was written (or is held while it is written) stands in: without it the material keeps
+        // its own textures.
+        const auto isThere = [this](const std::string& strPath) {
+            return (m_pHeldAtlasImages != nullptr && m_pHeldAtlasImages->IsHeld(strPath)) ||
+                   std::filesystem::exists(std::filesystem::u8path(strPath));
+        };
+        if (!isThere(strImage))
             continue;
         std::array<bool, c_nMaterialChannelCount> abFromAtlas = {};
         for (const SAtlasMap& sMap : c_asAtlasMaps)
         {
             const std::string strPath = WithSuffix(strImage, sMap.Suffix);
-            if (!std::filesystem::exists(std::filesystem::u8path(strPath)))
+            if (!isThere(strPath))
                 continue;
             material.Maps[size_t(sMap.Channel)].ResetToFile(size_t(sMap.Channel), strPath);
             abFromAtlas[size_t(sMap.Channel)] = true;

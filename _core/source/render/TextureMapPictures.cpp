@@ -207,9 +207,12 @@ void RecolorMapPicture(FIBITMAP* pPicture, const SMapGeneration::SFileSource& fi
     }
 }
 
-ImageBitmapPtr LoadMapPicture(const std::string& strFilename, const SMapGeneration::SFileSource& file)
+ImageBitmapPtr LoadMapPicture(const std::string& strFilename, const SMapGeneration::SFileSource& file,
+                              const HeldPictureLookup* pHeld)
 {
-    ImageBitmapPtr pPicture = LoadImageBitmap(strFilename, false);
+    ImageBitmapPtr pPicture = pHeld != nullptr && *pHeld ? (*pHeld)(strFilename) : nullptr;
+    if (!pPicture)
+        pPicture = LoadImageBitmap(strFilename, false);
     if (!pPicture)
         return nullptr;
     // Only standard bitmaps become 32-bit; 16-bit and float pictures keep their precision for the packing.
@@ -228,7 +231,7 @@ ImageBitmapPtr LoadMapPicture(const std::string& strFilename, const SMapGenerati
 } // namespace
 
 ImageBitmapPtr MakeTextureMapPicture(const std::string& strFilename, const SMapGeneration& generation, bool bNormalMap,
-                                     OxaVec2& loadedSize, bool& bFailed)
+                                     OxaVec2& loadedSize, bool& bFailed, const HeldPictureLookup* pHeld)
 {
     ImageBitmapPtr pPicture;
     if (generation.Type != 0)
@@ -236,7 +239,7 @@ ImageBitmapPtr MakeTextureMapPicture(const std::string& strFilename, const SMapG
     else if (strFilename.empty())
         return nullptr;
     else
-        pPicture = LoadMapPicture(strFilename, generation.File);
+        pPicture = LoadMapPicture(strFilename, generation.File, pHeld);
     if (!pPicture)
     {
         bFailed = true;

@@ -215,7 +215,7 @@ void ReduceTextureLevel(const uint8_t* pPrevious, int nWidth, int nHeight, uint8
 
 CTextureStreamerAPI::~CTextureStreamerAPI() = default;
 
-void CTextureStreamerAPI::ActualLoad(STextureRequest& request)
+void CTextureStreamerAPI::ActualLoad(STextureRequest& request, const HeldPictureLookup* pHeld)
 {
     request.Loaded = true;
     const bool bNormals = request.TextureIndex == c_nNormalTextureIndex;
@@ -223,9 +223,9 @@ void CTextureStreamerAPI::ActualLoad(STextureRequest& request)
     pictures.apbFailed[0] = &request.ColorPart.Failed;
     pictures.apbFailed[1] = &request.AlphaPart.Failed;
     pictures.apPicture[0] = MakeTextureMapPicture(request.ColorPart.TexFilename, request.ColorPart.Generate, bNormals,
-                                                  request.ColorPart.LoadedSize, request.ColorPart.Failed);
+                                                  request.ColorPart.LoadedSize, request.ColorPart.Failed, pHeld);
     pictures.apPicture[1] = MakeTextureMapPicture(request.AlphaPart.TexFilename, request.AlphaPart.Generate, false,
-                                                  request.AlphaPart.LoadedSize, request.AlphaPart.Failed);
+                                                  request.AlphaPart.LoadedSize, request.AlphaPart.Failed, pHeld);
 
     // The output size: the larger width and the larger height of the two pictures (at least 16), scaled into the
     // size limit and each raised to a power of two. Sizes are 64-bit: a large picture under a limit such as

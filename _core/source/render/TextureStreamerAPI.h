@@ -2,6 +2,8 @@
 // CTextureStreamerAPI: the interface of the background texture loader through which the asset library requests
 // the packed textures of its materials. The tree window makes the loader and hands it to its model's library,
 // which owns it from then on and deletes it through this interface.
+#include "render/TextureMapPictures.h"
+
 #include <cstdint>
 
 struct STextureRequest;
@@ -14,8 +16,9 @@ class CTextureStreamerAPI
         // Makes the request's texture: loads or generates both maps, brings them to one power-of-two size within
         // MaxResolution, packs them into BGRA bytes, measures alpha and appends the smaller levels. Works on the
         // request alone (loads of different requests may run at once); no message is printed, a map that cannot
-        // be read sets its part's Failed and the texture is still made.
-        static void ActualLoad(STextureRequest& request);
+        // be read sets its part's Failed and the texture is still made. With pHeld, a map file whose picture it
+        // holds is taken from there instead of being read.
+        static void ActualLoad(STextureRequest& request, const HeldPictureLookup* pHeld = nullptr);
 
         // Hands a request to the loader. Immediate: loaded at once on the calling thread. Otherwise a loader with
         // a thread of its own loads it in the background and leaves a placeholder in the request meanwhile. This

@@ -189,7 +189,12 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& sSettings
     }
     const bool bUnwrap = sCopied.GameExport ? sCopied.AtlasInclude != 0 : sCopied.TextureUnwrapUVs;
     if (bUnwrap && sCopied.GroupingLod != 3)
+    {
+        // The packing of this one file is the only reader of its atlas images before the export ends
+        // (RunExport waits for their files).
+        geometry.HoldAtlasImages();
         UnwrapGeometry(geometry, m_strFilename.toStdString(), {}, mapAdjustments);
+    }
 
     const bool bWritten = RunExport();
     PopCursor();
@@ -361,7 +366,10 @@ void CExportManager::SetCurrentExport(CTreeModel* pModel, std::unique_ptr<CTreeG
 
 bool CExportManager::RunExport()
 {
-    const bool bWritten = PrepareExport() && WriteExport();
+    bool bWritten = PrepareExport() && WriteExport();
+    // Files written in the background belong to the export: it has succeeded once they are there.
+    if (m_pGeometry && !m_pGeometry->FinishAtlasSaves())
+        bWritten = false;
     if (!g_pSysApp->IsStateFlagSet() && !g_pSysApp->IsBatchMode() && IsProgressShown())
     {
         const STimeOfDay sNow = m_pPump->Now();
