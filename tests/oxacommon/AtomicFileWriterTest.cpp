@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -133,4 +136,40 @@ TEST(OxaAtomicFileWriter, ALargeFileFlushedWhileWrittenCommitsWholeOrLeavesTheTa
         ASSERT_TRUE(writeAll(file));
     }
     EXPECT_EQ(AtomicFolderEntries(folder), QStringList{"big.bin"});
+}
+
+TEST(OxaAtomicFileWriter, AFailedWriteLeavesTheTarget)
+{
+    CTempFolder folder;
+    folder.WriteFile("out.bin", "old\n");
+    // A file-size limit makes the system refuse the write part way (EFBIG, its signal ignored); the limit is the
+    // process's, so it is put back at once.
+    const std::vector<char> vecBytes = AtomicPattern(3 * 1024 * 1024);
+    rlimit sKept{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &sKept), 0);
+    const auto pfnKeptSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit sLimited = sKept;
+    sLimited.rlim_cur = 1024 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &sLimited), 0);
+    bool bWritten = true;
+    bool bCommitted = true;
+    {
+        OxaAtomicFileWriter file;
+        if (file.Open(folder.FilePathUtf8("out.bin")))
+        {
+            bWritten = file.WriteBlocks(vecBytes.data(), vecBytes.size(), 64 * 1024);
+            bCommitted = file.Commit();
+        }
+    }
+    setrlimit(RLIMIT_FSIZE, &sKept);
+    std::signal(SIGXFSZ, pfnKeptSignal);
+    EXPECT_FALSE(bWritten);
+    EXPECT_FALSE(bCommitted);
+    EXPECT_EQ(CTempFolder::ReadFile(folder.FilePath("out.bin")), "old\n");
+
+    // A caller that fills the descriptor itself and answers false: nothing replaces the target either.
+    const auto fnRefuse = [](int nFile) { return write(nFile, "x", 1) < 0; };
+    EXPECT_FALSE(WriteFileAtomically(folder.FilePathUtf8("out.bin"), fnRefuse));
+    EXPECT_EQ(CTempFolder::ReadFile(folder.FilePath("out.bin")), "old\n");
+    EXPECT_EQ(AtomicFolderEntries(folder), QStringList{"out.bin"});
 }
