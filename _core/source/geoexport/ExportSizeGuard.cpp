@@ -3,6 +3,7 @@
 #include "geoexport/ExportSpace.h"
 #include "geometry/TreeGeometry.h"
 #include "oxacommon/CheckedConversion.h"
+#include "oxacommon/ParallelLoop.h"
 
 #include <cmath>
 #include <cstdio>
@@ -191,9 +192,22 @@ bool CheckExportGeometryFinite(const STreeGeometryBatch& batch, const float (&af
     ForEachTreeGeometryBatch(batch, [&](const STreeGeometryBatch& b) { vecBatches.push_back(&b); });
     const int64_t nBatches = int64_t(vecBatches.size());
     std::vector<int> vecFound(vecBatches.size(), eExportAttributeNone);
-#pragma omp parallel for schedule(dynamic) if (nBatches > 1)
-    for (int64_t b = 0; b < nBatches; ++b)
-        vecFound[size_t(b)] = FindNonFiniteExportAttribute(*vecBatches[size_t(b)], afAxis);
+    // A small tree is checked on this thread, without a parallel region: its few vertices take less than
+    // waking the team.
+    int64_t nVertices = 0;
+    for (const STreeGeometryBatch* pBatch : vecBatches)
+        nVertices += int64_t(pBatch->Vertices.size());
+    if (nBatches == 1 || nVertices <= c_nParallelLoopMinimum)
+    {
+        for (int64_t b = 0; b < nBatches; ++b)
+            vecFound[size_t(b)] = FindNonFiniteExportAttribute(*vecBatches[size_t(b)], afAxis);
+    }
+    else
+    {
+#pragma omp parallel for schedule(dynamic)
+        for (int64_t b = 0; b < nBatches; ++b)
+            vecFound[size_t(b)] = FindNonFiniteExportAttribute(*vecBatches[size_t(b)], afAxis);
+    }
     for (size_t b = 0; b < vecBatches.size(); ++b)
         if (vecFound[b] != eExportAttributeNone)
         {

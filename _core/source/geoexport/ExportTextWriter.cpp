@@ -1,13 +1,13 @@
 #include "geoexport/ExportTextWriter.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 namespace
 {
 constexpr size_t c_nExportTextBufferSize = size_t(1) << 20;
-// The buffer goes to the file in blocks of this size (each one a block of the atomic writer).
+// The buffer goes to the file in one write, counted in blocks of this size (each one a block of the atomic
+// writer, asked of its hook).
 constexpr size_t c_nExportTextBlockSize = size_t(64) << 10;
 // Room for the longest number text: a "%g" float needs 13 characters, an int64 20.
 constexpr size_t c_nExportNumberRoom = 32;
@@ -57,9 +57,8 @@ void CExportTextWriter::Discard()
 
 void CExportTextWriter::WriteBlocks(const char* pData, size_t nSize)
 {
-    for (size_t nOffset = 0; nOffset < nSize && !m_bFailed; nOffset += c_nExportTextBlockSize)
-        if (!m_file.Write(pData + nOffset, std::min(c_nExportTextBlockSize, nSize - nOffset)))
-            m_bFailed = true;
+    if (!m_file.WriteBlocks(pData, nSize, c_nExportTextBlockSize))
+        m_bFailed = true;
 }
 
 void CExportTextWriter::Flush()

@@ -143,7 +143,11 @@ void AddBatchTriangles(const STreeGeometryBatch& batch, TLodWriter& cLod, uint32
     size_t nTriangles = 0;
     for (const auto& [nId, vecTriangles] : batch.TrianglesByMaterial)
         nTriangles += vecTriangles.size();
-    cLod.m_vecIndices.reserve(cLod.m_vecIndices.size() + 3 * nTriangles);
+    // Room for the batch's indices, growing by at least twice: a reserve of the exact size would move the
+    // level's whole index list once per batch.
+    const size_t nIndices = cLod.m_vecIndices.size() + 3 * nTriangles;
+    if (nIndices > cLod.m_vecIndices.capacity())
+        cLod.m_vecIndices.reserve(std::max(nIndices, 2 * cLod.m_vecIndices.capacity()));
     // The groups in the batch's own order, ascending signed material ID: the default material (-1) comes first,
     // as readers of the format expect the records of a batch.
     for (const auto& [nId, vecTriangles] : batch.TrianglesByMaterial)

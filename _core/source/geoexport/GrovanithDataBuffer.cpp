@@ -55,7 +55,9 @@ uint32_t CTableWriter::AddEntry(uint64_t nSize)
     if (m_vecOffsets.empty())
         m_vecOffsets.push_back(0);
     // Room for the word first, so that a failure leaves neither the word nor the bytes behind.
-    m_vecOffsets.reserve(m_vecOffsets.size() + 1);
+    // (growing by twice: a reserve of one more would move the words at every entry)
+    if (m_vecOffsets.size() == m_vecOffsets.capacity())
+        m_vecOffsets.reserve(2 * m_vecOffsets.capacity());
     const uint32_t nOffset = Reserve(nSize);
     m_vecOffsets.push_back(nOffset);
     return nOffset;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,12 @@ bool OxaMayWriteBlock(size_t nBytesWritten);
 
 // A file written piece by piece the same way: Open creates the temporary beside the target, each Write is one
 // block (the hook is asked first), Commit flushes it to disk and renames it over the target. Abandon, a failed
-// write or a writer destroyed before Commit removes the temporary and leaves the target as it was.
+// write or a writer destroyed before Commit removes the temporary and leaves the target as it was. A large file
+// is flushed to disk on a thread of its own while it is written, so that Commit waits only for its last part.
 class OxaAtomicFileWriter
 {
     public:
-        OxaAtomicFileWriter() = default;
+        OxaAtomicFileWriter();
         ~OxaAtomicFileWriter();
         OxaAtomicFileWriter(const OxaAtomicFileWriter&) = delete;
         OxaAtomicFileWriter& operator=(const OxaAtomicFileWriter&) = delete;
@@ -32,6 +34,9 @@ class OxaAtomicFileWriter
         bool Open(const std::string& strPath);
         // False once any write failed (later writes do nothing).
         bool Write(const void* pData, size_t nSize);
+        // Writes the bytes as blocks of nBlockSize (the hook asked before each, as if written one by one) in one
+        // call to the system: large writes cost the kernel less per byte than many small ones.
+        bool WriteBlocks(const void* pData, size_t nSize, size_t nBlockSize);
         // True when every write, the flush, the close and the rename succeeded; the temporary is gone either way.
         bool Commit();
         void Abandon();
@@ -41,6 +46,13 @@ class OxaAtomicFileWriter
         size_t GetBytesWritten() const { return m_nWritten; }
 
     private:
+        // Writes nSize bytes, nAllowed of them passed by the hook (fewer: the write fails after those).
+        bool WriteAllowed(const void* pData, size_t nSize, size_t nAllowed);
+        // Ends the flushing thread (waiting for a flush under way); false when any of its flushes failed.
+        bool StopFlusher();
+
+        struct SFlusher;
+        std::unique_ptr<SFlusher> m_pFlusher;
         std::string m_strPath;
         std::string m_strTemporary;
         int m_nFile = -1;
