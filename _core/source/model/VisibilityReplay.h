@@ -97,10 +97,11 @@ class CVisibilityDrawRecorder
 // How many contexts draw a visibility render of nIndices indices (all views) on nThreads threads: one per
 // c_nVisibilityIndicesPerContext indices (so a small tree stays on the calling thread's context: a context of its
 // own costs its start and its programs' compilation), at most nThreads and c_nVisibilityMaxContexts, at least 1.
-// On the software rasterizer a context holds some 150 MB while it draws a large tree, and past four the render
-// gains nothing on a 15-core machine.
+// On the software rasterizer the large recipe's game export peaks at 0.88 GB with two contexts, 1.1 GB with
+// three and 1.5-2.0 GB with four (0.97 GB when the calling thread drew alone), and past two the render gained
+// no measurable time on a loaded 15-core machine.
 constexpr uint64_t c_nVisibilityIndicesPerContext = 4000000;
-constexpr int c_nVisibilityMaxContexts = 4;
+constexpr int c_nVisibilityMaxContexts = 2;
 int GetVisibilityContextCount(uint64_t nIndices, int nThreads);
 
 // Makes the recorded draws and merges their depths into vecDepths (the atlas read back, nAtlas pixels square, each
