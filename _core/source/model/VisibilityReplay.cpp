@@ -266,7 +266,11 @@ bool ReplayOnOwnContexts(const std::vector<SVisibilityDraw>& vecDraws, const SVi
         SVisibilityFramebuffer sFramebuffer;
         if (LinkVisibilityPrograms(mapBinaries, mapPrograms) && sFramebuffer.Create(nAtlas))
         {
+            // A context's defaults; named here, as the clear depends on them.
             glViewport(0, 0, nAtlas, nAtlas);
+            glDisable(GL_SCISSOR_TEST);
+            glDepthMask(GL_TRUE);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glClearDepth(1.0);
             glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
