@@ -116,9 +116,7 @@ bool ReadVisibilityBinaries(const std::vector<SVisibilityDraw>& vecDraws,
         SVisibilityBinary& sBinary = mapBinaries[sDraw.m_uiProgram];
         GLint nLength = 0;
         glGetProgramiv(sDraw.m_uiProgram, GL_PROGRAM_BINARY_LENGTH, &nLength);
-        if (nLength <= 0)
-            return false;
-        sBinary.m_vecBytes.resize(static_cast<size_t>(nLength));
+        sBinary.m_vecBytes.resize(static_cast<size_t>(std::max(nLength, 0)));
         GLsizei nWritten = 0;
         glGetProgramBinary(sDraw.m_uiProgram, nLength, &nWritten, &sBinary.m_eFormat, sBinary.m_vecBytes.data());
         if (nWritten <= 0)
@@ -228,8 +226,7 @@ void MakeVisibilityDraws(const std::vector<SVisibilityDraw>& vecDraws, int32_t n
         glDrawElements(static_cast<GLenum>(sDraw.m_eMode), static_cast<GLsizei>(sDraw.m_uiIndices), GL_UNSIGNED_INT,
                        pArrays != nullptr ? nullptr : sDraw.m_puiIndices);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // The vertex-array group holds the buffer bindings as well.
     glPopClientAttrib();
 }
 
@@ -266,14 +263,12 @@ bool ReplayOnOwnContexts(const std::vector<SVisibilityDraw>& vecDraws, const SVi
         SVisibilityFramebuffer sFramebuffer;
         if (LinkVisibilityPrograms(mapBinaries, mapPrograms) && sFramebuffer.Create(nAtlas))
         {
-            // A context's defaults; named here, as the clear depends on them.
+            // A context's defaults; named here, as the clear depends on them. Nothing reads the colours.
             glViewport(0, 0, nAtlas, nAtlas);
             glDisable(GL_SCISSOR_TEST);
             glDepthMask(GL_TRUE);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glClearDepth(1.0);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glClear(GL_DEPTH_BUFFER_BIT);
             MakeVisibilityDraws(vecDraws, nTile, &sArrays, mapPrograms, [k, nContexts](int32_t nView) {
                 return nView % nContexts == k;
             });
@@ -310,13 +305,11 @@ bool SVisibilityFramebuffer::Create(int32_t nAtlas)
 
 void SVisibilityFramebuffer::Release()
 {
+    // Name 0 is ignored by the deletes: what Create did not make is passed over.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (m_uiDepth != 0)
-        glDeleteRenderbuffers(1, &m_uiDepth);
-    if (m_uiColour != 0)
-        glDeleteTextures(1, &m_uiColour);
-    if (m_uiFramebuffer != 0)
-        glDeleteFramebuffers(1, &m_uiFramebuffer);
+    glDeleteRenderbuffers(1, &m_uiDepth);
+    glDeleteTextures(1, &m_uiColour);
+    glDeleteFramebuffers(1, &m_uiFramebuffer);
     m_uiDepth = m_uiColour = m_uiFramebuffer = 0;
 }
 
@@ -396,25 +389,26 @@ void ReplayVisibilityDraws(const std::vector<SVisibilityDraw>& vecDraws, int32_t
     if (vecDraws.empty())
         return;
     const GLint nProgram = VisibilityInteger(GL_CURRENT_PROGRAM);
-    SVisibilityArrays sArrays;
-    const bool bFilled = sArrays.Fill(vecDraws);
-    if (nContexts > 1 && bFilled && ReplayOnOwnContexts(vecDraws, sArrays, nAtlas, nTile, nContexts, vecDepths))
+    if (nContexts > 1)
     {
+        SVisibilityArrays sArrays;
+        const bool bDone =
+            sArrays.Fill(vecDraws) && ReplayOnOwnContexts(vecDraws, sArrays, nAtlas, nTile, nContexts, vecDepths);
         sArrays.Release();
-        return;
+        if (bDone)
+            return;
     }
-    // Here the model's own programs draw: each takes the block it held back for its draw. A draw made twice
-    // (when some contexts ran) leaves the same smallest depths.
+    // Here the model's own programs draw from the arrays in memory, as the model draws them: each takes the block it
+    // held back for its draw. A draw made twice (when some contexts ran) leaves the same smallest depths.
     std::map<uint32_t, SVisibilityProgram> mapPrograms;
     for (const SVisibilityDraw& sDraw : vecDraws)
         if (mapPrograms.count(sDraw.m_uiProgram) == 0)
             mapPrograms[sDraw.m_uiProgram] = {sDraw.m_uiProgram, glGetUniformLocation(sDraw.m_uiProgram, "CB")};
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glBindFramebuffer(GL_FRAMEBUFFER, uiFramebuffer);
-    MakeVisibilityDraws(vecDraws, nTile, bFilled ? &sArrays : nullptr, mapPrograms, [](int32_t) { return true; });
+    MakeVisibilityDraws(vecDraws, nTile, nullptr, mapPrograms, [](int32_t) { return true; });
     glFinish();
     glPopAttrib();
     glUseProgram(static_cast<GLuint>(nProgram));
-    sArrays.Release();
     MergeVisibilityDepths(nAtlas, vecDepths, nullptr);
 }
