@@ -247,6 +247,7 @@ TEST_F(VisibilityReplay, RecordedDrawsLeaveTheDepthsOfDrawsMadeAtOnce)
              glScissor(0, 0, 4, 4);
          },
          false, true},
+        {"back faces as lines", [](VisibilityReplay&) { glPolygonMode(GL_BACK, GL_LINE); }, false, true},
         {"depth kept when farther", [](VisibilityReplay&) { glDepthFunc(GL_GREATER); }, false, false},
         {"no program", [](VisibilityReplay&) { glUseProgram(0); }, false, true},
         {"another tile", [](VisibilityReplay&) { glViewport(0, 0, 16, 16); }, false, true},

@@ -153,9 +153,9 @@ bool LinkVisibilityPrograms(const std::map<uint32_t, SVisibilityBinary>& mapBina
 void DeleteVisibilityPrograms(std::map<uint32_t, SVisibilityProgram>& mapPrograms)
 {
     glUseProgram(0);
+    // Program 0 (none made) is ignored by the delete.
     for (auto& [uiOriginal, sProgram] : mapPrograms)
-        if (sProgram.m_uiProgram != 0)
-            glDeleteProgram(sProgram.m_uiProgram);
+        glDeleteProgram(sProgram.m_uiProgram);
     mapPrograms.clear();
 }
 
