@@ -4,6 +4,7 @@
 #include "generators/Generator.h"
 #include "model/TreeBuffer.h"
 #include "model/TreeModel.h"
+#include "model/VisibilityReplay.h"
 #include "nodes/core/Skin.h"
 #include "oxacommon/Oxa3dCamera.h"
 #include "oxacommon/OxaGlContext.h"
@@ -13,6 +14,7 @@
 #include "render/Light.h"
 
 #include <GL/glew.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -688,42 +690,6 @@ void AoSetPixelStore(int32_t nAtlas)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
-// The offscreen atlas: one colour texture and one depth renderbuffer.
-struct SAoFramebuffer
-{
-        GLuint m_uiFramebuffer = 0;
-        GLuint m_uiColour = 0;
-        GLuint m_uiDepth = 0;
-        bool Create(int32_t nAtlas)
-        {
-            glGenFramebuffers(1, &m_uiFramebuffer);
-            glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
-            glGenTextures(1, &m_uiColour);
-            glBindTexture(GL_TEXTURE_2D, m_uiColour);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, nAtlas, nAtlas, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_uiColour, 0);
-            glGenRenderbuffers(1, &m_uiDepth);
-            glBindRenderbuffer(GL_RENDERBUFFER, m_uiDepth);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, nAtlas, nAtlas);
-            glBindRenderbuffer(GL_RENDERBUFFER, 0);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_uiDepth);
-            return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        }
-        void Release()
-        {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            if (m_uiDepth != 0)
-                glDeleteRenderbuffers(1, &m_uiDepth);
-            if (m_uiColour != 0)
-                glDeleteTextures(1, &m_uiColour);
-            if (m_uiFramebuffer != 0)
-                glDeleteFramebuffers(1, &m_uiFramebuffer);
-        }
-};
-
 SVisibilityGrid& AoGridOfType(CTreeModel& model, int32_t nType)
 {
     if (nType == 0)
@@ -756,7 +722,7 @@ void CTreeModel::RenderVisibilityLookup(int32_t nMode)
         return;
     const int32_t nAtlas = sSizes.m_nAtlas;
     const int32_t nTile = sSizes.m_nTile;
-    SAoFramebuffer sFramebuffer;
+    SVisibilityFramebuffer sFramebuffer;
     if (!sFramebuffer.Create(nAtlas))
     {
         sFramebuffer.Release();
@@ -780,12 +746,18 @@ void CTreeModel::RenderVisibilityLookup(int32_t nMode)
     if (nMode == 0)
         m_bForceLod0 = true;
     m_bVisibilityRender = true;
+    // The tree buffers' draws are recorded as the views go and made afterwards, on several contexts when the
+    // tree is large enough to share: on the software rasterizer each draw runs its vertices on the thread that
+    // makes it. Draws the recorder cannot make again alike are made here as they come.
+    CVisibilityDrawRecorder recorder;
+    recorder.Start(sFramebuffer.m_uiFramebuffer);
     for (int32_t i = 0; i < c_nVisibilityViews; ++i)
     {
         const SVisibilityView& sVisibilityView = vecViews[static_cast<size_t>(i)];
         g_pSysApp->MakeOpenGLCurrent();
         glBindFramebuffer(GL_FRAMEBUFFER, sFramebuffer.m_uiFramebuffer);
         glViewport((i % 8) * nTile, (i / 8) * nTile, nTile, nTile);
+        recorder.SetView(i, (i % 8) * nTile, (i / 8) * nTile, nTile);
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(sVisibilityView.m_afProjection);
         glMatrixMode(GL_MODELVIEW);
@@ -827,6 +799,7 @@ void CTreeModel::RenderVisibilityLookup(int32_t nMode)
         }
         glFlush();
     }
+    recorder.Stop();
     g_pSysApp->MakeOpenGLCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, sFramebuffer.m_uiFramebuffer);
     glFinish();
@@ -835,6 +808,10 @@ void CTreeModel::RenderVisibilityLookup(int32_t nMode)
     std::vector<float> vecDepths(static_cast<size_t>(nAtlas) * static_cast<size_t>(nAtlas), 1.0f);
     glReadPixels(0, 0, nAtlas, nAtlas, GL_DEPTH_COMPONENT, GL_FLOAT, vecDepths.data());
     glFinish();
+    ReplayVisibilityDraws(recorder.GetDraws(), nAtlas, nTile, sFramebuffer.m_uiFramebuffer,
+                          GetVisibilityContextCount(recorder.GetIndexCount(), omp_get_max_threads()), vecDepths);
+    g_pSysApp->MakeOpenGLCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, sFramebuffer.m_uiFramebuffer);
     // Back to OpenGL's own pixel store: a later read of a narrower picture would otherwise step over its rows by
     // the atlas width and write past its buffer.
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);

@@ -14,6 +14,8 @@
 namespace
 {
 CTreeBuffer::UploadErrorHook g_pfnTreeBufferUploadErrorHook = nullptr;
+thread_local CTreeBuffer::DrawHook t_pfnTreeBufferDrawHook = nullptr;
+thread_local void* t_pTreeBufferDrawHookContext = nullptr;
 
 // The tree vertex's attributes in location order: offset, components, type, normalised.
 struct STreeBufferAttribute
@@ -112,6 +114,12 @@ const uint32_t* TreeBufferSkinIndices(const CSkin& skin, uint32_t uiPrimitive, u
 void CTreeBuffer::SetUploadErrorHook(UploadErrorHook pfnHook)
 {
     g_pfnTreeBufferUploadErrorHook = pfnHook;
+}
+
+void CTreeBuffer::SetDrawHook(DrawHook pfnHook, void* pContext)
+{
+    t_pfnTreeBufferDrawHook = pfnHook;
+    t_pTreeBufferDrawHookContext = pContext;
 }
 
 CTreeBuffer::CTreeBuffer()
@@ -305,6 +313,11 @@ void CTreeBuffer::BindVertexAttributes() const
         pBase = m_pAttachedSkin != nullptr ? reinterpret_cast<const uint8_t*>(m_pAttachedSkin->m_pVertices)
                                            : m_vecVertices.data();
     }
+    PointVertexAttributes(pBase);
+}
+
+void CTreeBuffer::PointVertexAttributes(const uint8_t* pBase)
+{
     for (GLuint uiLocation = 0; uiLocation < 12; ++uiLocation)
     {
         const STreeBufferAttribute& sAttribute = c_asTreeBufferAttributes[uiLocation];
@@ -313,6 +326,28 @@ void CTreeBuffer::BindVertexAttributes() const
                               static_cast<GLsizei>(sizeof(SSkinVertex)),
                               reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(pBase) + sAttribute.m_nOffset));
     }
+}
+
+bool CTreeBuffer::GetDrawnArrays(uint32_t& eMode, const uint32_t*& puiIndices, uint32_t& uiIndices,
+                                 const uint8_t*& pVertices, uint32_t& uiVertices) const
+{
+    eMode = GetPrimitiveMode();
+    if (m_pAttachedSkin != nullptr)
+    {
+        if (m_pAttachedSkin->m_uiNumIndices == 0)
+            return false;
+        puiIndices = TreeBufferSkinIndices(*m_pAttachedSkin, m_uiPrimitive, uiIndices);
+        pVertices = reinterpret_cast<const uint8_t*>(m_pAttachedSkin->m_pVertices);
+        uiVertices = m_pAttachedSkin->m_uiNumVertices;
+        return puiIndices != nullptr && pVertices != nullptr;
+    }
+    if (m_vecIndices.empty() || m_vecVertices.empty())
+        return false;
+    puiIndices = m_vecIndices.data();
+    uiIndices = DrawsFromBufferObjects() ? m_uiRecordedIndexCount : GetIndexCount();
+    pVertices = m_vecVertices.data();
+    uiVertices = GetVertexCount();
+    return true;
 }
 
 void CTreeBuffer::DrawElements(uint32_t uiElementBuffer, int32_t nCount, uint32_t eMode) const
@@ -335,6 +370,8 @@ void CTreeBuffer::Draw(bool bAsLines)
         return;
     }
     if (m_pAttachedSkin != nullptr ? m_pAttachedSkin->m_uiNumIndices == 0 : m_vecIndices.empty())
+        return;
+    if (t_pfnTreeBufferDrawHook != nullptr && t_pfnTreeBufferDrawHook(*this, t_pTreeBufferDrawHookContext))
         return;
     const GLenum eMode = GetPrimitiveMode();
     const bool bBufferObjects = DrawsFromBufferObjects();

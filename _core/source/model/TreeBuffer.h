@@ -49,6 +49,14 @@ class CTreeBuffer
         // Draws the content once as its primitive (GL_LINES for a line buffer), from the buffer objects when
         // they hold it, else from memory; with bAsLines as DrawAsLines.
         void Draw(bool bAsLines);
+        // What Draw (not as lines) draws: the primitive, the indices and the vertex array they index, with its
+        // vertex count. False when Draw draws nothing.
+        bool GetDrawnArrays(uint32_t& eMode, const uint32_t*& puiIndices, uint32_t& uiIndices, const uint8_t*& pVertices,
+                            uint32_t& uiVertices) const;
+        // Points the twelve attributes of the tree vertex (locations 0 to 11) at pBase: an offset into the bound
+        // array buffer, or memory while none is bound. The attributes are enabled; the caller keeps the client
+        // state.
+        static void PointVertexAttributes(const uint8_t* pBase);
         // Draws the edges of the triangles (a-b, b-c, a-c) or quads (a-b, b-c, c-d, d-a) as GL_LINES from a line
         // list built once per content change and kept in its own element buffer; nothing for a line buffer or
         // an empty one.
@@ -72,6 +80,11 @@ class CTreeBuffer
         // that a driver with enough memory never raises.
         using UploadErrorHook = uint32_t (*)(size_t nBytes);
         static void SetUploadErrorHook(UploadErrorHook pfnHook);
+        // Offered every draw of Draw (not DrawAsLines) on the thread that set it, before anything is drawn: when
+        // it answers true it took the draw over and Draw draws nothing. Null (the default) draws everything. The
+        // visibility render records its draws through it to draw them on other contexts.
+        using DrawHook = bool (*)(CTreeBuffer& buffer, void* pContext);
+        static void SetDrawHook(DrawHook pfnHook, void* pContext);
         static constexpr uint32_t c_uiOwnMode = 0xFFFFFFFFu;
 
         uint32_t GetVertexCount() const;

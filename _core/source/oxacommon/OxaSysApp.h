@@ -6,6 +6,7 @@
 // or the documented neutral value), so a host that overrides nothing is silent and non-interactive;
 // copying a file and resampling a picture are done here for every host.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,11 @@ class OxaSysApp
                                                   int nNewWidth, int nNewHeight);
         virtual bool IsGpuWorkAllowed() { return false; }
         virtual void SetGpuWorkAllowed(bool bAllowed) {}
+        // Runs fnWork(k) for k = 0 to nContexts - 1 on threads of their own, each with an OpenGL context of its
+        // own current that shares the objects of the context current on the calling thread; returns when all
+        // have returned. False when the application has no such contexts (nothing run) or one could not be made
+        // current (the others' calls ran).
+        virtual bool RunOnSharedGlContexts(int nContexts, const std::function<void(int)>& fnWork) { return false; }
 
         // Time, idle and windows.
         virtual float GetElapsedSeconds() { return 0.0f; }

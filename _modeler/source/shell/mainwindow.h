@@ -304,6 +304,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         // In batch work: exactly while the batch context exists; interactively unless the state flag is set and
         // GPU work was switched off.
         bool IsGpuWorkAllowed() override;
+        bool RunOnSharedGlContexts(int nContexts, const std::function<void(int)>& fnWork) override;
         void SetGpuWorkAllowed(bool bAllowed) override;
         void ComputeAmbientOcclusion() override { SlotComputeAmbientOcclusion(); }
         // Sets the active tree's ambient occlusion back to fully open and redraws it.

@@ -1,8 +1,10 @@
-// The main window's rendering services: whether tree buffers draw through buffer objects, the report of a render
-// failure and the shader error dialog.
+// The main window's rendering services: whether tree buffers draw through buffer objects, contexts for drawing on
+// several threads, the report of a render failure and the shader error dialog.
 #include "shell/mainwindow.h"
 
 #include "oxacommon/OxaProperty.h"
+#include "shell/BatchGlContext.h"
+#include "shell/SharedGlWorkers.h"
 #include "tool_dialogs/ShaderErrorDialog.h"
 #include "tree_window/TreeWindow.h"
 
@@ -16,6 +18,14 @@ bool MainWindow::UseVertexBuffers()
     OxaProperty* pConserve =
         pWindow != nullptr ? pWindow->FindProperty("General Rendering:Conserve graphics card memory") : nullptr;
     return pConserve == nullptr || !pConserve->GetClampedBool();
+}
+
+bool MainWindow::RunOnSharedGlContexts(int nContexts, const std::function<void(int)>& fnWork)
+{
+    // Only the batch context is an EGL context; the windows' contexts belong to Qt.
+    if (!m_bBatchMode || !m_pBatchGl || !m_pBatchGl->IsCurrent())
+        return false;
+    return RunOnSharedEglContexts(nContexts, fnWork);
 }
 
 void MainWindow::ReportRenderFailure(const std::string& strReason)
