@@ -13,6 +13,20 @@
 #include <atomic>
 #include <dlfcn.h>
 
+static_assert(sizeof(EGLint) == sizeof(int32_t), "EGL attributes are 32-bit integers");
+
+const int32_t* BatchGlContextAttributes()
+{
+    static const EGLint c_aAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                           2,
+                                           EGL_CONTEXT_MINOR_VERSION,
+                                           1,
+                                           EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                           EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                           EGL_NONE};
+    return c_aAttributes;
+}
+
 namespace
 {
 // The live batch context, for the question any thread may ask through IsGlContextCurrent.
@@ -41,16 +55,8 @@ bool MakeDisplayAndContext(EGLDisplay& display, EGLContext& context)
     EGLint nMinor = 0;
     if (eglInitialize(display, &nMajor, &nMinor) != EGL_TRUE)
         return false;
-    // Immediate mode, display lists and "#version 120" programs: the compatibility profile.
-    const EGLint aAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                  2,
-                                  EGL_CONTEXT_MINOR_VERSION,
-                                  1,
-                                  EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                  EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-                                  EGL_NONE};
     if (eglBindAPI(EGL_OPENGL_API) == EGL_TRUE)
-        context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, aAttributes);
+        context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, BatchGlContextAttributes());
     bool bUsable = context != EGL_NO_CONTEXT &&
                    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
     if (bUsable)

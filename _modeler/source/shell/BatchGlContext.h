@@ -4,8 +4,14 @@
 // compatibility profile 2.1 or later, no config and no surface (everything renders into framebuffer objects).
 // It is made on first use, or begun ahead of it on a thread of its own (StartCreating); making it current and
 // releasing it are serialised by a mutex. While it is current, IsGlContextCurrent answers true for it.
+#include <cstdint>
 #include <mutex>
 #include <thread>
+
+// The EGL attribute list (EGL_NONE-terminated) of the batch context: immediate mode, display lists and
+// "#version 120" programs need the compatibility profile 2.1. A context that shares the batch context's objects
+// must be made with the same list.
+const int32_t* BatchGlContextAttributes();
 
 class CBatchGlContext
 {

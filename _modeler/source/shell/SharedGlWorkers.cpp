@@ -1,5 +1,7 @@
 #include "shell/SharedGlWorkers.h"
 
+#include "shell/BatchGlContext.h"
+
 #define EGL_NO_X11
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -14,21 +16,13 @@ bool RunOnSharedEglContexts(int nContexts, const std::function<void(int)>& fnWor
     const EGLContext share = eglGetCurrentContext();
     if (nContexts <= 0 || display == EGL_NO_DISPLAY || share == EGL_NO_CONTEXT)
         return false;
-    // The attributes of the batch context: a context can share objects only with one of the same kind.
-    const EGLint aAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                  2,
-                                  EGL_CONTEXT_MINOR_VERSION,
-                                  1,
-                                  EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                  EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-                                  EGL_NONE};
     // The API is chosen per thread: the batch context may have been made on another one.
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE)
         return false;
     std::vector<EGLContext> vecContexts;
     for (int k = 0; k < nContexts; ++k)
     {
-        const EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, share, aAttributes);
+        const EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, share, BatchGlContextAttributes());
         if (context == EGL_NO_CONTEXT)
             break;
         vecContexts.push_back(context);
