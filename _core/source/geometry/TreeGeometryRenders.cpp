@@ -228,8 +228,8 @@ void StreakAtlasImage(std::vector<uint8_t>& vecPixels, int32_t nEdge, bool bColo
     }
     // Only the colour image carries an opacity.
     if (!bColor)
-        for (size_t i = 3; i < vecPixels.size(); i += 4)
-            vecPixels[i] = 255;
+        for (size_t i = 0; i < vecPixels.size(); i += 4)
+            vecPixels[i + 3] = 255;
 }
 
 // The file name the atlas images are named after: an image name (the combined export's atlas, the atlas
