@@ -748,9 +748,12 @@ void CTreeModel::RenderVisibilityLookup(int32_t nMode)
     m_bVisibilityRender = true;
     // The tree buffers' draws are recorded as the views go and made afterwards, on several contexts when the
     // tree is large enough to share: on the software rasterizer each draw runs its vertices on the thread that
-    // makes it. Draws the recorder cannot make again alike are made here as they come.
+    // makes it. Draws the recorder cannot make again alike are made here as they come. Only a batch run has
+    // contexts to share (a window's contexts are the toolkit's), and one thread has nothing to share: there every
+    // draw is made at once, as recording and making it again on the same context would only cost time.
     CVisibilityDrawRecorder recorder;
-    recorder.Start(sFramebuffer.m_uiFramebuffer);
+    if (g_pSysApp->IsBatchMode() && omp_get_max_threads() > 1)
+        recorder.Start(sFramebuffer.m_uiFramebuffer);
     for (int32_t i = 0; i < c_nVisibilityViews; ++i)
     {
         const SVisibilityView& sVisibilityView = vecViews[static_cast<size_t>(i)];

@@ -4,9 +4,9 @@
 // constant block it held, the fixed state and the bound textures. The recorded draws are then made again on
 // contexts of their own that share the model's objects, each context drawing a share of the views into an atlas
 // of its own, from buffer objects filled once for all contexts, and the atlases are merged into the model's by the
-// smallest depth per pixel. With a depth test that
-// keeps the nearer fragment, a depth buffer holds the smallest depth of every fragment drawn into it, whatever
-// their order or context: the merged atlas has the bits a single context draws.
+// smallest depth per pixel. With a depth test that keeps the nearer fragment, a depth buffer holds the smallest
+// depth of every fragment drawn into it, whatever their order or context: the merged atlas has the bits a single
+// context draws.
 #include <array>
 #include <cstdint>
 #include <map>
