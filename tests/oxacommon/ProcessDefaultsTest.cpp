@@ -1,6 +1,7 @@
 // The process defaults every program sets first: the passive OpenMP wait policy when the environment names
-// none, a user's own policy left alone, and the restart that lets the runtime (which reads its environment
-// when it is loaded) see the policy: the restarted test binary's initial environment holds it.
+// none and the allocator's huge pages when the tunables do not name them, a user's own settings left alone,
+// and the restart that lets the runtimes (which read their environment when they are loaded) see them: the
+// restarted test binary's initial environment holds them.
 #include "TempFolder.h"
 #include "oxacommon/ProcessDefaults.h"
 
@@ -16,51 +17,56 @@
 
 namespace
 {
-// Restores OMP_WAIT_POLICY as it was when the scope began.
-class CWaitPolicyScope
+// Restores the named variable as it was when the scope began.
+class CEnvironmentScope
 {
     public:
-        CWaitPolicyScope()
+        explicit CEnvironmentScope(const char* szName) : m_szName(szName)
         {
-            if (const char* sz = std::getenv("OMP_WAIT_POLICY"))
+            if (const char* sz = std::getenv(szName))
                 m_strPrevious = sz;
         }
-        ~CWaitPolicyScope()
+        ~CEnvironmentScope()
         {
             if (m_strPrevious)
-                setenv("OMP_WAIT_POLICY", m_strPrevious->c_str(), 1);
+                setenv(m_szName, m_strPrevious->c_str(), 1);
             else
-                unsetenv("OMP_WAIT_POLICY");
+                unsetenv(m_szName);
         }
 
     private:
+        const char* m_szName;
         std::optional<std::string> m_strPrevious;
 };
 
-// The value of OMP_WAIT_POLICY in the environment the process was started with (what a runtime read at load
+// The value of a variable in the environment the process was started with (what a runtime read at load
 // time saw), or "<none>".
-std::string InitialWaitPolicy()
+std::string InitialValue(const std::string& strName)
 {
     std::ifstream environ("/proc/self/environ", std::ios::binary);
     std::string strEntry;
     while (std::getline(environ, strEntry, '\0'))
-        if (strEntry.rfind("OMP_WAIT_POLICY=", 0) == 0)
-            return strEntry.substr(16);
+        if (strEntry.rfind(strName + "=", 0) == 0)
+            return strEntry.substr(strName.size() + 1);
     return "<none>";
 }
 
 // Runs this test binary's ReportsInitialPolicy in a child whose environment sets OMP_WAIT_POLICY to
-// szPolicy (null: unset) and answers what the child reported.
-std::string RunChildWithPolicy(const char* szPolicy)
+// szPolicy and GLIBC_TUNABLES to szTunables (null: unset) and answers what the child reported: the two
+// initial values, one per line.
+std::string RunChildWith(const char* szPolicy, const char* szTunables)
 {
     CTempFolder folder;
     const QString strReport = folder.FilePath("policy.txt");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("OMP_WAIT_POLICY");
+    environment.remove("GLIBC_TUNABLES");
     environment.remove("GTEST_TOTAL_SHARDS");
     environment.remove("GTEST_SHARD_INDEX");
     if (szPolicy != nullptr)
         environment.insert("OMP_WAIT_POLICY", szPolicy);
+    if (szTunables != nullptr)
+        environment.insert("GLIBC_TUNABLES", szTunables);
     environment.insert("GROVANITH_POLICY_REPORT", strReport);
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -73,7 +79,9 @@ std::string RunChildWithPolicy(const char* szPolicy)
 
 TEST(ProcessDefaults, SetsPassivePolicyOnlyWhenNoneIsSet)
 {
-    CWaitPolicyScope scope;
+    CEnvironmentScope scope("OMP_WAIT_POLICY");
+    CEnvironmentScope tunables("GLIBC_TUNABLES");
+    setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0", 1); // only the policy is missing
     unsetenv("OMP_WAIT_POLICY");
     EXPECT_TRUE(SetProcessEnvironmentDefaults());
     EXPECT_STREQ(std::getenv("OMP_WAIT_POLICY"), "passive");
@@ -91,12 +99,45 @@ TEST(ProcessDefaults, SetsPassivePolicyOnlyWhenNoneIsSet)
     char* aszArgs[] = {szName, nullptr};
     ApplyProcessDefaults(1, aszArgs);
     EXPECT_STREQ(std::getenv("OMP_WAIT_POLICY"), "active");
+    EXPECT_STREQ(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.hugetlb=0");
 }
 
-TEST(ProcessDefaults, ProgramStartedWithoutPolicyRunsWithPassiveFromItsStart)
+TEST(ProcessDefaults, AddsHugePagesToTheTunablesUnlessTheyNameThem)
 {
-    EXPECT_EQ(RunChildWithPolicy(nullptr), "passive");
-    EXPECT_EQ(RunChildWithPolicy("active"), "active");
+    CEnvironmentScope scope("OMP_WAIT_POLICY");
+    CEnvironmentScope tunables("GLIBC_TUNABLES");
+    setenv("OMP_WAIT_POLICY", "passive", 1); // only the tunable can be missing
+    const struct
+    {
+        const char* m_szBefore; // null: unset
+        const char* m_szAfter;
+        bool m_bAdded;
+    } asCases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1", true},
+        {"", "glibc.malloc.hugetlb=1", true},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1", true},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0", false},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", false},
+    };
+    for (const auto& sCase : asCases)
+    {
+        SCOPED_TRACE(sCase.m_szBefore != nullptr ? sCase.m_szBefore : "<unset>");
+        if (sCase.m_szBefore != nullptr)
+            setenv("GLIBC_TUNABLES", sCase.m_szBefore, 1);
+        else
+            unsetenv("GLIBC_TUNABLES");
+        EXPECT_EQ(SetProcessEnvironmentDefaults(), sCase.m_bAdded);
+        EXPECT_STREQ(std::getenv("GLIBC_TUNABLES"), sCase.m_szAfter);
+        EXPECT_FALSE(SetProcessEnvironmentDefaults()); // once added, nothing more
+    }
+}
+
+TEST(ProcessDefaults, ProgramStartedWithoutDefaultsRunsWithThemFromItsStart)
+{
+    EXPECT_EQ(RunChildWith(nullptr, nullptr), "passive\nglibc.malloc.hugetlb=1");
+    EXPECT_EQ(RunChildWith("active", nullptr), "active\nglibc.malloc.hugetlb=1");
+    EXPECT_EQ(RunChildWith(nullptr, "glibc.malloc.hugetlb=0"), "passive\nglibc.malloc.hugetlb=0");
+    EXPECT_EQ(RunChildWith("active", "glibc.malloc.hugetlb=0"), "active\nglibc.malloc.hugetlb=0");
 }
 
 // Run only as the child of the test above (the test main calls ApplyProcessDefaults before anything).
@@ -104,6 +145,6 @@ TEST(ProcessDefaults, ReportsInitialPolicy)
 {
     const char* szReport = std::getenv("GROVANITH_POLICY_REPORT");
     if (szReport == nullptr)
-        GTEST_SKIP() << "the child of ProgramStartedWithoutPolicyRunsWithPassiveFromItsStart";
-    std::ofstream(szReport) << InitialWaitPolicy();
+        GTEST_SKIP() << "the child of ProgramStartedWithoutDefaultsRunsWithThemFromItsStart";
+    std::ofstream(szReport) << InitialValue("OMP_WAIT_POLICY") << '\n' << InitialValue("GLIBC_TUNABLES");
 }
