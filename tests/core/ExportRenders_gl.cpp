@@ -546,6 +546,68 @@ TEST_F(ExportRenders, PackingGivesColoursForUniformSlotsAndFilesOtherwise)
     EXPECT_TRUE(vecPacked.empty());
 }
 
+// Materials packed together: each is drawn when it begins and its files are written while the next one is drawn;
+// the answers come in the order they are taken. Two materials of one export name write one file, which ends as
+// the later one's, whole; a file that cannot be written fails its own material only.
+TEST_F(ExportRenders, MaterialsBegunTogetherFinishAsOneAfterTheOther)
+{
+    CTempFolder packers;
+    m_sysApp.m_strPackingDir = packers.Path().toStdString();
+    const QString strSource = QStringLiteral(GROVANITH_TEST_DATA_DIR "/../../texture_packing/");
+    for (const char* szName : {"TexturePacking_fs.fx", "TexturePacking_vs.fx", "Default.fx"})
+        ASSERT_TRUE(QFile::copy(strSource + szName, packers.FilePath(QString::fromLatin1(szName))));
+    WriteText(packers.FilePath(QStringLiteral("Game.xml")),
+              "<GrovanithTexturePacker Shader=\"Default.fx\">\n"
+              "\t<Texture0 Suffix=\"_Color\" Type=\"Texture\" />\n"
+              "</GrovanithTexturePacker>\n");
+    SExportSettings sSettings;
+    sSettings.GameExport = true;
+    sSettings.TexturePacking = "Game";
+    CTreeGeometry geometry(nullptr, sSettings);
+    CExportTexturePacker packer;
+    geometry.SetTexturePacker(&packer);
+    const auto makeMaterial = [](int32_t nId, float fRed) {
+        CAssets::SMaterial material;
+        material.ID = nId;
+        material.Name = "Bark";
+        material.Maps[eChannelColor].ColorX = fRed;
+        material.Maps[eChannelColor].ColorY = 0.0f;
+        material.Maps[eChannelColor].ColorZ = 1.0f - fRed;
+        return material;
+    };
+    const CAssets::SMaterial first = makeMaterial(4, 1.0f);
+    const CAssets::SMaterial second = makeMaterial(5, 0.0f);
+    const std::string strFile = m_folder.FilePathUtf8(QStringLiteral("tree.gv9"));
+    std::unique_ptr<CPendingTexturePack> pFirst = geometry.BeginPackTextures(first, strFile);
+    std::unique_ptr<CPendingTexturePack> pSecond = geometry.BeginPackTextures(second, strFile);
+    EXPECT_TRUE(geometry.TextureRecords.empty()) << "nothing is recorded before its answer is taken";
+
+    std::vector<SPackedTexture> vecPacked;
+    ASSERT_TRUE(CTreeGeometry::FinishPackTextures(pFirst.get(), vecPacked)) << m_sysApp.GetPrintedText();
+    ASSERT_EQ(vecPacked.size(), 1u);
+    EXPECT_EQ(vecPacked[0].File, "Bark_Color.png");
+    ASSERT_TRUE(CTreeGeometry::FinishPackTextures(pSecond.get(), vecPacked));
+    EXPECT_EQ(vecPacked[0].File, "Bark_Color.png");
+    ASSERT_EQ(geometry.TextureRecords.size(), 2u);
+    EXPECT_EQ(geometry.TextureRecords[0].MaterialID, 4);
+    EXPECT_EQ(geometry.TextureRecords[1].MaterialID, 5);
+    const QImage color(m_folder.FilePath(QStringLiteral("Bark_Color.png")));
+    ASSERT_FALSE(color.isNull());
+    EXPECT_EQ(color.pixelColor(3, 3), QColor(0, 0, 255, 255)) << "the later material's file";
+
+    // An export folder that is not there: the first material's file fails at its answer, the other one's
+    // packing into a folder that is there still succeeds.
+    const std::string strMissing = m_folder.FilePathUtf8(QStringLiteral("missing/tree.gv9"));
+    pFirst = geometry.BeginPackTextures(first, strMissing);
+    pSecond = geometry.BeginPackTextures(second, strFile);
+    EXPECT_FALSE(CTreeGeometry::FinishPackTextures(pFirst.get(), vecPacked));
+    EXPECT_TRUE(vecPacked.empty());
+    EXPECT_NE(m_sysApp.GetPrintedText().find("Could not write the packed texture"), std::string::npos);
+    EXPECT_TRUE(CTreeGeometry::FinishPackTextures(pSecond.get(), vecPacked));
+    EXPECT_EQ(geometry.TextureRecords.size(), 3u);
+    EXPECT_FALSE(CTreeGeometry::FinishPackTextures(nullptr, vecPacked)) << "no packing begun";
+}
+
 TEST_F(ExportRenders, BillboardLevelHoldsAQuadPerFaceAndTheTopDownOne)
 {
     SExportSettings sSettings;

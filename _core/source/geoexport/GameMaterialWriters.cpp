@@ -3,6 +3,7 @@
 #include "geometry/TreeGeometry.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace GrovanithDataBuffer
@@ -62,7 +63,10 @@ void ListGameMaterialsInOrder(
                      [](const auto& a, const auto& b) { return uint32_t(a.first) < uint32_t(b.first); });
 
     const uint32_t uiGrouping = uint32_t(geometry.ExportSettings.GroupingLod);
-    uint32_t uiIndex = 0;
+    // Every listed material's slots are drawn first and their files go on being written while the next one is
+    // drawn; the answers are then taken in list order, as one material after the other would have given them.
+    std::vector<std::pair<int32_t, const CAssets::SMaterial*>> vecListed;
+    std::vector<std::unique_ptr<CPendingTexturePack>> vecPending;
     size_t nVisited = 0;
     for (const auto& [nId, pMaterial] : vecMaterials)
     {
@@ -72,13 +76,19 @@ void ListGameMaterialsInOrder(
         const bool bBillboard = IsGameBillboardMaterialName(pMaterial->Name);
         if ((bBillboard && uiGrouping < 2) || (!bBillboard && uiGrouping == 3))
             continue;
-        mapMaterialIndex[uint32_t(nId)] = uiIndex++;
+        vecListed.emplace_back(nId, pMaterial);
+        vecPending.push_back(geometry.BeginPackTextures(*pMaterial, strExportFile));
+    }
+    for (size_t i = 0; i < vecListed.size(); ++i)
+    {
+        const auto& [nId, pMaterial] = vecListed[i];
+        mapMaterialIndex[uint32_t(nId)] = uint32_t(i);
         GrovanithDataBuffer::SharedRecords::CMaterialWriterBase& cWriter = fnAdd(nId);
         cWriter.m_strName = pMaterial->Name;
-        cWriter.m_bBillboard = bBillboard;
+        cWriter.m_bBillboard = IsGameBillboardMaterialName(pMaterial->Name);
         cWriter.m_vecMaps.clear();
         std::vector<SPackedTexture> vecPacked;
-        if (!geometry.PackTextures(*pMaterial, strExportFile, vecPacked, 0, nullptr))
+        if (!CTreeGeometry::FinishPackTextures(vecPending[i].get(), vecPacked))
             continue;
         for (const SPackedTexture& sPacked : vecPacked)
         {

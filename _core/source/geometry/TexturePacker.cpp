@@ -8,6 +8,7 @@
 #include "assets/MaterialRecords.h"
 #include "geoexport/ExportFileNames.h"
 #include "geometry/HeldAtlasImages.h"
+#include "imaging/PngImageWriter.h"
 #include "oxacommon/OxaGlContext.h"
 #include "oxacommon/OxaSysApp.h"
 #include "render/ShaderProgram.h"
@@ -200,6 +201,11 @@ bool CExportTexturePacker::SaveBgraImage(const std::string& strPath, const std::
         return false;
     std::string strExtension;
     const FREE_IMAGE_FORMAT eFormat = SaveFormat(strFormat, strExtension);
+    // A PNG is encoded with its rows filtered side by side: the same bytes as the library's saver.
+    if (eFormat == FIF_PNG)
+        if (const std::vector<uint8_t> vecFile = EncodeBgraPng(vecPixels.data(), vecPixels.size(), nWidth, nHeight, bFast);
+            !vecFile.empty())
+            return WriteFileBytes(strPath, vecFile);
     FIBITMAP* pBitmap = FreeImage_Allocate(nWidth, nHeight, 32);
     if (pBitmap == nullptr)
         return false;
@@ -219,27 +225,116 @@ bool CExportTexturePacker::SaveBgraImage(const std::string& strPath, const std::
     return bSaved;
 }
 
+namespace
+{
+// One material's packing once its slots are drawn: the colours are known and the files are being written on
+// threads of their own; Finish takes their answers in slot order.
+class CExportPendingPack : public CPendingTexturePack
+{
+    public:
+        struct SPendingSave
+        {
+                int Slot = 0;
+                std::string Path;
+                std::shared_future<bool> Saved;
+        };
+
+        CExportPendingPack(CTreeGeometry& geometry, const CAssets::SMaterial& material) :
+            m_geometry(geometry), m_nMaterialId(material.ID)
+        {
+        }
+        ~CExportPendingPack() override
+        {
+            for (SPendingSave& sSave : m_vecSaves)
+                sSave.Saved.wait();
+        }
+        CExportPendingPack(const CExportPendingPack&) = delete;
+        CExportPendingPack& operator=(const CExportPendingPack&) = delete;
+
+        bool Finish(std::vector<SPackedTexture>& vecResult, std::vector<std::string>* pSuffixes) override
+        {
+            vecResult.clear();
+            bool bSaved = m_bDrawn;
+            for (SPendingSave& sSave : m_vecSaves)
+            {
+                // Every save ends before the answer, also after a failed one.
+                const bool bThis = sSave.Saved.get();
+                if (!bSaved)
+                    continue;
+                if (!bThis)
+                {
+                    g_pSysApp->Print("<error>Could not write the packed texture [%s].\n", sSave.Path.c_str());
+                    bSaved = false;
+                    continue;
+                }
+                const STexturePackingSlot& sSlot = m_sDescription.Slots[static_cast<size_t>(sSave.Slot)];
+                SPackedTexture& sPacked = m_vecResult[static_cast<size_t>(sSave.Slot)];
+                sPacked.Used = true;
+                sPacked.File = GetExportBaseName(sSave.Path);
+                STreeGeometryTextureRecord sRecord;
+                sRecord.MaterialID = m_nMaterialId;
+                sRecord.Path = sSave.Path;
+                sRecord.Text = sSlot.Suffix;
+                sRecord.Width = m_nEdge;
+                sRecord.Height = m_nEdge;
+                m_geometry.TextureRecords.push_back(sRecord);
+            }
+            m_vecSaves.clear();
+            if (!bSaved)
+                return false;
+            // The description's "Suffix" of every slot, for the formats that name their texture inputs by it.
+            if (pSuffixes != nullptr)
+            {
+                const int nSlots = m_sDescription.SlotCount();
+                pSuffixes->assign(CTreeGeometry::c_nPackedTextureSlots, std::string());
+                for (int nSlot = 0; nSlot < nSlots && static_cast<size_t>(nSlot) < pSuffixes->size(); ++nSlot)
+                    if (m_sDescription.Slots[static_cast<size_t>(nSlot)].Present)
+                        (*pSuffixes)[static_cast<size_t>(nSlot)] = m_sDescription.Slots[static_cast<size_t>(nSlot)].Suffix;
+            }
+            vecResult = std::move(m_vecResult);
+            return true;
+        }
+
+        CTreeGeometry& m_geometry;
+        int32_t m_nMaterialId = 0;
+        STexturePackingDescription m_sDescription;
+        int32_t m_nEdge = 0;
+        bool m_bDrawn = false; // false: the packing failed before its files (said so, or silently without a context)
+        std::vector<SPackedTexture> m_vecResult;
+        std::vector<SPendingSave> m_vecSaves;
+};
+} // namespace
+
 bool CExportTexturePacker::PackTextures(CTreeGeometry& geometry, const CAssets::SMaterial& material,
                                         const std::string& strExportFile, std::vector<SPackedTexture>& vecResult,
                                         int32_t nFlags, std::vector<std::string>* pSuffixes)
 {
-    vecResult.clear();
+    return BeginPackTextures(geometry, material, strExportFile, nFlags, pSuffixes != nullptr)
+        ->Finish(vecResult, pSuffixes);
+}
+
+std::unique_ptr<CPendingTexturePack> CExportTexturePacker::BeginPackTextures(CTreeGeometry& geometry,
+                                                                             const CAssets::SMaterial& material,
+                                                                             const std::string& strExportFile,
+                                                                             int32_t nFlags, bool /*bSuffixes*/)
+{
+    auto pPending = std::make_unique<CExportPendingPack>(geometry, material);
     if (g_pSysApp == nullptr)
-        return false;
-    STexturePackingDescription sDescription;
+        return pPending;
+    STexturePackingDescription& sDescription = pPending->m_sDescription;
     std::string strFolder;
     if (!FindTexturePackingDescription(geometry.ExportSettings.TexturePacking, g_pSysApp->GetTexturePackingDir(),
                                        g_pSysApp->GetAppDataDir(), sDescription, strFolder))
-        return false;
+        return pPending;
     if (!MakeRenderContextCurrent())
-        return false;
+        return pPending;
     std::string strVertex;
     std::string strFragment;
     if (!BuildPackingSources(sDescription, strFolder, strVertex, strFragment))
     {
         g_pSysApp->Print("<error>The packing shader of texture packer %s could not be read.\n",
                          geometry.ExportSettings.TexturePacking.c_str());
-        return false;
+        return pPending;
     }
 
     SPackingObjects objects;
@@ -248,7 +343,7 @@ bool CExportTexturePacker::PackTextures(CTreeGeometry& geometry, const CAssets::
     {
         g_pSysApp->Print("<error>The packing shader of texture packer %s does not compile.\n",
                          geometry.ExportSettings.TexturePacking.c_str());
-        return false;
+        return pPending;
     }
     // The atlas images this export still holds are read from memory: the same pixels as their files.
     const CHeldAtlasImages* pHeld = geometry.HeldAtlasImages();
@@ -259,23 +354,18 @@ bool CExportTexturePacker::PackTextures(CTreeGeometry& geometry, const CAssets::
 
     objects.Target = std::make_unique<TexturePackingGl::CRenderTarget>(nEdge, nEdge, false);
     if (!objects.Target->IsComplete())
-        return false;
+        return pPending;
     objects.Inputs.Bind();
     glUseProgram(objects.Program);
     TexturePackingGl::SetMaterialUniforms(objects.Program, material, false);
 
     const bool bAllFiles = nFlags == 1 || sDescription.ForceTextures;
     const int nSlots = sDescription.SlotCount();
+    std::vector<SPackedTexture>& vecResult = pPending->m_vecResult;
     vecResult.resize(static_cast<size_t>(nSlots));
+    pPending->m_nEdge = nEdge;
     std::vector<uint8_t> vecPixels;
-    // The slots' files are saved side by side while the next slot is drawn; their answers are taken in slot order.
-    struct SPendingSave
-    {
-            int Slot = 0;
-            std::string Path;
-            std::future<bool> Saved;
-    };
-    std::vector<SPendingSave> vecSaves;
+    // The slots' files are saved side by side while the next slot (and the caller's next material) is drawn.
     for (int nSlot = 0; nSlot < nSlots; ++nSlot)
     {
         const STexturePackingSlot& sSlot = sDescription.Slots[static_cast<size_t>(nSlot)];
@@ -298,51 +388,22 @@ bool CExportTexturePacker::PackTextures(CTreeGeometry& geometry, const CAssets::
         }
         const std::string strPath =
             PackedFileName(material, strExportFile, sSlot.Suffix, nSlot, geometry.ExportSettings.TextureSaveFormat);
-        vecSaves.push_back({nSlot, strPath,
-                            std::async(std::launch::async,
-                                       [strPath, nEdge, strFormat = geometry.ExportSettings.TextureSaveFormat,
-                                        pixels = std::move(vecPixels)] {
-                                           return SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat);
-                                       })});
+        // Two materials whose export names meet write the same file: the later one waits for the earlier write,
+        // so the file ends as the later material's whole, as when they were packed one after the other.
+        std::shared_future<bool>& earlier = m_mapWriting[strPath];
+        std::shared_future<bool> saved =
+            std::async(std::launch::async,
+                       [strPath, nEdge, strFormat = geometry.ExportSettings.TextureSaveFormat, earlier,
+                        pixels = std::move(vecPixels)] {
+                           if (earlier.valid())
+                               earlier.wait();
+                           return SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat);
+                       })
+                .share();
+        earlier = saved;
+        pPending->m_vecSaves.push_back({nSlot, strPath, std::move(saved)});
     }
-    bool bSaved = true;
-    for (SPendingSave& sSave : vecSaves)
-    {
-        // Every save ends before the answer, also after a failed one.
-        const bool bThis = sSave.Saved.get();
-        if (!bSaved)
-            continue;
-        if (!bThis)
-        {
-            g_pSysApp->Print("<error>Could not write the packed texture [%s].\n", sSave.Path.c_str());
-            bSaved = false;
-            continue;
-        }
-        const STexturePackingSlot& sSlot = sDescription.Slots[static_cast<size_t>(sSave.Slot)];
-        SPackedTexture& sPacked = vecResult[static_cast<size_t>(sSave.Slot)];
-        sPacked.Used = true;
-        sPacked.File = GetExportBaseName(sSave.Path);
-        STreeGeometryTextureRecord sRecord;
-        sRecord.MaterialID = material.ID;
-        sRecord.Path = sSave.Path;
-        sRecord.Text = sSlot.Suffix;
-        sRecord.Width = nEdge;
-        sRecord.Height = nEdge;
-        geometry.TextureRecords.push_back(sRecord);
-    }
-    if (!bSaved)
-    {
-        vecResult.clear();
-        return false;
-    }
-    // The description's "Suffix" of every slot, for the formats that name their texture inputs by it.
-    if (pSuffixes != nullptr)
-    {
-        pSuffixes->assign(CTreeGeometry::c_nPackedTextureSlots, std::string());
-        for (int nSlot = 0; nSlot < nSlots && static_cast<size_t>(nSlot) < pSuffixes->size(); ++nSlot)
-            if (sDescription.Slots[static_cast<size_t>(nSlot)].Present)
-                (*pSuffixes)[static_cast<size_t>(nSlot)] = sDescription.Slots[static_cast<size_t>(nSlot)].Suffix;
-    }
-    return true;
+    pPending->m_bDrawn = true;
+    return pPending;
 }
 

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,11 @@ class CExportTexturePacker : public CTreeGeometryTexturePacker
         bool PackTextures(CTreeGeometry& geometry, const CAssets::SMaterial& material,
                           const std::string& strExportFile, std::vector<SPackedTexture>& vecResult, int32_t nFlags,
                           std::vector<std::string>* pSuffixes) override;
+        // Draws the slots now; their files are written on threads of their own until Finish takes the answer.
+        std::unique_ptr<CPendingTexturePack> BeginPackTextures(CTreeGeometry& geometry,
+                                                               const CAssets::SMaterial& material,
+                                                               const std::string& strExportFile, int32_t nFlags,
+                                                               bool bSuffixes) override;
         // Renders the billboard images (TreeGeometryBillboards.cpp): per asked channel one square image at
         // "Textures:Billboard resolution" holding a grid of cells, one per "Billboard:Faces" direction around
         // the tree (face k looks from the angle 360° k / faces about the vertical axis through the origin) and
@@ -54,4 +61,6 @@ class CExportTexturePacker : public CTreeGeometryTexturePacker
 
     private:
         std::unique_ptr<QTemporaryDir> m_pBillboardFolder; // the billboard images, made on first use
+        // The last write begun of each packed file (a later write of the same file waits for it).
+        std::map<std::string, std::shared_future<bool>> m_mapWriting;
 };

@@ -318,6 +318,15 @@ struct STreeGeometryGrowthFrame
         OxaBox Bounds[2];
 };
 
+// A texture packing begun (CTreeGeometryTexturePacker::BeginPackTextures) whose answer is still to be taken:
+// Finish gives what PackTextures would have given, once. Dropping it unfinished still waits for its files.
+class CPendingTexturePack
+{
+    public:
+        virtual ~CPendingTexturePack() = default;
+        virtual bool Finish(std::vector<SPackedTexture>& vecResult, std::vector<std::string>* pSuffixes) = 0;
+};
+
 // Packs a material's textures for the game exporters (CTreeGeometry::PackTextures); the geometry asks the one
 // it is given. Fills one record per slot of the texture-packing description and answers success; when pSuffixes
 // is given (it arrives empty), also the "Suffix" text of each slot's "Texture%d" element, in slot order.
@@ -328,6 +337,13 @@ class CTreeGeometryTexturePacker
         virtual bool PackTextures(CTreeGeometry& geometry, const CAssets::SMaterial& material,
                                   const std::string& strExportFile, std::vector<SPackedTexture>& vecResult,
                                   int32_t nFlags, std::vector<std::string>* pSuffixes) = 0;
+        // The same packing, its answer taken later: a packer that writes files may go on writing them while the
+        // caller begins the next material. bSuffixes: whether Finish will be asked for the suffixes. By default
+        // the whole packing happens here.
+        virtual std::unique_ptr<CPendingTexturePack> BeginPackTextures(CTreeGeometry& geometry,
+                                                                       const CAssets::SMaterial& material,
+                                                                       const std::string& strExportFile,
+                                                                       int32_t nFlags, bool bSuffixes);
         // Renders the billboard images of the channels, adds the billboard material ("<base name>_Billboard_Mat")
         // and appends the billboard batch as the geometry's last level of detail; answers whether it did.
         // Without a billboard renderer nothing is appended.
@@ -561,6 +577,14 @@ class CTreeGeometry
         bool PackTextures(const CAssets::SMaterial& material, const std::string& strExportFile,
                           std::vector<SPackedTexture>& vecResult, int32_t nFlags = 0,
                           std::vector<std::string>* pSuffixes = nullptr);
+        // PackTextures in two steps, for a caller that packs several materials: the packer may still be
+        // writing one material's files while the next is drawn. Begin answers null when no packer is set;
+        // Finish takes what PackTextures would have answered (false for null).
+        std::unique_ptr<CPendingTexturePack> BeginPackTextures(const CAssets::SMaterial& material,
+                                                               const std::string& strExportFile, int32_t nFlags = 0,
+                                                               bool bSuffixes = false);
+        static bool FinishPackTextures(CPendingTexturePack* pPending, std::vector<SPackedTexture>& vecResult,
+                                       std::vector<std::string>* pSuffixes = nullptr);
         // Opens the game material side file (extension gvgmat) on the writer with its comment and begins its
         // "Materials" element: "Count", the materials a game file lists under GroupingLod (the billboard
         // material with the billboard level, the others unless only the billboard is kept), and "Packer", the
@@ -635,6 +659,9 @@ class CTreeGeometry
         int32_t NodeTextureEdge(int32_t nFallback) const;
 
     private:
+        // A packer's answer as PackTextures gives it: on failure no suffixes, on success one text per slot.
+        static bool FinishPackedAnswer(bool bPacked, const std::vector<SPackedTexture>& vecResult,
+                                       std::vector<std::string>* pSuffixes);
         // The material an item's layout reads (unwrap scale, atlas handling, texture size): Materials' entry
         // for the ID without inserting one, else the model's library material; null for neither.
         const CAssets::SMaterial* FindLayoutMaterial(int32_t nMaterialId) const;

@@ -1,6 +1,39 @@
 #include "geometry/TreeGeometry.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace
+{
+// The answer of a packing that was done whole when it began.
+class CPackedAtOnce : public CPendingTexturePack
+{
+    public:
+        bool Finish(std::vector<SPackedTexture>& vecResult, std::vector<std::string>* pSuffixes) override
+        {
+            vecResult = std::move(m_vecResult);
+            if (pSuffixes != nullptr)
+                *pSuffixes = std::move(m_vecSuffixes);
+            return m_bPacked;
+        }
+
+        bool m_bPacked = false;
+        std::vector<SPackedTexture> m_vecResult;
+        std::vector<std::string> m_vecSuffixes;
+};
+} // namespace
+
+std::unique_ptr<CPendingTexturePack> CTreeGeometryTexturePacker::BeginPackTextures(CTreeGeometry& geometry,
+                                                                                   const CAssets::SMaterial& material,
+                                                                                   const std::string& strExportFile,
+                                                                                   int32_t nFlags, bool bSuffixes)
+{
+    auto pPacked = std::make_unique<CPackedAtOnce>();
+    pPacked->m_bPacked = PackTextures(geometry, material, strExportFile, pPacked->m_vecResult, nFlags,
+                                      bSuffixes ? &pPacked->m_vecSuffixes : nullptr);
+    return pPacked;
+}
 
 bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::string& strExportFile,
                                  std::vector<SPackedTexture>& vecResult, int32_t nFlags,
@@ -11,7 +44,35 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         pSuffixes->clear();
     if (m_pTexturePacker == nullptr)
         return false;
-    if (!m_pTexturePacker->PackTextures(*this, material, strExportFile, vecResult, nFlags, pSuffixes))
+    const bool bPacked = m_pTexturePacker->PackTextures(*this, material, strExportFile, vecResult, nFlags, pSuffixes);
+    return FinishPackedAnswer(bPacked, vecResult, pSuffixes);
+}
+
+std::unique_ptr<CPendingTexturePack> CTreeGeometry::BeginPackTextures(const CAssets::SMaterial& material,
+                                                                      const std::string& strExportFile,
+                                                                      int32_t nFlags, bool bSuffixes)
+{
+    if (m_pTexturePacker == nullptr)
+        return nullptr;
+    return m_pTexturePacker->BeginPackTextures(*this, material, strExportFile, nFlags, bSuffixes);
+}
+
+bool CTreeGeometry::FinishPackTextures(CPendingTexturePack* pPending, std::vector<SPackedTexture>& vecResult,
+                                       std::vector<std::string>* pSuffixes)
+{
+    vecResult.clear();
+    if (pSuffixes != nullptr)
+        pSuffixes->clear();
+    if (pPending == nullptr)
+        return false;
+    const bool bPacked = pPending->Finish(vecResult, pSuffixes);
+    return FinishPackedAnswer(bPacked, vecResult, pSuffixes);
+}
+
+bool CTreeGeometry::FinishPackedAnswer(bool bPacked, const std::vector<SPackedTexture>& vecResult,
+                                       std::vector<std::string>* pSuffixes)
+{
+    if (!bPacked)
     {
         if (pSuffixes != nullptr)
             pSuffixes->clear();
