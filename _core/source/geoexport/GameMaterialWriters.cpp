@@ -50,10 +50,9 @@ bool IsGameListedMaterialName(const std::string& strName, int32_t nGroupingLod)
     return IsGameBillboardMaterialName(strName) ? nGroupingLod >= 2 : nGroupingLod != 3;
 }
 
-void ListGameMaterialsInOrder(
-    CTreeGeometry& geometry, const std::string& strExportFile, std::map<uint32_t, uint32_t>& mapMaterialIndex,
-    const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd,
-    const GameMaterialProgress& fnProgress)
+CGameMaterialListing::CGameMaterialListing(CTreeGeometry& geometry, const std::string& strExportFile,
+                                           std::map<uint32_t, uint32_t>& mapMaterialIndex,
+                                           const GameMaterialProgress& fnProgress)
 {
     // The formats order materials by their ID as an unsigned number: the default material (-1) comes last.
     std::vector<std::pair<int32_t, const CAssets::SMaterial*>> vecMaterials;
@@ -63,10 +62,9 @@ void ListGameMaterialsInOrder(
                      [](const auto& a, const auto& b) { return uint32_t(a.first) < uint32_t(b.first); });
 
     const uint32_t uiGrouping = uint32_t(geometry.ExportSettings.GroupingLod);
-    // Every listed material's slots are drawn first and their files go on being written while the next one is
-    // drawn; the answers are then taken in list order, as one material after the other would have given them.
-    std::vector<std::pair<int32_t, const CAssets::SMaterial*>> vecListed;
-    std::vector<std::unique_ptr<CPendingTexturePack>> vecPending;
+    // Every listed material's slots are drawn here and their files go on being written while the next one is
+    // drawn and the levels are made; Finish takes the answers in list order, as one material after the other
+    // would have given them.
     size_t nVisited = 0;
     for (const auto& [nId, pMaterial] : vecMaterials)
     {
@@ -76,19 +74,24 @@ void ListGameMaterialsInOrder(
         const bool bBillboard = IsGameBillboardMaterialName(pMaterial->Name);
         if ((bBillboard && uiGrouping < 2) || (!bBillboard && uiGrouping == 3))
             continue;
-        vecListed.emplace_back(nId, pMaterial);
-        vecPending.push_back(geometry.BeginPackTextures(*pMaterial, strExportFile));
+        mapMaterialIndex[uint32_t(nId)] = uint32_t(m_vecListed.size());
+        m_vecListed.push_back({nId, pMaterial->Name, geometry.BeginPackTextures(*pMaterial, strExportFile)});
     }
-    for (size_t i = 0; i < vecListed.size(); ++i)
+}
+
+CGameMaterialListing::~CGameMaterialListing() = default;
+
+void CGameMaterialListing::Finish(
+    const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd)
+{
+    for (SListed& sListed : m_vecListed)
     {
-        const auto& [nId, pMaterial] = vecListed[i];
-        mapMaterialIndex[uint32_t(nId)] = uint32_t(i);
-        GrovanithDataBuffer::SharedRecords::CMaterialWriterBase& cWriter = fnAdd(nId);
-        cWriter.m_strName = pMaterial->Name;
-        cWriter.m_bBillboard = IsGameBillboardMaterialName(pMaterial->Name);
+        GrovanithDataBuffer::SharedRecords::CMaterialWriterBase& cWriter = fnAdd(sListed.Id);
+        cWriter.m_strName = sListed.Name;
+        cWriter.m_bBillboard = IsGameBillboardMaterialName(sListed.Name);
         cWriter.m_vecMaps.clear();
         std::vector<SPackedTexture> vecPacked;
-        if (!CTreeGeometry::FinishPackTextures(vecPending[i].get(), vecPacked))
+        if (!CTreeGeometry::FinishPackTextures(sListed.Packing.get(), vecPacked))
             continue;
         for (const SPackedTexture& sPacked : vecPacked)
         {
@@ -99,4 +102,13 @@ void ListGameMaterialsInOrder(
             cWriter.m_vecMaps.push_back(cMap);
         }
     }
+    m_vecListed.clear();
+}
+
+void ListGameMaterialsInOrder(
+    CTreeGeometry& geometry, const std::string& strExportFile, std::map<uint32_t, uint32_t>& mapMaterialIndex,
+    const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd,
+    const GameMaterialProgress& fnProgress)
+{
+    CGameMaterialListing(geometry, strExportFile, mapMaterialIndex, fnProgress).Finish(fnAdd);
 }

@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CPendingTexturePack;
 class CTreeGeometry;
 struct SPackedTexture;
 
@@ -97,8 +99,47 @@ void ListGameMaterials(CTreeGeometry& geometry, const std::string& strExportFile
                        const std::function<void(TMaterialWriter&, int32_t nMaterialId)>& fnFlags,
                        const GameMaterialProgress& fnProgress = nullptr);
 
-// The format-independent part of the listing: calls fnAdd once per listed material, in order, with its ID,
-// name, billboard flag and packed slots (null when packing failed); fnAdd answers the writer's base to fill.
+// The listing in two steps, so that the packed files are written while the rest of the file is made: the
+// constructor reports the progress, draws every listed material's slots and fills mapMaterialIndex (all that
+// the levels' records need); Finish, before the file is saved, takes the packing answers and calls fnAdd once
+// per listed material, in order, with its ID, name, billboard flag and packed slots (none when packing
+// failed); fnAdd answers the writer's base to fill. Dropped unfinished, it still waits for its files.
+class CGameMaterialListing
+{
+    public:
+        CGameMaterialListing(CTreeGeometry& geometry, const std::string& strExportFile,
+                             std::map<uint32_t, uint32_t>& mapMaterialIndex,
+                             const GameMaterialProgress& fnProgress = nullptr);
+        ~CGameMaterialListing();
+        CGameMaterialListing(const CGameMaterialListing&) = delete;
+        CGameMaterialListing& operator=(const CGameMaterialListing&) = delete;
+
+        void Finish(
+            const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd);
+        // Finish into a format's writers: each appended to vecWriters, fnFlags then setting the format's flags.
+        template <class TMaterialWriter>
+        void FinishInto(std::vector<TMaterialWriter>& vecWriters,
+                        const std::function<void(TMaterialWriter&, int32_t nMaterialId)>& fnFlags)
+        {
+            Finish([&](int32_t nMaterialId) -> GrovanithDataBuffer::SharedRecords::CMaterialWriterBase& {
+                vecWriters.emplace_back();
+                if (fnFlags)
+                    fnFlags(vecWriters.back(), nMaterialId);
+                return vecWriters.back();
+            });
+        }
+
+    private:
+        struct SListed
+        {
+                int32_t Id = 0;
+                std::string Name;
+                std::unique_ptr<CPendingTexturePack> Packing; // null without a packer
+        };
+        std::vector<SListed> m_vecListed;
+};
+
+// The format-independent part of the listing in one step (CGameMaterialListing, finished at once).
 void ListGameMaterialsInOrder(
     CTreeGeometry& geometry, const std::string& strExportFile, std::map<uint32_t, uint32_t>& mapMaterialIndex,
     const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd,
@@ -110,12 +151,5 @@ void ListGameMaterials(CTreeGeometry& geometry, const std::string& strExportFile
                        const std::function<void(TMaterialWriter&, int32_t nMaterialId)>& fnFlags,
                        const GameMaterialProgress& fnProgress)
 {
-    ListGameMaterialsInOrder(geometry, strExportFile, mapMaterialIndex,
-                             [&](int32_t nMaterialId) -> GrovanithDataBuffer::SharedRecords::CMaterialWriterBase& {
-                                 vecWriters.emplace_back();
-                                 if (fnFlags)
-                                     fnFlags(vecWriters.back(), nMaterialId);
-                                 return vecWriters.back();
-                             },
-                             fnProgress);
+    CGameMaterialListing(geometry, strExportFile, mapMaterialIndex, fnProgress).FinishInto(vecWriters, fnFlags);
 }

@@ -114,10 +114,10 @@ bool CTreeGeometryCustomGameExporter::ExportWithTexturePacker(const OxaMasterXML
     GrovanithDataBuffer::SharedRecords::FillBillboardInfo(m_treeWriter.m_cBillboardInfo, sSettings);
 
     g_pSysApp->SetExportProgress("Packing textures", 0.0f);
-    ListGameMaterials<GrovanithDataBuffer::GrovanithSDK::CMaterialWriter>(
-        geometry, m_strFilename, m_treeWriter.m_vecMaterials, m_mapMaterialIndex, nullptr,
-        [](size_t nVisited, size_t nTotal)
-        { g_pSysApp->SetExportProgress("Packing textures", float(nVisited) / float(nTotal)); });
+    // The packed files are written while the levels are made; the materials are listed before the save.
+    CGameMaterialListing materials(geometry, m_strFilename, m_mapMaterialIndex,
+                                   [](size_t nVisited, size_t nTotal)
+                                   { g_pSysApp->SetExportProgress("Packing textures", float(nVisited) / float(nTotal)); });
     g_pSysApp->SetExportProgress("Packing textures", 1.0f);
 
     m_treeWriter.m_nLightmapResolution = uint32_t(geometry.LightmapResolution);
@@ -125,12 +125,12 @@ bool CTreeGeometryCustomGameExporter::ExportWithTexturePacker(const OxaMasterXML
                                                       geometry.ExportScale());
 
     g_pSysApp->SetExportProgress("Exporting geometry", 0.0f);
-    const bool bResult = ExportLevelsAndSave();
+    const bool bResult = ExportLevelsAndSave(materials);
     g_pSysApp->SetExportProgress("Exporting geometry", 1.0f);
     return bResult;
 }
 
-bool CTreeGeometryCustomGameExporter::ExportLevelsAndSave()
+bool CTreeGeometryCustomGameExporter::ExportLevelsAndSave(CGameMaterialListing& materials)
 {
     CTreeGeometry& geometry = *m_pGeometry;
     const auto& vecLevels = geometry.RootBatch.Children;
@@ -169,6 +169,7 @@ bool CTreeGeometryCustomGameExporter::ExportLevelsAndSave()
     }
     GrovanithDataBuffer::SharedRecords::FillCollisionObjects(m_treeWriter.m_vecCollisionObjects, geometry);
     m_treeWriter.m_vecBones = ListBones();
+    materials.FinishInto<GrovanithDataBuffer::GrovanithSDK::CMaterialWriter>(m_treeWriter.m_vecMaterials, nullptr);
     return m_treeWriter.Save(m_strFilename.c_str());
 }
 

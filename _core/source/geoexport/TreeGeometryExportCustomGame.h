@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+class CGameMaterialListing;
 class CLuaSandbox;
 class OxaMasterXMLInterface;
 struct SPackerThreads;
@@ -105,8 +106,9 @@ class CTreeGeometryCustomGameExporter : public CTreeGeometryExporter
         bool m_bPackInOrder = false;
         std::unique_ptr<SPackerThreads, SPackerThreadsDeleter> m_pPackerThreads;
 
-        // Export's steps from the texture packer on, and the part from the vertex packer on.
+        // Export's steps from the texture packer on, and the part from the vertex packer on (the materials' listing
+        // is finished just before the file is saved).
         bool ExportSteps();
         bool ExportWithTexturePacker(const OxaMasterXMLInterface& xmlTexturePacker);
-        bool ExportLevelsAndSave();
+        bool ExportLevelsAndSave(CGameMaterialListing& materials);
 };

@@ -57,15 +57,10 @@ bool CTreeGeometryGameExporter9::ExportSteps()
     g_pSysApp->SetExportProgress("Packing textures", 0.0f);
     m_treeWriter.m_strTexturePacking = StripLeadingUnderscores(sSettings.TexturePacking);
     const bool bFlipBackside = GetGameFlipBacksideNormals(geometry.Model);
-    ListGameMaterials<GrovanithDataBuffer::GameEngine9::CMaterialWriter>(
-        geometry, m_strFilename, m_treeWriter.m_vecMaterials, m_mapMaterialIndex,
-        [&geometry, bFlipBackside](GrovanithDataBuffer::GameEngine9::CMaterialWriter& cWriter, int32_t nId)
-        {
-            cWriter.m_bTwoSided = geometry.Materials.at(nId).TwoSided;
-            cWriter.m_bFlipNormalsOnBackside = bFlipBackside;
-        },
-        [](size_t nVisited, size_t nTotal)
-        { g_pSysApp->SetExportProgress("Packing textures", float(nVisited) / float(nTotal)); });
+    // The packed files are written while the levels are made; the materials are listed before the save.
+    CGameMaterialListing materials(geometry, m_strFilename, m_mapMaterialIndex,
+                                   [](size_t nVisited, size_t nTotal)
+                                   { g_pSysApp->SetExportProgress("Packing textures", float(nVisited) / float(nTotal)); });
     g_pSysApp->SetExportProgress("Packing textures", 1.0f);
 
     // The bounds come first: the wind branch positions are packed relative to them.
@@ -95,6 +90,13 @@ bool CTreeGeometryGameExporter9::ExportSteps()
         return false;
     GrovanithDataBuffer::SharedRecords::FillCollisionObjects(m_treeWriter.m_vecCollisionObjects, geometry);
     m_treeWriter.m_vecBones = ListGameBones(geometry);
+    materials.FinishInto<GrovanithDataBuffer::GameEngine9::CMaterialWriter>(
+        m_treeWriter.m_vecMaterials,
+        [&geometry, bFlipBackside](GrovanithDataBuffer::GameEngine9::CMaterialWriter& cWriter, int32_t nId)
+        {
+            cWriter.m_bTwoSided = geometry.Materials.at(nId).TwoSided;
+            cWriter.m_bFlipNormalsOnBackside = bFlipBackside;
+        });
     const bool bSaved = m_treeWriter.Save(m_strFilename.c_str());
     g_pSysApp->SetExportProgress("Exporting geometry", 1.0f);
     return bSaved;
