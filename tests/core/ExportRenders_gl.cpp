@@ -54,6 +54,15 @@ void WriteText(const QString& strPath, const QByteArray& text)
     file.write(text);
 }
 
+// A texture-packer folder holding the built-in packing shaders and the description "Game.xml".
+void WritePackerFolder(const CTempFolder& packers, const QByteArray& description)
+{
+    const QString strSource = QStringLiteral(GROVANITH_TEST_DATA_DIR "/../../texture_packing/");
+    for (const char* szName : {"TexturePacking_fs.fx", "TexturePacking_vs.fx", "Default.fx"})
+        ASSERT_TRUE(QFile::copy(strSource + szName, packers.FilePath(QString::fromLatin1(szName))));
+    WriteText(packers.FilePath(QStringLiteral("Game.xml")), description);
+}
+
 // A picture of one colour with a transparent border of nBorder pixels.
 std::string WritePicture(const CTempFolder& folder, const QString& strName, QColor color, int nBorder)
 {
@@ -477,15 +486,12 @@ TEST_F(ExportRenders, PackingGivesColoursForUniformSlotsAndFilesOtherwise)
     m_sysApp.m_strPackingDir = packers.Path().toStdString();
     m_sysApp.m_strAppDataDir = user.Path().toStdString();
     ASSERT_TRUE(QDir(user.Path()).mkpath(QStringLiteral("texture_packing")));
-    const QString strSource = QStringLiteral(GROVANITH_TEST_DATA_DIR "/../../texture_packing/");
-    for (const char* szName : {"TexturePacking_fs.fx", "TexturePacking_vs.fx", "Default.fx"})
-        ASSERT_TRUE(QFile::copy(strSource + szName, packers.FilePath(QString::fromLatin1(szName))));
-    WriteText(packers.FilePath(QStringLiteral("Game.xml")),
+    ASSERT_NO_FATAL_FAILURE(WritePackerFolder(packers,
               "<GrovanithTexturePacker Shader=\"Default.fx\">\n"
               "\t<Texture0 Suffix=\"_Color\" Type=\"Auto\" />\n"
               "\t<Texture1 Suffix=\"_Normal\" Type=\"Texture\" />\n"
               "\t<Texture2 Suffix=\"_Skipped\" Skip=\"true\" />\n"
-              "</GrovanithTexturePacker>\n");
+              "</GrovanithTexturePacker>\n"));
     WriteText(user.FilePath(QStringLiteral("texture_packing/Mine.xml")), "<Packer Shader=\"Default.fx\" />\n");
 
     SExportSettings sSettings;
@@ -553,13 +559,9 @@ TEST_F(ExportRenders, MaterialsBegunTogetherFinishAsOneAfterTheOther)
 {
     CTempFolder packers;
     m_sysApp.m_strPackingDir = packers.Path().toStdString();
-    const QString strSource = QStringLiteral(GROVANITH_TEST_DATA_DIR "/../../texture_packing/");
-    for (const char* szName : {"TexturePacking_fs.fx", "TexturePacking_vs.fx", "Default.fx"})
-        ASSERT_TRUE(QFile::copy(strSource + szName, packers.FilePath(QString::fromLatin1(szName))));
-    WriteText(packers.FilePath(QStringLiteral("Game.xml")),
-              "<GrovanithTexturePacker Shader=\"Default.fx\">\n"
-              "\t<Texture0 Suffix=\"_Color\" Type=\"Texture\" />\n"
-              "</GrovanithTexturePacker>\n");
+    ASSERT_NO_FATAL_FAILURE(WritePackerFolder(packers, "<GrovanithTexturePacker Shader=\"Default.fx\">\n"
+                                                       "\t<Texture0 Suffix=\"_Color\" Type=\"Texture\" />\n"
+                                                       "</GrovanithTexturePacker>\n"));
     SExportSettings sSettings;
     sSettings.GameExport = true;
     sSettings.TexturePacking = "Game";
