@@ -593,6 +593,13 @@ TEST_F(ExportRenders, MaterialsBegunTogetherFinishAsOneAfterTheOther)
     ASSERT_EQ(geometry.TextureRecords.size(), 2u);
     EXPECT_EQ(geometry.TextureRecords[0].MaterialID, 4);
     EXPECT_EQ(geometry.TextureRecords[1].MaterialID, 5);
+    for (const STreeGeometryTextureRecord& sRecord : geometry.TextureRecords)
+    {
+        EXPECT_EQ(sRecord.Path, m_folder.FilePathUtf8(QStringLiteral("Bark_Color.png")));
+        EXPECT_EQ(sRecord.Text, "_Color");
+        EXPECT_GT(sRecord.Width, 0);
+        EXPECT_EQ(sRecord.Height, sRecord.Width) << "the packing renders square pictures";
+    }
     const QImage color(m_folder.FilePath(QStringLiteral("Bark_Color.png")));
     ASSERT_FALSE(color.isNull());
     EXPECT_EQ(color.pixelColor(3, 3), QColor(0, 0, 255, 255)) << "the later material's file";

@@ -243,13 +243,12 @@ class CExportPendingPack : public CPendingTexturePack
             m_geometry(geometry), m_nMaterialId(material.ID)
         {
         }
+        // Held by a unique pointer only (its reference member makes it no value to copy).
         ~CExportPendingPack() override
         {
             for (SPendingSave& sSave : m_vecSaves)
                 sSave.Saved.wait();
         }
-        CExportPendingPack(const CExportPendingPack&) = delete;
-        CExportPendingPack& operator=(const CExportPendingPack&) = delete;
 
         bool Finish(std::vector<SPackedTexture>& vecResult, std::vector<std::string>* pSuffixes) override
         {

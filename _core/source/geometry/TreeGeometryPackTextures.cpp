@@ -10,6 +10,13 @@ namespace
 class CPackedAtOnce : public CPendingTexturePack
 {
     public:
+        CPackedAtOnce(CTreeGeometryTexturePacker& packer, CTreeGeometry& geometry, const CAssets::SMaterial& material,
+                      const std::string& strExportFile, int32_t nFlags, bool bSuffixes) :
+            m_bPacked(packer.PackTextures(geometry, material, strExportFile, m_vecResult, nFlags,
+                                          bSuffixes ? &m_vecSuffixes : nullptr))
+        {
+        }
+
         bool Finish(std::vector<SPackedTexture>& vecResult, std::vector<std::string>* pSuffixes) override
         {
             vecResult = std::move(m_vecResult);
@@ -18,9 +25,11 @@ class CPackedAtOnce : public CPendingTexturePack
             return m_bPacked;
         }
 
-        bool m_bPacked = false;
+    private:
+        // Declared before the answer, which the constructor's packing fills them for.
         std::vector<SPackedTexture> m_vecResult;
         std::vector<std::string> m_vecSuffixes;
+        const bool m_bPacked;
 };
 } // namespace
 
@@ -29,10 +38,7 @@ std::unique_ptr<CPendingTexturePack> CTreeGeometryTexturePacker::BeginPackTextur
                                                                                    const std::string& strExportFile,
                                                                                    int32_t nFlags, bool bSuffixes)
 {
-    auto pPacked = std::make_unique<CPackedAtOnce>();
-    pPacked->m_bPacked = PackTextures(geometry, material, strExportFile, pPacked->m_vecResult, nFlags,
-                                      bSuffixes ? &pPacked->m_vecSuffixes : nullptr);
-    return pPacked;
+    return std::make_unique<CPackedAtOnce>(*this, geometry, material, strExportFile, nFlags, bSuffixes);
 }
 
 bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::string& strExportFile,
