@@ -659,9 +659,6 @@ class CTreeGeometry
         int32_t NodeTextureEdge(int32_t nFallback) const;
 
     private:
-        // A packer's answer as PackTextures gives it: on failure no suffixes, on success one text per slot.
-        static bool FinishPackedAnswer(bool bPacked, const std::vector<SPackedTexture>& vecResult,
-                                       std::vector<std::string>* pSuffixes);
         // The material an item's layout reads (unwrap scale, atlas handling, texture size): Materials' entry
         // for the ID without inserting one, else the model's library material; null for neither.
         const CAssets::SMaterial* FindLayoutMaterial(int32_t nMaterialId) const;

@@ -45,13 +45,9 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
                                  std::vector<SPackedTexture>& vecResult, int32_t nFlags,
                                  std::vector<std::string>* pSuffixes)
 {
-    vecResult.clear();
-    if (pSuffixes != nullptr)
-        pSuffixes->clear();
-    if (m_pTexturePacker == nullptr)
-        return false;
-    const bool bPacked = m_pTexturePacker->PackTextures(*this, material, strExportFile, vecResult, nFlags, pSuffixes);
-    return FinishPackedAnswer(bPacked, vecResult, pSuffixes);
+    const std::unique_ptr<CPendingTexturePack> pPending =
+        BeginPackTextures(material, strExportFile, nFlags, pSuffixes != nullptr);
+    return FinishPackTextures(pPending.get(), vecResult, pSuffixes);
 }
 
 std::unique_ptr<CPendingTexturePack> CTreeGeometry::BeginPackTextures(const CAssets::SMaterial& material,
@@ -71,14 +67,7 @@ bool CTreeGeometry::FinishPackTextures(CPendingTexturePack* pPending, std::vecto
         pSuffixes->clear();
     if (pPending == nullptr)
         return false;
-    const bool bPacked = pPending->Finish(vecResult, pSuffixes);
-    return FinishPackedAnswer(bPacked, vecResult, pSuffixes);
-}
-
-bool CTreeGeometry::FinishPackedAnswer(bool bPacked, const std::vector<SPackedTexture>& vecResult,
-                                       std::vector<std::string>* pSuffixes)
-{
-    if (!bPacked)
+    if (!pPending->Finish(vecResult, pSuffixes))
     {
         if (pSuffixes != nullptr)
             pSuffixes->clear();

@@ -59,7 +59,7 @@ void FilterRow(const uint8_t* pRow, const uint8_t* pPrevious, size_t nBytes, siz
     size_t nBest = 0;
     for (size_t i = 0; i < nBytes; ++i)
         nBest += ByteCost(pRow[i]);
-    pOut[0] = 0;
+    uint8_t uiBest = 0;
     std::memcpy(pOut + 1, pRow, nBytes);
     // The saver tries none, sub and Paeth.
     for (const uint8_t uiFilter : {uint8_t(1), uint8_t(4)})
@@ -78,10 +78,11 @@ void FilterRow(const uint8_t* pRow, const uint8_t* pPrevious, size_t nBytes, siz
         if (nCost < nBest)
         {
             nBest = nCost;
-            pOut[0] = uiFilter;
+            uiBest = uiFilter;
             std::memcpy(pOut + 1, pTry, nBytes);
         }
     }
+    pOut[0] = uiBest;
 }
 } // namespace
 
@@ -116,9 +117,9 @@ std::vector<uint8_t> EncodeBgraPng(const uint8_t* pPixels, size_t nBytes, int32_
             uint8_t* pRaw = vecRaw.data() + size_t(k) * nRowBytes;
             for (size_t x = 0; x < w; ++x)
             {
-                pRaw[x * nChannels + 0] = pSource[x * 4 + 2];
+                pRaw[x * nChannels] = pSource[x * 4 + 2];
                 pRaw[x * nChannels + 1] = pSource[x * 4 + 1];
-                pRaw[x * nChannels + 2] = pSource[x * 4 + 0];
+                pRaw[x * nChannels + 2] = pSource[x * 4];
                 if (nChannels == 4)
                     pRaw[x * nChannels + 3] = pSource[x * 4 + 3];
             }
