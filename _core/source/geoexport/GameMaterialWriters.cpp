@@ -104,11 +104,3 @@ void CGameMaterialListing::Finish(
     }
     m_vecListed.clear();
 }
-
-void ListGameMaterialsInOrder(
-    CTreeGeometry& geometry, const std::string& strExportFile, std::map<uint32_t, uint32_t>& mapMaterialIndex,
-    const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd,
-    const GameMaterialProgress& fnProgress)
-{
-    CGameMaterialListing(geometry, strExportFile, mapMaterialIndex, fnProgress).Finish(fnAdd);
-}

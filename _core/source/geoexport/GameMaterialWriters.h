@@ -139,12 +139,6 @@ class CGameMaterialListing
         std::vector<SListed> m_vecListed;
 };
 
-// The format-independent part of the listing in one step (CGameMaterialListing, finished at once).
-void ListGameMaterialsInOrder(
-    CTreeGeometry& geometry, const std::string& strExportFile, std::map<uint32_t, uint32_t>& mapMaterialIndex,
-    const std::function<GrovanithDataBuffer::SharedRecords::CMaterialWriterBase&(int32_t nMaterialId)>& fnAdd,
-    const GameMaterialProgress& fnProgress = nullptr);
-
 template <class TMaterialWriter>
 void ListGameMaterials(CTreeGeometry& geometry, const std::string& strExportFile,
                        std::vector<TMaterialWriter>& vecWriters, std::map<uint32_t, uint32_t>& mapMaterialIndex,

@@ -17,6 +17,7 @@
 
 #include <FreeImage.h>
 
+#include <chrono>
 #include <future>
 
 #include <QString>
@@ -318,6 +319,10 @@ std::unique_ptr<CPendingTexturePack> CExportTexturePacker::BeginPackTextures(CTr
                                                                              int32_t nFlags, bool /*bSuffixes*/)
 {
     auto pPending = std::make_unique<CExportPendingPack>(geometry, material);
+    // A file whose last write has ended needs no waiting for.
+    std::erase_if(m_mapWriting, [](const auto& entry) {
+        return entry.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
     if (g_pSysApp == nullptr)
         return pPending;
     STexturePackingDescription& sDescription = pPending->m_sDescription;
@@ -388,15 +393,19 @@ std::unique_ptr<CPendingTexturePack> CExportTexturePacker::BeginPackTextures(CTr
         const std::string strPath =
             PackedFileName(material, strExportFile, sSlot.Suffix, nSlot, geometry.ExportSettings.TextureSaveFormat);
         // Two materials whose export names meet write the same file: the later one waits for the earlier write,
-        // so the file ends as the later material's whole, as when they were packed one after the other.
+        // so the file ends as the later material's whole, as when they were packed one after the other. The
+        // task lets go of its pixels and of the earlier write once it has run: its state lives on in the futures
+        // (and the earlier one's in it), which would otherwise keep every picture of the export.
         std::shared_future<bool>& earlier = m_mapWriting[strPath];
         std::shared_future<bool> saved =
             std::async(std::launch::async,
                        [strPath, nEdge, strFormat = geometry.ExportSettings.TextureSaveFormat, earlier,
-                        pixels = std::move(vecPixels)] {
+                        pixels = std::move(vecPixels)]() mutable {
                            if (earlier.valid())
                                earlier.wait();
-                           return SaveBgraImage(strPath, pixels, nEdge, nEdge, strFormat);
+                           earlier = {};
+                           const std::vector<uint8_t> vecOwn = std::move(pixels);
+                           return SaveBgraImage(strPath, vecOwn, nEdge, nEdge, strFormat);
                        })
                 .share();
         earlier = saved;
