@@ -149,6 +149,11 @@ CExportManager::~CExportManager()
     delete m_pProgressDialog;
 }
 
+void CExportManager::RemoveTemporaryFiles()
+{
+    m_pTexturePacker = std::make_unique<CExportTexturePacker>();
+}
+
 float CExportManager::MillisecondsSinceEvents(const STimeOfDay& sNow) const
 {
     return (static_cast<float>(sNow.m_nSeconds - m_sLastEvents.m_nSeconds) +
@@ -169,6 +174,7 @@ bool CExportManager::Export(CTreeModel* pModel, const SExportSettings& sSettings
     ShowProgressWindow();
 
     m_pModel = pModel;
+    m_pFinishedGeometry.reset();
     m_pGeometry = std::make_unique<CTreeGeometry>(pModel, sSettings);
     m_pGeometry->SetTexturePacker(m_pTexturePacker.get());
     m_strFilename = QString(strFilename.constData(), strFilename.size());
@@ -666,6 +672,11 @@ void CExportManager::Done()
     CloseProgressWindow();
     if (m_pGeometry && m_pModel != nullptr)
         ResetAnimatedModel(*m_pModel, m_pGeometry->ExportSettings);
+    if (g_pSysApp->IsBatchMode() && m_pGeometry)
+    {
+        m_pGeometry->SetTexturePacker(nullptr);
+        m_pFinishedGeometry = std::move(m_pGeometry);
+    }
     m_pGeometry.reset();
     PopCursor();
     g_pSysApp->RequestRedrawAll();

@@ -72,6 +72,9 @@ class CExportManager : public QThread
         // Makes the geometry (owned from now on), its model and the target file the export under way.
         void SetCurrentExport(CTreeModel* pModel, std::unique_ptr<CTreeGeometry> pGeometry, const QString& strFilename);
         CTreeGeometry* GetGeometry() const { return m_pGeometry.get(); }
+        // Removes the temporary files of the exports (the billboard images) now: what a batch run that ends
+        // without the teardown must still do. Later exports make their folder again.
+        void RemoveTemporaryFiles();
         CTreeModel* GetModel() const { return m_pModel; }
 
         // The write step on the current geometry and file, failures reported: PrepareExport, WriteExport, then a
@@ -180,6 +183,10 @@ class CExportManager : public QThread
 
         CTreeModel* m_pModel = nullptr;
         std::unique_ptr<CTreeGeometry> m_pGeometry;
+        // A batch run's last export geometry once written: the run ends right after, and the process gives its
+        // memory back as a whole instead of freeing the batches one by one (tens of milliseconds for a big
+        // tree). The next export frees it first.
+        std::unique_ptr<CTreeGeometry> m_pFinishedGeometry;
         // Packs the textures and renders the billboards of every geometry this manager exports.
         std::unique_ptr<CExportTexturePacker> m_pTexturePacker;
         QString m_strFilename;

@@ -64,7 +64,7 @@ bool HasWindowDisplay()
 // what the window still holds is reachable from the caller's frame, so only memory nothing points to is named.
 [[noreturn]] void EndBatchRun(MainWindow& window, int nExitCode)
 {
-    window.ReleaseExportManager();
+    window.RemoveExportTemporaryFiles();
     std::fflush(stdout);
     std::fflush(stderr);
 #ifdef GROVANITH_LEAK_CHECKED

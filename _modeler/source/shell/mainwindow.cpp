@@ -742,9 +742,10 @@ void MainWindow::SetGpuWorkAllowed(bool bAllowed)
     m_bGpuWorkAllowed = bAllowed;
 }
 
-void MainWindow::ReleaseExportManager()
+void MainWindow::RemoveExportTemporaryFiles()
 {
-    m_pExportManager.reset();
+    if (m_pExportManager)
+        m_pExportManager->RemoveTemporaryFiles();
 }
 
 bool MainWindow::PrepareBatchGraphics()

@@ -168,9 +168,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow, public OxaSysApp
         bool PrepareBatchGraphics();
         // The batch work's context; null interactively.
         CBatchGlContext* GetBatchGlContext() const { return m_pBatchGl.get(); }
-        // The export manager goes, and with it the temporary folders of its exports (the billboard images): what a
-        // batch run that ends without the window's teardown must still remove.
-        void ReleaseExportManager();
+        // Removes the temporary folders of the exports (the billboard images): what a batch run that ends without
+        // the window's teardown must still do. The rest of the export manager stays for the process's end.
+        void RemoveExportTemporaryFiles();
 
         const std::string& GetProductTitle() const { return m_strProductTitle; }
         bool GetMultithreadingPreference() const { return m_bMultithreading; }

@@ -27,6 +27,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QSettings>
 #include <QStandardPaths>
@@ -40,6 +41,7 @@
 #include <memory>
 #include <omp.h>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -450,8 +452,13 @@ bool MainWindow::ExportCommandLineTree(const std::string& strTarget, const std::
             ~SForgoneContext() { m_bForgone = false; }
     } forgone{m_bBatchContextForgone};
     m_bBatchContextForgone = !bGraphics;
+    // The export's settings are read through the export dialog, whose widgets measure their texts: the first
+    // measurement reads the system's font configuration, several milliseconds of a small export. Qt's font
+    // database may be filled from any thread, so it is filled while the tree computes.
+    std::jthread fonts([] { QFontDatabase::families(); });
     if (!ComputeForBatchJob(*this, *pWindow, c_nBatchExportJob))
         return false;
+    fonts.join();
 
     // The options file's warnings come before the export's own lines, which the window's export prints alike.
     const QString strTargetPath = QString::fromUtf8(strTarget.c_str());
