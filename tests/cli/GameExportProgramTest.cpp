@@ -61,3 +61,31 @@ TEST(GameExportProgram, TheBundledSampleWritesTheTexturesItsFilesNameAndItsAtlas
         EXPECT_TRUE(bAtlas) << listFiles.join(' ').toStdString();
     }
 }
+
+// A game export with a billboard level draws the billboard's images into a temporary folder, which goes when the
+// run ends (the run gives its memory back as a whole, but its files must still be removed).
+TEST(GameExportProgram, TheBillboardsTemporaryImagesGoWhenTheRunEnds)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const QString strTemporary = folder.FilePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(strTemporary));
+    ASSERT_TRUE(QDir().mkpath(folder.FilePath("out")));
+    const QString strOptions = folder.FilePath("billboard.ini");
+    QFile options(strOptions);
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write("[Options]\nGroupingLod=2\nTextureBillboardResolution=128\n");
+    options.close();
+    const SModelerRun run = RunModeler(folder,
+                                       {"-export_game", folder.FilePath("out/tree.gv9"), "-export_options", strOptions,
+                                        QStringLiteral(GROVANITH_SOURCE_DIR "/samples/sample_tree.gvm")},
+                                       {{"TMPDIR", strTemporary}});
+    ASSERT_EQ(run.nExitCode, 0) << run.strOutput.toStdString();
+    // The billboard was drawn: its packed colour map lies beside the file.
+    EXPECT_TRUE(QFileInfo::exists(folder.FilePath("out/tree_Billboard_Mat_Color.png")))
+        << QDir(folder.FilePath("out")).entryList(QDir::Files).join(' ').toStdString();
+    // Only the window system's runtime folder may stay (made when the session names none).
+    QStringList listLeft = QDir(strTemporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    listLeft.removeIf([](const QString& strName) { return strName.startsWith(QLatin1String("runtime-")); });
+    EXPECT_TRUE(listLeft.isEmpty()) << listLeft.join(' ').toStdString();
+}

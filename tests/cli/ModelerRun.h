@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <map>
 
 struct SModelerRun
 {
@@ -15,7 +16,9 @@ struct SModelerRun
         QString strOutput;  // standard output and error together
 };
 
-inline SModelerRun RunModeler(const CTempFolder& folder, const QStringList& listArguments)
+// mapEnvironment: variables set on top of those, for the run alone.
+inline SModelerRun RunModeler(const CTempFolder& folder, const QStringList& listArguments,
+                              const std::map<QString, QString>& mapEnvironment = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* szName : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -24,6 +27,8 @@ inline SModelerRun RunModeler(const CTempFolder& folder, const QStringList& list
     environment.insert("XDG_CONFIG_HOME", folder.FilePath("home/config"));
     environment.insert("ASAN_OPTIONS", "detect_leaks=0:detect_odr_violation=0");
     environment.insert("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1");
+    for (const auto& [strName, strValue] : mapEnvironment)
+        environment.insert(strName, strValue);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder.Path());
