@@ -1,7 +1,6 @@
 #include "oxacommon/ProcessDefaults.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 
