@@ -4,17 +4,20 @@
 #include "DecimalCommaLocale.h"
 #include "ModelFileText.h"
 #include "ModelFolderSysApp.h"
+#include "SampleTreeKit.h"
 #include "ScriptedNode.h"
 #include "TempFolder.h"
 #include "TestData.h"
 #include "assets/Assets.h"
 #include "document/TreeDocument.h"
 #include "document/TreeDocumentXml.h"
+#include "export_dialog/ExportManager.h"
 #include "forces/GeoCapture.h"
 #include "forces/Projector.h"
 #include "forces/SceneCamera.h"
 #include "generators/Generator.h"
 #include "generators/Link.h"
+#include "geometry/TreeGeometry.h"
 #include "model/SceneFactories.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/HandDrawnData.h"
@@ -28,7 +31,9 @@
 #include "oxacommon/SplineProperty.h"
 
 #include <QDir>
+#include <QUuid>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -45,8 +50,14 @@ class CModelFileSysApp : public CModelFolderSysApp
         CTreeDocument* GetActiveTreeDocument() override { return m_pDocument.get(); }
         OxaDisplaySystem* GetActiveDisplaySystem() override { return m_pDocument.get(); }
         std::string GetApplicationDir() override { return m_strApplicationDir; }
+        QUuid CreateUuid() override
+        {
+            ++m_nUuids;
+            return CModelFolderSysApp::CreateUuid();
+        }
         std::unique_ptr<CTreeDocument> m_pDocument;
         std::string m_strApplicationDir;
+        int m_nUuids = 0; // identifiers made
 };
 
 std::vector<std::string> ModelFileRootChildren(const pugi::xml_document& document)
@@ -752,7 +763,10 @@ TEST_F(ModelFileNodesTest, EveryNodeIsWrittenDepthFirstAndReadBackInItsPlace)
 
     m_sysApp.Clear();
     NewDocument();
+    // Every object of the file takes the identifier it was saved with; none is made only to be replaced.
+    m_sysApp.m_nUuids = 0;
     ASSERT_TRUE(Document().OpenModelFile(strPath, true));
+    EXPECT_EQ(m_sysApp.m_nUuids, 0);
     EXPECT_EQ(CountPrints("<warning>"), 0) << m_sysApp.GetPrintedText();
     EXPECT_EQ(Model().m_pRootNode->GetGuid(), guidRoot);
     EXPECT_EQ(ChildGuids(*Model().m_pRootNode), std::vector<SGuid>{guidTrunk});
@@ -801,6 +815,47 @@ TEST_F(ModelFileNodesTest, EveryNodeIsWrittenDepthFirstAndReadBackInItsPlace)
     ASSERT_NE(NodeByGuid(guidTrunk), nullptr);
     EXPECT_EQ(ChildGuids(*NodeByGuid(guidTrunk)), (std::vector<SGuid>{guidA0, guidA1, guidB0}));
     EXPECT_EQ(ChildGuids(*NodeByGuid(guidA0)), std::vector<SGuid>{guidC0});
+}
+
+namespace
+{
+// The OBJ text of a computed tree exported as the export driver does, into a folder of its own (the file's name,
+// which the text names its material file by, is the same for every folder).
+std::string ExportObjText(CTreeModel& model, const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    const std::string strPath = (folder / "tree.obj").string();
+    auto pGeometry = std::make_unique<CTreeGeometry>(&model, SExportSettings());
+    model.BuildGeometry(*pGeometry);
+    pGeometry->BuildMaterialTable();
+    CExportManager manager;
+    manager.SetCurrentExport(&model, std::move(pGeometry), QString::fromStdString(strPath));
+    if (!manager.PrepareExport() || !manager.WriteExport())
+        return std::string();
+    return CTempFolder::ReadFile(QString::fromStdString(strPath)).toStdString();
+}
+} // namespace
+
+// A computed tree saved with all its nodes opens as the same tree: the nodes read from the file take their values
+// from their parents' first placement, and a hidden one stays hidden.
+TEST_F(ModelFileTest, AComputedTreeSavedWithItsNodesOpensAsTheSameTree)
+{
+    CSampleTreeKit kit(SSampleTreeRecipe::Small(), Model());
+    ASSERT_TRUE(kit.GetErrors().empty());
+    Model().ComputeSynchronously(1);
+    ASSERT_GE(kit.Twigs()->m_vecNodes.size(), 2u);
+    kit.Twigs()->m_vecNodes[1]->SetHidden(true);
+    Model().ComputeSynchronously(1);
+    const std::string strSaved = ExportObjText(Model(), PathOf("saved"));
+    ASSERT_NE(strSaved.find("\nf "), std::string::npos);
+    const std::string strPath = PathOf("computed.gvm");
+    ASSERT_TRUE(Document().SaveModelFile(strPath));
+
+    NewDocument();
+    ASSERT_TRUE(Document().OpenModelFile(strPath, true));
+    EXPECT_EQ(CountPrints("<warning>"), 0) << m_sysApp.GetPrintedText();
+    Model().ComputeSynchronously(1);
+    EXPECT_TRUE(ExportObjText(Model(), PathOf("opened")) == strSaved);
 }
 
 TEST_F(ModelFileNodesTest, AFileOfTheRootNodeAloneStillOpens)

@@ -115,6 +115,39 @@ TEST_F(XMLInterfaceFileTest, TheTextLimitBoundsTheReadBuffer)
     EXPECT_EQ(xml.ReadChildString("Name", ""), "Oak");
 }
 
+// A gzip file's trailer names the size of its text, which the reader takes as its first guess of the room it
+// needs. zlib checks that size at the end, so a trailer that lies (zero, too small, far too large) makes a damaged
+// file that is refused; a huge claim of a small file does not become a huge buffer on the way.
+TEST_F(XMLInterfaceFileTest, AGzipTrailerThatLiesIsRefusedWithoutAHugeBuffer)
+{
+    const QByteArray aXml = QByteArray(c_szModelXml) + QByteArray(300000, ' ');
+    const std::string strTrue = Path("true.gvm");
+    WriteGzip(strTrue, aXml);
+    OxaMasterXMLInterface reference;
+    ASSERT_TRUE(reference.LoadFile(strTrue));
+    EXPECT_EQ(reference.ReadChildString("Name", ""), "Oak");
+    const QByteArray aPacked = CTempFolder::ReadFile(QString::fromStdString(strTrue));
+    for (const uint32_t uiClaim : {0u, 10u, 0xFFFFFFFFu})
+    {
+        QByteArray aLying = aPacked;
+        for (int i = 0; i < 4; ++i)
+            aLying[aLying.size() - 4 + i] = char((uiClaim >> (8 * i)) & 0xFF);
+        const std::string strLying = WriteFile("lying.gvm", aLying);
+        OxaMasterXMLInterface xml;
+        size_t nLargest = 0;
+        {
+            CAllocationMeter meter;
+            EXPECT_FALSE(xml.LoadFile(strLying)) << uiClaim;
+            nLargest = meter.GetLargestBlockBytes();
+        }
+        EXPECT_FALSE(xml.IsUsable()) << uiClaim;
+        if (CAllocationMeter::IsMeasuring())
+        {
+            EXPECT_LT(nLargest, size_t(64) << 20) << uiClaim;
+        }
+    }
+}
+
 TEST_F(XMLInterfaceFileTest, LoadFailuresLeaveAnEmptyDocument)
 {
     OxaMasterXMLInterface xml;

@@ -89,14 +89,16 @@ void CTreeDocument::WriteNodeElement(OxaXMLInterface& xml, CNode& node)
     xml.GoToParent();
 }
 
-bool CTreeDocument::ReadNodeElement(OxaXMLInterface& xml, CNode& node)
+bool CTreeDocument::ReadNodeElement(OxaXMLInterface& xml, CNode& node, bool bUnplaced)
 {
     if (!xml.IsElement("Node") || xml.GetCurrentElement().attribute("Type").as_string() != node.GetClassName())
         return false;
     SGuid guid;
     if (xml.ReadChildBinary("GUID", &guid, sizeof(SGuid)))
-        node.GetGuid() = guid;
-    node.SetHidden(xml.ReadChildBool("Hidden", node.IsHidden()));
+        node.SetGuid(guid);
+    const bool bHidden = xml.ReadChildBool("Hidden", node.IsHidden());
+    if (!bUnplaced || bHidden != node.IsHidden())
+        node.SetHidden(bHidden);
     if (xml.GoToChild("Extra"))
     {
         node.LoadXml(xml);

@@ -161,8 +161,10 @@ class CTreeDocument : public OxaDisplaySystem
         // "Name", "GUID", "Hidden", the node's own state in "Extra" and "Properties". The cursor stays.
         void WriteNodeElement(OxaXMLInterface& xml, CNode& node);
         // Reads a "Node" element (the cursor on it) into an existing node: its identifier, hidden flag and the
-        // state in "Extra". The cursor stays. False when the element is of another node type.
-        bool ReadNodeElement(OxaXMLInterface& xml, CNode& node);
+        // state in "Extra". The cursor stays. False when the element is of another node type. bUnplaced: the node
+        // was just made for the element and its parent's first placement will compute its per-node values, so
+        // that a stored "shown" leaves it as it is instead of refreshing values the placement replaces.
+        bool ReadNodeElement(OxaXMLInterface& xml, CNode& node, bool bUnplaced = false);
 
         // Undo and redo. Each record holds one object's state as compressed XML in the file's object form
         // (with the blocks parked while it was written) and names its object by kind and GUID, never by

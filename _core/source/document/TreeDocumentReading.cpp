@@ -208,7 +208,7 @@ class CTreeDocument::CReader
                     object.SetName(NameOf(xml));
                 const SGuid guid = ReadDocumentGuid(xml, "GUID");
                 if (!guid.IsNull())
-                    object.GetGuid() = guid;
+                    object.SetGuid(guid);
                 m_document.m_mapGuidTable[DocumentGuidKey(object.GetGuid())] = &object;
             }
             if (auto* pDisplayObject = dynamic_cast<OxaDisplayObject*>(&object))
@@ -332,7 +332,7 @@ class CTreeDocument::CReader
             else
                 pParent->AddChild(pNode);
             pGenerator->AddNode(pNode);
-            m_document.ReadNodeElement(xml, *pNode);
+            m_document.ReadNodeElement(xml, *pNode, !bRoot);
             if (nSiblingIndex >= 0 && pNode->m_pHandDrawn == nullptr)
                 pNode->m_uiSeedId = static_cast<uint32_t>(nSiblingIndex);
             // Its per-node values are not in the file: the parent's first placement computes them.
@@ -539,7 +539,7 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
             continue;
         // The identity the file gave them, so that a document opened anew writes the same file again.
         if (const SGuid guid = ReadDocumentGuid(xml, "GUID"); !guid.IsNull())
-            pObject->GetGuid() = guid;
+            pObject->SetGuid(guid);
         ReadDocumentProperties(xml, *pObject);
         ReadDocumentExtra(xml, *pObject);
         xml.GoToParent();
@@ -602,7 +602,7 @@ bool CTreeDocument::OpenModelFile(const std::string& strPath, bool bComputeDisab
     if (xml.GoToChild("Window"))
     {
         if (const SGuid guid = ReadDocumentGuid(xml, "GUID"); !guid.IsNull())
-            GetGuid() = guid;
+            SetGuid(guid);
         ReadDocumentExtra(xml, *this);
         ReadDocumentProperties(xml, *this);
         xml.GoToParent();

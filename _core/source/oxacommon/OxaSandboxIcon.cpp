@@ -36,6 +36,12 @@ SGuid& OxaSandboxIcon::GetGuid()
     return m_guid;
 }
 
+void OxaSandboxIcon::SetGuid(const SGuid& guid)
+{
+#pragma omp critical(OxaSandboxIcon_GetGuid)
+    m_guid = guid;
+}
+
 void OxaSandboxIcon::PrintError(const char* szFormat, ...)
 {
     va_list args;

@@ -11,8 +11,11 @@ class OxaSandboxIcon : public OxaBase
 
         // The object's identifier; when it is still all zero, a new one is asked from the application
         // services first. Thread-safe (one lock shared by all objects). The reference stays valid for
-        // the object's life; the document layer writes through it to give an object its stored identifier.
+        // the object's life.
         SGuid& GetGuid();
+        // Gives the object a stored identifier without creating one first (after a null one the next GetGuid
+        // creates a new one). Under the same lock as GetGuid.
+        void SetGuid(const SGuid& guid);
 
         // Print one object message with the name from GetName; '%' in the name or in formatted values
         // is printed literally. An empty or null format prints only the name.

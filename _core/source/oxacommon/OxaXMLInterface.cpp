@@ -26,6 +26,38 @@ const unsigned c_uiReadChunk = 0x20000;
 // The most one gzread call is asked for.
 const unsigned c_uiMaxRead = 1u << 30;
 
+// Model files inflate some twenty to thirty times. The guess below goes no further than forty times the file's
+// length, so that a trailer that lies reserves no more than that; a text that does inflate further grows its
+// buffer as it arrives.
+constexpr size_t c_nLikelyInflation = 40;
+
+// The size the file's text will likely have: a gzip file's last four bytes hold the size of its text (of its last
+// member only, modulo 4 GiB), taken up to c_nLikelyInflation times the file's length; a plain file is its own
+// size; 0 when the file cannot be read. A guess to reserve room by, never trusted: the read still grows the
+// buffer as the text arrives and stops at its limit.
+size_t ExpectedFileTextBytes(const std::string& strPath)
+{
+    // Not blocking: a path that names a pipe is left to the reader to refuse.
+    const int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return 0;
+    struct stat sStat;
+    unsigned char aucHead[2] = {};
+    unsigned char aucTail[4] = {};
+    size_t nBytes = 0;
+    if (fstat(fd, &sStat) == 0 && S_ISREG(sStat.st_mode) && sStat.st_size > 0)
+    {
+        nBytes = static_cast<size_t>(sStat.st_size);
+        if (sStat.st_size >= 18 && pread(fd, aucHead, 2, 0) == 2 && aucHead[0] == 0x1f && aucHead[1] == 0x8b &&
+            pread(fd, aucTail, 4, sStat.st_size - 4) == 4)
+            nBytes = std::min(size_t(aucTail[0]) | size_t(aucTail[1]) << 8 | size_t(aucTail[2]) << 16 |
+                                  size_t(aucTail[3]) << 24,
+                              nBytes * c_nLikelyInflation);
+    }
+    close(fd);
+    return nBytes;
+}
+
 // Indentation writes one tab per level on every line, so its text grows with the square of the nesting depth.
 // A document whose elements nest more levels below its root than any this program writes (a damaged or hostile
 // file read back) is saved without indentation or line breaks, which reads back as the same document.
@@ -111,6 +143,9 @@ class OxaXMLInterfaceDef
 
         pugi::xml_node m_current;
         OxaMasterXMLInterface* m_pOwner;
+        // The text a file's document was parsed from in place: its names and values point into it, so it lives
+        // as long as the document (declared first, it is destroyed after it).
+        std::vector<char> m_vecParsedText;
         pugi::xml_document m_document;
         pugi::xml_node m_root;
         // While set, replaces the root as the upper limit of the cursor.
@@ -125,6 +160,7 @@ class OxaXMLInterfaceDef
         {
             m_document.reset();
             m_current = m_root = m_scope = pugi::xml_node();
+            std::vector<char>().swap(m_vecParsedText);
         }
 
         // The named child element of the cursor, or none.
@@ -144,8 +180,23 @@ class OxaXMLInterfaceDef
             Reset();
             if (nLength == 0)
                 return false;
-            pugi::xml_parse_result result =
-                m_document.load_buffer(pText, nLength, pugi::parse_default, pugi::encoding_utf8);
+            return Parsed(m_document.load_buffer(pText, nLength, pugi::parse_default, pugi::encoding_utf8));
+        }
+
+        // The same, parsing the text where it lies instead of a copy of it (a model file's text is tens of
+        // megabytes); the document keeps the text.
+        bool ParseInPlace(std::vector<char>&& vecText)
+        {
+            Reset();
+            if (vecText.empty())
+                return false;
+            m_vecParsedText = std::move(vecText);
+            return Parsed(m_document.load_buffer_inplace(m_vecParsedText.data(), m_vecParsedText.size(),
+                                                         pugi::parse_default, pugi::encoding_utf8));
+        }
+
+        bool Parsed(const pugi::xml_parse_result& result)
+        {
             if (!result || !m_document.document_element())
             {
                 Reset();
@@ -425,6 +476,9 @@ bool OxaMasterXMLInterface::LoadFile(const std::string& strPath, size_t nMaxText
     // gigabytes costs at most that much memory and is refused as soon as the limit is passed.
     const size_t nBufferLimit = std::max(nMaxTextBytes, nMaxTextBytes + 1);
     std::vector<char> vecText(std::min<size_t>(c_uiReadChunk, nBufferLimit));
+    // Room for the whole text at once (and the read that finds its end) spares the copies of every doubling; a
+    // reservation takes address space only, so a trailer that lies costs no memory.
+    vecText.reserve(std::min(std::max(ExpectedFileTextBytes(strPath), size_t(c_uiReadChunk)) + 1, nBufferLimit));
     size_t nSize = 0;
     bool bReadError = false;
     for (;;)
@@ -464,7 +518,7 @@ bool OxaMasterXMLInterface::LoadFile(const std::string& strPath, size_t nMaxText
         return false;
     auto itMarker = std::search(vecText.begin(), vecText.end(), c_szEndMarker, c_szEndMarker + c_nEndMarkerLength);
     vecText.erase(itMarker, vecText.end());
-    return m_pDef->Parse(vecText.data(), vecText.size());
+    return m_pDef->ParseInPlace(std::move(vecText));
 }
 
 bool OxaMasterXMLInterface::SaveCompressedFile(const std::string& strPath) const
