@@ -15,9 +15,11 @@
 // for scripts (with the sizes of the files). Meaningful in an optimised build only (./dev bench).
 // On the runs at the most threads the program itself runs too, as users run it: "GrovanithModeler -export" of the
 // recipe's model file (samples/benchmark/, written by make_samples) to OBJ and FBX, "-export_game" to gvsdk and
-// gv9, and the wind-animated FBX and USD (30 fps for 2 s: 60 frames, through an options file), each a whole
-// process (start, open, compute, export) timed by wall, CPU of all its threads and its own peak memory; the bundled
-// sample (samples/sample_tree.gvm) goes through "-export_game" to gvsdk and gv9 once, after the sizes.
+// gv9, and the wind-animated FBX and USD (30 fps for 2 s: 60 frames, through an options file), and "-export" to OBJ
+// of the model file the run saved of its own tree (the very tree of the in-process rows, with all its nodes),
+// each a whole process (start, open, compute, export) timed by wall, CPU of all its threads and its own peak
+// memory; the bundled sample (samples/sample_tree.gvm) goes through "-export_game" to gvsdk and gv9 once, after
+// the sizes.
 // Then the batched leaves: 100 branches with 1,000 batched leaves each, the batch computation timed alone on the
 // same thread counts, then the preparation of its buffers and its export geometry ("batched" lines and JSON
 // "batched" records: wall and CPU seconds, leaves per second, the export's items).
@@ -143,8 +145,8 @@ struct SRun
         // The program as users run it on the model file (the rows of c_asProgramRows), each a whole process (on
         // all cores, as the program runs); only on the runs at the most threads.
         bool m_bProgram = false;
-        SProgramRun m_aProgram[6];
-        double m_adProgramBytes[6] = {};
+        SProgramRun m_aProgram[7];
+        double m_adProgramBytes[7] = {};
 
         double Wall() const
         {
@@ -184,7 +186,8 @@ const char* const c_aszPhaseKeys[c_nPhases] = {"compute",    "export_geometry", 
 constexpr int c_nUndoOnePhase = 10;
 
 // One command line of the program: its export option, the target's extension, whether the export is the wind
-// animation of c_szAnimationOptions, and its names in the JSON line and the table.
+// animation of c_szAnimationOptions, its names in the JSON line and the table, and whether it exports the model
+// file the run saved of its own tree instead of the recipe's bundled one.
 struct SProgramRow
 {
         const char* m_szOption;
@@ -192,15 +195,20 @@ struct SProgramRow
         bool m_bAnimated;
         const char* m_szKey;
         const char* m_szName;
+        bool m_bSavedTree = false;
 };
-constexpr int c_nProgramRows = 6;
+constexpr int c_nProgramRows = 7;
 const SProgramRow c_asProgramRows[c_nProgramRows] = {
     {"-export", ".obj", false, "program_obj", "program OBJ"},
     {"-export", ".fbx", false, "program_fbx", "program FBX"},
     {"-export_game", ".gvsdk", false, "program_gvsdk", "program gvsdk"},
     {"-export_game", ".gv9", false, "program_gv9", "program gv9"},
     {"-export", ".fbx", true, "program_fbx_wind60", "program FBX 60f"},
-    {"-export", ".usd", true, "program_usd_wind60", "program USD 60f"}};
+    {"-export", ".usd", true, "program_usd_wind60", "program USD 60f"},
+    // The bundled file's tree has seeds and leaf cut-outs of its own (more vertices than the recipe); this row
+    // is the very tree of the in-process rows, the one to set against them.
+    {"-export", ".obj", false, "program_obj_same_tree", "OBJ same tree", true}};
+static_assert(sizeof(SRun::m_aProgram) / sizeof(SProgramRun) == c_nProgramRows, "a result per program row");
 // The bundled sample's rows: its game exports.
 constexpr int c_nSampleRows = 2;
 const SProgramRow c_asSampleRows[c_nSampleRows] = {
@@ -310,17 +318,18 @@ SProgramRun RunProgramRow(const SProgramRow& sRow, const std::string& strName, c
 }
 
 // The program's exports of the recipe's bundled model file ("samples/benchmark/<size>.gvm" beside the executables,
-// written by make_samples; else the model file the run saved).
-void RunProgramRows(SRun& sRun, std::string strModelPath, const std::filesystem::path& folder)
+// written by make_samples; else the model file the run saved), and of the model file the run saved.
+void RunProgramRows(SRun& sRun, const std::string& strSavedPath, const std::filesystem::path& folder)
 {
-    const std::string strBundled =
+    std::string strBundled =
         QCoreApplication::applicationDirPath().toStdString() + "/../samples/benchmark/" + sRun.m_strSize + ".gvm";
-    if (std::filesystem::is_regular_file(strBundled))
-        strModelPath = strBundled;
+    if (!std::filesystem::is_regular_file(strBundled))
+        strBundled = strSavedPath;
     sRun.m_bProgram = true;
     for (int i = 0; i < c_nProgramRows; ++i)
-        sRun.m_aProgram[i] =
-            RunProgramRow(c_asProgramRows[i], sRun.m_strSize, strModelPath, folder, sRun.m_adProgramBytes[i]);
+        sRun.m_aProgram[i] = RunProgramRow(c_asProgramRows[i], sRun.m_strSize,
+                                           c_asProgramRows[i].m_bSavedTree ? strSavedPath : strBundled, folder,
+                                           sRun.m_adProgramBytes[i]);
 }
 
 // The bundled sample's game exports through the program, once.
