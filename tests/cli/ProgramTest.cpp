@@ -327,6 +327,25 @@ TEST_F(ProgramTest, HelpAndCommandLineErrors)
     EXPECT_TRUE(StoredKeys().isEmpty()) << StoredKeys().join(' ').toStdString();
 }
 
+// The program's entry loads the program from beside the executable it runs as, whatever name it was started by: a
+// link to it elsewhere runs the program, a copy of the entry alone says what it misses and fails.
+TEST_F(ProgramTest, TheEntryLoadsTheProgramFromBesideItsOwnExecutable)
+{
+    const QString strLink = Out("linked");
+    ASSERT_TRUE(QFile::link(GROVANITH_MODELER_PROGRAM, strLink));
+    const SRun linked = RunProgram(strLink, {"-h"});
+    EXPECT_EQ(linked.nExitCode, 0) << linked.strErrors.toStdString();
+    EXPECT_TRUE(linked.strOutput.startsWith("usage: " + strLink + " [options]\n")) << linked.strOutput.toStdString();
+
+    const QString strCopy = Out("alone");
+    ASSERT_TRUE(QFile::copy(GROVANITH_MODELER_PROGRAM, strCopy));
+    const SRun alone = RunProgram(strCopy, {"-h"});
+    EXPECT_EQ(alone.nExitCode, 1);
+    EXPECT_TRUE(alone.strErrors.startsWith("GrovanithModeler: the program could not be loaded: "))
+        << alone.strErrors.toStdString();
+    EXPECT_TRUE(alone.strOutput.isEmpty()) << alone.strOutput.toStdString();
+}
+
 // The usage names what the program writes: every format it lists exports the trunk, and the formats it leaves
 // out are those whose writers say they are not built.
 TEST_F(ProgramTest, UsageListsTheFormatsItWrites)
