@@ -344,6 +344,18 @@ TEST_F(ProgramTest, TheEntryLoadsTheProgramFromBesideItsOwnExecutable)
     EXPECT_TRUE(alone.strErrors.startsWith("GrovanithModeler: the program could not be loaded: "))
         << alone.strErrors.toStdString();
     EXPECT_TRUE(alone.strOutput.isEmpty()) << alone.strOutput.toStdString();
+
+    // A library of that name that is not the program's.
+    ASSERT_TRUE(QDir().mkpath(Out("other")));
+    const QString strOther = Out("other/GrovanithModeler");
+    ASSERT_TRUE(QFile::copy(GROVANITH_MODELER_PROGRAM, strOther));
+    const QString strCore = QFileInfo(QString(GROVANITH_MODELER_PROGRAM)).dir().filePath("libgrovanith_core.so");
+    ASSERT_TRUE(QFile::copy(strCore, Out("other/libgrovanith_program.so")));
+    const SRun other = RunProgram(strOther, {"-h"});
+    EXPECT_EQ(other.nExitCode, 1);
+    EXPECT_EQ(other.strErrors, "GrovanithModeler: " + QFileInfo(Out("other/libgrovanith_program.so")).canonicalFilePath() +
+                                   " holds no program\n");
+    EXPECT_TRUE(other.strOutput.isEmpty()) << other.strOutput.toStdString();
 }
 
 // The usage names what the program writes: every format it lists exports the trunk, and the formats it leaves

@@ -4,8 +4,10 @@
 #include "TempFolder.h"
 #include "TestData.h"
 #include "oxacommon/OxaBase64.h"
+#include "oxacommon/OxaFileTextSize.h"
 #include "oxacommon/OxaXMLInterface.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <zlib.h>
@@ -113,6 +115,51 @@ TEST_F(XMLInterfaceFileTest, TheTextLimitBoundsTheReadBuffer)
     OxaMasterXMLInterface xml;
     EXPECT_TRUE(xml.LoadFile(strXml, size_t(4) << 20));
     EXPECT_EQ(xml.ReadChildString("Name", ""), "Oak");
+}
+
+// The first guess of a file's text size: a gzip file's trailer within forty times its length, another file's own
+// size, nothing for what is no readable file.
+TEST_F(XMLInterfaceFileTest, TheExpectedTextSizeOfAFile)
+{
+    // Text that compresses a few times, not a thousand.
+    QByteArray aText;
+    uint32_t uiState = 12345;
+    for (int i = 0; i < 200000; ++i)
+    {
+        uiState = uiState * 1664525u + 1013904223u;
+        aText += char('a' + (uiState >> 24) % 26);
+    }
+    const std::string strTrue = Path("true.gz");
+    WriteGzip(strTrue, aText);
+    const QByteArray aPacked = CTempFolder::ReadFile(QString::fromStdString(strTrue));
+    const size_t nPacked = size_t(aPacked.size());
+    ASSERT_LT(size_t(aText.size()), nPacked * c_nLikelyTextInflation);
+    const auto withTrailer = [&](uint32_t uiClaim) {
+        QByteArray aLying = aPacked;
+        for (int i = 0; i < 4; ++i)
+            aLying[aLying.size() - 4 + i] = char((uiClaim >> (8 * i)) & 0xFF);
+        return aLying;
+    };
+    const QByteArray aShortGzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x01\x02\x03", 13);
+    ASSERT_TRUE(QDir(QString::fromStdString(Path(""))).mkpath("folder"));
+    struct SCase
+    {
+            const char* szName;
+            std::string strPath;
+            size_t nExpected;
+    };
+    const SCase aCases[] = {
+        {"true trailer", strTrue, size_t(aText.size())},
+        {"trailer of 10", WriteFile("ten.gz", withTrailer(10)), 10},
+        {"trailer past forty times", WriteFile("huge.gz", withTrailer(0xFFFFFFFFu)), nPacked * c_nLikelyTextInflation},
+        {"plain text", WriteFile("plain.xml", aText.left(1000)), 1000},
+        {"gzip head, too short for a trailer", WriteFile("short.gz", aShortGzip), 13},
+        {"empty", WriteFile("empty.xml", ""), 0},
+        {"missing", Path("missing.xml"), 0},
+        {"folder", Path("folder"), 0},
+    };
+    for (const SCase& c : aCases)
+        EXPECT_EQ(ExpectedFileTextBytes(c.strPath), c.nExpected) << c.szName;
 }
 
 // A gzip file's trailer names the size of its text, which the reader takes as its first guess of the room it

@@ -2,6 +2,7 @@
 
 #include "oxacommon/OxaAtomicFile.h"
 #include "oxacommon/OxaBase64.h"
+#include "oxacommon/OxaFileTextSize.h"
 #include "oxacommon/OxaFormat.h"
 #include "oxacommon/OxaNumberText.h"
 #include "oxacommon/OxaQuietFileLoad.h"
@@ -25,38 +26,6 @@ const size_t c_nEndMarkerLength = sizeof(c_szEndMarker) - 1;
 const unsigned c_uiReadChunk = 0x20000;
 // The most one gzread call is asked for.
 const unsigned c_uiMaxRead = 1u << 30;
-
-// Model files inflate some twenty to thirty times. The guess below goes no further than forty times the file's
-// length, so that a trailer that lies reserves no more than that; a text that does inflate further grows its
-// buffer as it arrives.
-constexpr size_t c_nLikelyInflation = 40;
-
-// The size the file's text will likely have: a gzip file's last four bytes hold the size of its text (of its last
-// member only, modulo 4 GiB), taken up to c_nLikelyInflation times the file's length; a plain file is its own
-// size; 0 when the file cannot be read. A guess to reserve room by, never trusted: the read still grows the
-// buffer as the text arrives and stops at its limit.
-size_t ExpectedFileTextBytes(const std::string& strPath)
-{
-    // Not blocking: a path that names a pipe is left to the reader to refuse.
-    const int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return 0;
-    struct stat sStat;
-    unsigned char aucHead[2] = {};
-    unsigned char aucTail[4] = {};
-    size_t nBytes = 0;
-    if (fstat(fd, &sStat) == 0 && S_ISREG(sStat.st_mode) && sStat.st_size > 0)
-    {
-        nBytes = static_cast<size_t>(sStat.st_size);
-        if (sStat.st_size >= 18 && pread(fd, aucHead, 2, 0) == 2 && aucHead[0] == 0x1f && aucHead[1] == 0x8b &&
-            pread(fd, aucTail, 4, sStat.st_size - 4) == 4)
-            nBytes = std::min(size_t(aucTail[0]) | size_t(aucTail[1]) << 8 | size_t(aucTail[2]) << 16 |
-                                  size_t(aucTail[3]) << 24,
-                              nBytes * c_nLikelyInflation);
-    }
-    close(fd);
-    return nBytes;
-}
 
 // Indentation writes one tab per level on every line, so its text grows with the square of the nesting depth.
 // A document whose elements nest more levels below its root than any this program writes (a damaged or hostile

@@ -5,27 +5,26 @@
 #include "oxacommon/ProcessDefaults.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 int main(int argc, char** argv)
 {
     ApplyProcessDefaults(argc, argv);
     // The program's library lies beside the running executable: its path comes from the executable itself,
     // never from the arguments, the working folder or a search path.
-    char szExecutable[PATH_MAX];
-    const ssize_t nLength = readlink("/proc/self/exe", szExecutable, sizeof(szExecutable) - 1);
-    if (nLength <= 0)
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
     {
-        std::fprintf(stderr, "GrovanithModeler: the program's own path could not be read\n");
+        std::fprintf(stderr, "GrovanithModeler: the program's own path could not be read: %s\n",
+                     error.message().c_str());
         return 1;
     }
-    std::string strLibrary(szExecutable, static_cast<size_t>(nLength));
-    strLibrary.erase(strLibrary.rfind('/') + 1);
-    strLibrary += "libgrovanith_program.so";
+    const std::string strLibrary = (executable.parent_path() / "libgrovanith_program.so").string();
     void* pLibrary = dlopen(strLibrary.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (pLibrary == nullptr)
     {
