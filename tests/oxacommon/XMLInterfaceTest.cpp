@@ -115,6 +115,28 @@ TEST_F(XMLInterfaceFileTest, TheTextLimitBoundsTheReadBuffer)
     OxaMasterXMLInterface xml;
     EXPECT_TRUE(xml.LoadFile(strXml, size_t(4) << 20));
     EXPECT_EQ(xml.ReadChildString("Name", ""), "Oak");
+
+    // A compressed file whose trailer gives its text's size is read into one block of that size and the byte of
+    // the read that finds the end: no doubling, no copy for the parser.
+    QByteArray aText("<Model><Name>Oak</Name><Pad>");
+    uint32_t uiState = 99;
+    while (aText.size() < (2 << 20))
+    {
+        uiState = uiState * 1664525u + 1013904223u;
+        aText += char('a' + (uiState >> 24) % 26);
+    }
+    aText += "</Pad></Model>";
+    const std::string strPacked = Path("packed.gvm");
+    WriteGzip(strPacked, aText);
+    OxaMasterXMLInterface packed;
+    size_t nLargest = 0;
+    {
+        CAllocationMeter meter;
+        EXPECT_TRUE(packed.LoadFile(strPacked));
+        nLargest = meter.GetLargestBlockBytes();
+    }
+    EXPECT_EQ(packed.ReadChildString("Name", ""), "Oak");
+    EXPECT_EQ(nLargest, size_t(aText.size()) + 1);
 }
 
 // The first guess of a file's text size: a gzip file's trailer within forty times its length, another file's own
@@ -141,6 +163,8 @@ TEST_F(XMLInterfaceFileTest, TheExpectedTextSizeOfAFile)
         return aLying;
     };
     const QByteArray aShortGzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x01\x02\x03", 13);
+    // As short as a gzip file with a trailer can be: a header and a trailer whose size field claims 500 bytes.
+    const QByteArray aShortestGzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\xf4\x01\x00\x00", 18);
     ASSERT_TRUE(QDir(QString::fromStdString(Path(""))).mkpath("folder"));
     struct SCase
     {
@@ -154,6 +178,7 @@ TEST_F(XMLInterfaceFileTest, TheExpectedTextSizeOfAFile)
         {"trailer past forty times", WriteFile("huge.gz", withTrailer(0xFFFFFFFFu)), nPacked * c_nLikelyTextInflation},
         {"plain text", WriteFile("plain.xml", aText.left(1000)), 1000},
         {"gzip head, too short for a trailer", WriteFile("short.gz", aShortGzip), 13},
+        {"the shortest gzip", WriteFile("shortest.gz", aShortestGzip), 500},
         {"empty", WriteFile("empty.xml", ""), 0},
         {"missing", Path("missing.xml"), 0},
         {"folder", Path("folder"), 0},

@@ -1,30 +1,32 @@
 #include "oxacommon/OxaFileTextSize.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace
+{
+// The shortest gzip file: a 10-byte header, an empty block and the 8-byte trailer.
+constexpr std::uintmax_t c_nShortestGzip = 18;
+} // namespace
 
 size_t ExpectedFileTextBytes(const std::string& strPath)
 {
-    // Not blocking: a path that names a pipe is left to the reader to refuse.
-    const int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    // Only a regular file is opened: a path that names a pipe or a device is left to the reader to refuse.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(strPath, error))
         return 0;
-    struct stat sStat;
+    const std::uintmax_t nBytes = std::filesystem::file_size(strPath, error);
+    if (error)
+        return 0;
+    std::ifstream file(strPath, std::ios::binary);
     unsigned char aucHead[2] = {};
     unsigned char aucTail[4] = {};
-    size_t nBytes = 0;
-    if (fstat(fd, &sStat) == 0 && S_ISREG(sStat.st_mode))
-    {
-        nBytes = static_cast<size_t>(sStat.st_size);
-        if (sStat.st_size >= 18 && pread(fd, aucHead, 2, 0) == 2 && aucHead[0] == 0x1f && aucHead[1] == 0x8b &&
-            pread(fd, aucTail, 4, sStat.st_size - 4) == 4)
-            nBytes = std::min(size_t(aucTail[0]) | size_t(aucTail[1]) << 8 | size_t(aucTail[2]) << 16 |
-                                  size_t(aucTail[3]) << 24,
-                              nBytes * c_nLikelyTextInflation);
-    }
-    close(fd);
-    return nBytes;
+    if (nBytes < c_nShortestGzip || !file.read(reinterpret_cast<char*>(aucHead), 2) || aucHead[0] != 0x1f ||
+        aucHead[1] != 0x8b || !file.seekg(std::streamoff(nBytes - 4)) || !file.read(reinterpret_cast<char*>(aucTail), 4))
+        return static_cast<size_t>(nBytes);
+    const size_t nClaim = size_t(aucTail[0]) | size_t(aucTail[1]) << 8 | size_t(aucTail[2]) << 16 |
+                          size_t(aucTail[3]) << 24;
+    return std::min(nClaim, static_cast<size_t>(nBytes) * c_nLikelyTextInflation);
 }

@@ -445,8 +445,8 @@ bool OxaMasterXMLInterface::LoadFile(const std::string& strPath, size_t nMaxText
     // gigabytes costs at most that much memory and is refused as soon as the limit is passed.
     const size_t nBufferLimit = std::max(nMaxTextBytes, nMaxTextBytes + 1);
     std::vector<char> vecText(std::min<size_t>(c_uiReadChunk, nBufferLimit));
-    // Room for the whole text at once (and the read that finds its end) spares the copies of every doubling; a
-    // reservation takes address space only, so a trailer that lies costs no memory.
+    // Room for the whole text at once (and the read that finds its end) spares the copies of every doubling; the
+    // guess keeps to forty times the file's length, so that a trailer that lies costs no more than that.
     vecText.reserve(std::min(std::max(ExpectedFileTextBytes(strPath), size_t(c_uiReadChunk)) + 1, nBufferLimit));
     size_t nSize = 0;
     bool bReadError = false;
@@ -462,9 +462,12 @@ bool OxaMasterXMLInterface::LoadFile(const std::string& strPath, size_t nMaxText
                                      strPath.c_str(), nMaxTextBytes >> 20);
                 return false;
             }
-            // A doubling that reaches the limit takes the last byte with it (no second step of one byte), and
-            // reserve comes first: resize alone would take twice the size it is asked for.
-            const size_t nGrown = nSize * 2 >= nMaxTextBytes ? nBufferLimit : nSize * 2;
+            // The room reserved comes first; past it, a doubling that reaches the limit takes the last byte with
+            // it (no second step of one byte), and reserve comes first: resize alone would take twice the size it
+            // is asked for.
+            const size_t nGrown = vecText.capacity() > nSize ? vecText.capacity()
+                                  : nSize * 2 >= nMaxTextBytes ? nBufferLimit
+                                                               : nSize * 2;
             vecText.reserve(nGrown);
             vecText.resize(nGrown);
         }
