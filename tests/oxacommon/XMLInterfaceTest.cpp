@@ -10,6 +10,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace
@@ -166,6 +167,7 @@ TEST_F(XMLInterfaceFileTest, TheExpectedTextSizeOfAFile)
     // As short as a gzip file with a trailer can be: a header and a trailer whose size field claims 500 bytes.
     const QByteArray aShortestGzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\xf4\x01\x00\x00", 18);
     ASSERT_TRUE(QDir(QString::fromStdString(Path(""))).mkpath("folder"));
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
     struct SCase
     {
             const char* szName;
@@ -182,6 +184,7 @@ TEST_F(XMLInterfaceFileTest, TheExpectedTextSizeOfAFile)
         {"empty", WriteFile("empty.xml", ""), 0},
         {"missing", Path("missing.xml"), 0},
         {"folder", Path("folder"), 0},
+        {"pipe", Path("pipe"), 0},
     };
     for (const SCase& c : aCases)
         EXPECT_EQ(ExpectedFileTextBytes(c.strPath), c.nExpected) << c.szName;

@@ -13,10 +13,9 @@ constexpr std::uintmax_t c_nShortestGzip = 18;
 
 size_t ExpectedFileTextBytes(const std::string& strPath)
 {
-    // Only a regular file is opened: a path that names a pipe or a device is left to the reader to refuse.
+    // Only a regular file has a size (a folder, a pipe or a device is an error), and only then is the file opened:
+    // a path that names a pipe is left to the reader to refuse.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(strPath, error))
-        return 0;
     const std::uintmax_t nBytes = std::filesystem::file_size(strPath, error);
     if (error)
         return 0;
