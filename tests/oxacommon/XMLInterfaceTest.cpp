@@ -179,6 +179,9 @@ TEST_F(XMLInterfaceFileTest, TheExpectedTextSizeOfAFile)
         {"trailer of 10", WriteFile("ten.gz", withTrailer(10)), 10},
         {"trailer past forty times", WriteFile("huge.gz", withTrailer(0xFFFFFFFFu)), nPacked * c_nLikelyTextInflation},
         {"plain text", WriteFile("plain.xml", aText.left(1000)), 1000},
+        // Plain files that share one of the gzip's two first bytes, their last four bytes a claim of 10.
+        {"second byte of a gzip", WriteFile("second.xml", "x\x8b" + aText.left(94) + QByteArray("\x0a\0\0\0", 4)), 100},
+        {"first byte of a gzip", WriteFile("first.xml", "\x1fx" + aText.left(94) + QByteArray("\x0a\0\0\0", 4)), 100},
         {"gzip head, too short for a trailer", WriteFile("short.gz", aShortGzip), 13},
         {"the shortest gzip", WriteFile("shortest.gz", aShortestGzip), 500},
         {"empty", WriteFile("empty.xml", ""), 0},

@@ -7,8 +7,9 @@
 
 namespace
 {
-// The shortest gzip file: a 10-byte header, an empty block and the 8-byte trailer.
+// A gzip file holds at least its 10-byte header and its 8-byte trailer, and begins with these two bytes.
 constexpr std::uintmax_t c_nShortestGzip = 18;
+constexpr char c_acGzipMagic[] = {'\x1f', '\x8b'};
 } // namespace
 
 size_t ExpectedFileTextBytes(const std::string& strPath)
@@ -20,10 +21,11 @@ size_t ExpectedFileTextBytes(const std::string& strPath)
     if (error)
         return 0;
     std::ifstream file(strPath, std::ios::binary);
-    unsigned char aucHead[2] = {};
+    char acHead[sizeof(c_acGzipMagic)] = {};
     unsigned char aucTail[4] = {};
-    if (nBytes < c_nShortestGzip || !file.read(reinterpret_cast<char*>(aucHead), 2) || aucHead[0] != 0x1f ||
-        aucHead[1] != 0x8b || !file.seekg(std::streamoff(nBytes - 4)) || !file.read(reinterpret_cast<char*>(aucTail), 4))
+    if (nBytes < c_nShortestGzip || !file.read(acHead, sizeof(acHead)) ||
+        !std::equal(acHead, acHead + sizeof(acHead), c_acGzipMagic) || !file.seekg(std::streamoff(nBytes - 4)) ||
+        !file.read(reinterpret_cast<char*>(aucTail), 4))
         return static_cast<size_t>(nBytes);
     const size_t nClaim = size_t(aucTail[0]) | size_t(aucTail[1]) << 8 | size_t(aucTail[2]) << 16 |
                           size_t(aucTail[3]) << 24;
