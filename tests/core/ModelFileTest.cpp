@@ -11,13 +11,11 @@
 #include "assets/Assets.h"
 #include "document/TreeDocument.h"
 #include "document/TreeDocumentXml.h"
-#include "export_dialog/ExportManager.h"
 #include "forces/GeoCapture.h"
 #include "forces/Projector.h"
 #include "forces/SceneCamera.h"
 #include "generators/Generator.h"
 #include "generators/Link.h"
-#include "geometry/TreeGeometry.h"
 #include "model/SceneFactories.h"
 #include "nodes/StartNode/StartNode.h"
 #include "nodes/core/HandDrawnData.h"
@@ -825,12 +823,7 @@ std::string ExportObjText(CTreeModel& model, const std::filesystem::path& folder
 {
     std::filesystem::create_directories(folder);
     const std::string strPath = (folder / "tree.obj").string();
-    auto pGeometry = std::make_unique<CTreeGeometry>(&model, SExportSettings());
-    model.BuildGeometry(*pGeometry);
-    pGeometry->BuildMaterialTable();
-    CExportManager manager;
-    manager.SetCurrentExport(&model, std::move(pGeometry), QString::fromStdString(strPath));
-    if (!manager.PrepareExport() || !manager.WriteExport())
+    if (!ExportComputedModel(model, strPath, SExportSettings()))
         return std::string();
     return CTempFolder::ReadFile(QString::fromStdString(strPath)).toStdString();
 }

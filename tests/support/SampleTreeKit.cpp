@@ -550,11 +550,17 @@ bool CSampleTreeKit::Export(const std::string& strPath, uint64_t* pDigest)
 
 bool CSampleTreeKit::Export(const std::string& strPath, const SExportSettings& sSettings, uint64_t* pDigest)
 {
-    auto pGeometry = std::make_unique<CTreeGeometry>(&m_model, sSettings);
-    m_model.BuildGeometry(*pGeometry);
+    return ExportComputedModel(m_model, strPath, sSettings, pDigest);
+}
+
+bool ExportComputedModel(CTreeModel& model, const std::string& strPath, const SExportSettings& sSettings,
+                         uint64_t* pDigest)
+{
+    auto pGeometry = std::make_unique<CTreeGeometry>(&model, sSettings);
+    model.BuildGeometry(*pGeometry);
     pGeometry->BuildMaterialTable();
     CExportManager manager;
-    manager.SetCurrentExport(&m_model, std::move(pGeometry), QString::fromStdString(strPath));
+    manager.SetCurrentExport(&model, std::move(pGeometry), QString::fromStdString(strPath));
     if (!manager.PrepareExport())
         return false;
     if (pDigest != nullptr)

@@ -225,6 +225,10 @@ std::vector<CBranchNode*> PlacedBranchNodes(const CGenerator* pGenerator);
 // null when there is none.
 const CGenerator* FindNamedGenerator(const CTreeModel& model, const std::string& strName);
 
+// Exports any computed model as CSampleTreeKit::Export exports the kit's.
+bool ExportComputedModel(CTreeModel& model, const std::string& strPath, const SExportSettings& sSettings,
+                         uint64_t* pDigest = nullptr);
+
 // A digest of a batch tree: every batch's name, type, counts and bounds, its vertex records (but the owner
 // pointer), points, faces and triangles by material, its children in order. Equal trees give equal digests
 // in any process.

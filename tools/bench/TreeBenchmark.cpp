@@ -119,6 +119,9 @@ class CActiveDocument
         CTreeDocument m_cDocument;
 };
 
+// The command lines of the program each run at the most threads times (c_asProgramRows below).
+constexpr int c_nProgramRows = 7;
+
 struct SRun
 {
         std::string m_strSize;
@@ -145,8 +148,8 @@ struct SRun
         // The program as users run it on the model file (the rows of c_asProgramRows), each a whole process (on
         // all cores, as the program runs); only on the runs at the most threads.
         bool m_bProgram = false;
-        SProgramRun m_aProgram[7];
-        double m_adProgramBytes[7] = {};
+        SProgramRun m_aProgram[c_nProgramRows];
+        double m_adProgramBytes[c_nProgramRows] = {};
 
         double Wall() const
         {
@@ -197,7 +200,6 @@ struct SProgramRow
         const char* m_szName;
         bool m_bSavedTree = false;
 };
-constexpr int c_nProgramRows = 7;
 const SProgramRow c_asProgramRows[c_nProgramRows] = {
     {"-export", ".obj", false, "program_obj", "program OBJ"},
     {"-export", ".fbx", false, "program_fbx", "program FBX"},
@@ -208,7 +210,6 @@ const SProgramRow c_asProgramRows[c_nProgramRows] = {
     // The bundled file's tree has seeds and leaf cut-outs of its own (more vertices than the recipe); this row
     // is the very tree of the in-process rows, the one to set against them.
     {"-export", ".obj", false, "program_obj_same_tree", "OBJ same tree", true}};
-static_assert(sizeof(SRun::m_aProgram) / sizeof(SProgramRun) == c_nProgramRows, "a result per program row");
 // The bundled sample's rows: its game exports.
 constexpr int c_nSampleRows = 2;
 const SProgramRow c_asSampleRows[c_nSampleRows] = {

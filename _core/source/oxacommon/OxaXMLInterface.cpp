@@ -444,10 +444,11 @@ bool OxaMasterXMLInterface::LoadFile(const std::string& strPath, size_t nMaxText
     // The buffer doubles up to the limit and one byte past it, and never beyond: a small file that inflates to
     // gigabytes costs at most that much memory and is refused as soon as the limit is passed.
     const size_t nBufferLimit = std::max(nMaxTextBytes, nMaxTextBytes + 1);
-    std::vector<char> vecText(std::min<size_t>(c_uiReadChunk, nBufferLimit));
     // Room for the whole text at once (and the read that finds its end) spares the copies of every doubling; the
     // guess keeps to forty times the file's length, so that a trailer that lies costs no more than that.
+    std::vector<char> vecText;
     vecText.reserve(std::min(std::max(ExpectedFileTextBytes(strPath), size_t(c_uiReadChunk)) + 1, nBufferLimit));
+    vecText.resize(std::min<size_t>(c_uiReadChunk, nBufferLimit));
     size_t nSize = 0;
     bool bReadError = false;
     for (;;)
@@ -462,9 +463,9 @@ bool OxaMasterXMLInterface::LoadFile(const std::string& strPath, size_t nMaxText
                                      strPath.c_str(), nMaxTextBytes >> 20);
                 return false;
             }
-            // The room reserved comes first; past it, a doubling that reaches the limit takes the last byte with
-            // it (no second step of one byte), and reserve comes first: resize alone would take twice the size it
-            // is asked for.
+            // The room reserved is filled first; past it, a doubling that reaches the limit takes the last byte
+            // with it (no second step of one byte), and reserve comes before resize, which alone would take twice
+            // the size it is asked for.
             const size_t nGrown = vecText.capacity() > nSize ? vecText.capacity()
                                   : nSize * 2 >= nMaxTextBytes ? nBufferLimit
                                                                : nSize * 2;
