@@ -193,6 +193,43 @@ TEST_F(TreeGeometryGrouping, HierarchyLevelOneMergesEverythingIntoTheTrunk)
     EXPECT_EQ(CountFaces(pLevel2->RootBatch), nAllFaces);
 }
 
+// An item whose hierarchy parent lies below its own node (here the trunk's, named a branch of it) makes a chain
+// that comes back to the trunk: the trunk then hangs on the level, every branch below it, as without that parent.
+TEST_F(TreeGeometryGrouping, HierarchyParentBelowItsOwnNodeHangsTheNodeOnTheLevel)
+{
+    const auto pPlain = Build(Grouped(0));
+    CBranchNode* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(m_pKit->Trunk());
+    ASSERT_NE(pTrunk, nullptr);
+    CNode* pBranch = m_pKit->Branches()->m_vecNodes.at(1);
+    for (const int32_t nLevel : {0, 2})
+    {
+        CTreeGeometry geometry(&m_pKit->Model(), Grouped(0, nLevel));
+        m_pKit->Model().BuildGeometry(geometry);
+        geometry.BuildMaterialTable();
+        size_t nLooped = 0;
+        for (const auto& pItem : geometry.Items)
+            if (pItem->Owner == pTrunk)
+            {
+                pItem->ParentObject = pBranch;
+                ++nLooped;
+            }
+        ASSERT_GT(nLooped, 0u);
+        geometry.BuildBatches();
+        geometry.PreProcessBatchGeometryRecursive(geometry.RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
+        const STreeGeometryBatch& level = *geometry.RootBatch.Children.at(0);
+        ASSERT_EQ(level.Children.size(), 1u) << nLevel;
+        const STreeGeometryBatch& trunkBatch = *level.Children[0];
+        EXPECT_EQ(trunkBatch.Owner, pTrunk) << nLevel;
+        ASSERT_EQ(trunkBatch.Children.size(), 3u) << nLevel;
+        for (const auto& pBranchBatch : trunkBatch.Children)
+            EXPECT_EQ(pBranchBatch->Children.empty(), nLevel == 2) << nLevel;
+        if (nLevel == 0)
+        {
+            EXPECT_EQ(DigestTreeGeometryBatches(geometry.RootBatch), DigestTreeGeometryBatches(pPlain->RootBatch));
+        }
+    }
+}
+
 TEST_F(TreeGeometryGrouping, MaterialAndGeneratorGiveOneBatchEach)
 {
     const int64_t nAllFaces = CountFaces(Build(Grouped(2))->RootBatch);

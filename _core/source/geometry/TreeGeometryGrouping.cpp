@@ -198,21 +198,23 @@ class CTreeGeometryGrouper
                     pObject = pObject->GetParent();
                 }
             }
+            // A group's walk marks the groups it passes with its own number, so that one list serves every walk:
+            // a list cleared per group made this quadratic in the node count.
             std::vector<int> vecDepth(static_cast<size_t>(nGroups), 0);
+            std::vector<int> vecSeenBy(static_cast<size_t>(nGroups), -1);
             for (int g = 0; g < nGroups; ++g)
             {
                 int nDepth = 1;
-                std::vector<bool> vecSeen(size_t(nGroups), false);
-                vecSeen[size_t(g)] = true;
+                vecSeenBy[size_t(g)] = g;
                 for (int p = m_vecGroups[size_t(g)].Parent; p >= 0; p = m_vecGroups[size_t(p)].Parent)
                 {
-                    if (vecSeen[size_t(p)])
+                    if (vecSeenBy[size_t(p)] == g)
                     {
                         m_vecGroups[size_t(g)].Parent = -1;
                         nDepth = 1;
                         break;
                     }
-                    vecSeen[size_t(p)] = true;
+                    vecSeenBy[size_t(p)] = g;
                     ++nDepth;
                 }
                 vecDepth[size_t(g)] = nDepth;
