@@ -193,41 +193,60 @@ TEST_F(TreeGeometryGrouping, HierarchyLevelOneMergesEverythingIntoTheTrunk)
     EXPECT_EQ(CountFaces(pLevel2->RootBatch), nAllFaces);
 }
 
-// An item whose hierarchy parent lies below its own node (here the trunk's, named a branch of it) makes a chain
-// that comes back to the trunk: the trunk then hangs on the level, every branch below it, as without that parent.
-TEST_F(TreeGeometryGrouping, HierarchyParentBelowItsOwnNodeHangsTheNodeOnTheLevel)
+// Hierarchy parents that make a chain come back: an item whose parent lies below its own node (the trunk's,
+// naming a branch of it) hangs that node on the level, every branch below it, as without that parent; a chain
+// that runs into a loop it is not part of (the trunk naming a branch, two branches naming each other) ends too,
+// the first of the loop's nodes hanging on the level with the other below it.
+TEST_F(TreeGeometryGrouping, HierarchyParentChainsThatComeBackEndOnTheLevel)
 {
     const auto pPlain = Build(Grouped(0));
+    const int64_t nAllFaces = CountFaces(pPlain->RootBatch);
     CBranchNode* pTrunk = CSampleTreeKit::OnlyNode<CBranchNode>(m_pKit->Trunk());
     ASSERT_NE(pTrunk, nullptr);
-    CNode* pBranch = m_pKit->Branches()->m_vecNodes.at(1);
+    CNode* pFirst = m_pKit->Branches()->m_vecNodes.at(0);
+    CNode* pSecond = m_pKit->Branches()->m_vecNodes.at(1);
+    // The geometry with the items of each named node given that hierarchy parent.
+    const auto build = [&](int32_t nLevel, const std::map<CNode*, CNode*>& mapParents) {
+        auto pGeometry = std::make_unique<CTreeGeometry>(&m_pKit->Model(), Grouped(0, nLevel));
+        m_pKit->Model().BuildGeometry(*pGeometry);
+        pGeometry->BuildMaterialTable();
+        for (const auto& pItem : pGeometry->Items)
+            if (const auto it = mapParents.find(pItem->Owner); it != mapParents.end())
+                pItem->ParentObject = it->second;
+        pGeometry->BuildBatches();
+        pGeometry->PreProcessBatchGeometryRecursive(pGeometry->RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
+        return pGeometry;
+    };
+
     for (const int32_t nLevel : {0, 2})
     {
-        CTreeGeometry geometry(&m_pKit->Model(), Grouped(0, nLevel));
-        m_pKit->Model().BuildGeometry(geometry);
-        geometry.BuildMaterialTable();
-        size_t nLooped = 0;
-        for (const auto& pItem : geometry.Items)
-            if (pItem->Owner == pTrunk)
-            {
-                pItem->ParentObject = pBranch;
-                ++nLooped;
-            }
-        ASSERT_GT(nLooped, 0u);
-        geometry.BuildBatches();
-        geometry.PreProcessBatchGeometryRecursive(geometry.RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
-        const STreeGeometryBatch& level = *geometry.RootBatch.Children.at(0);
+        const auto pGeometry = build(nLevel, {{pTrunk, pSecond}});
+        const STreeGeometryBatch& level = *pGeometry->RootBatch.Children.at(0);
         ASSERT_EQ(level.Children.size(), 1u) << nLevel;
         const STreeGeometryBatch& trunkBatch = *level.Children[0];
         EXPECT_EQ(trunkBatch.Owner, pTrunk) << nLevel;
         ASSERT_EQ(trunkBatch.Children.size(), 3u) << nLevel;
         for (const auto& pBranchBatch : trunkBatch.Children)
             EXPECT_EQ(pBranchBatch->Children.empty(), nLevel == 2) << nLevel;
+        EXPECT_EQ(CountFaces(pGeometry->RootBatch), nAllFaces) << nLevel;
         if (nLevel == 0)
         {
-            EXPECT_EQ(DigestTreeGeometryBatches(geometry.RootBatch), DigestTreeGeometryBatches(pPlain->RootBatch));
+            EXPECT_EQ(DigestTreeGeometryBatches(pGeometry->RootBatch), DigestTreeGeometryBatches(pPlain->RootBatch));
         }
     }
+
+    const auto pLooped = build(0, {{pTrunk, pFirst}, {pFirst, pSecond}, {pSecond, pFirst}});
+    const STreeGeometryBatch& level = *pLooped->RootBatch.Children.at(0);
+    ASSERT_EQ(level.Children.size(), 2u);
+    EXPECT_EQ(level.Children[0]->Owner, pTrunk);
+    EXPECT_EQ(level.Children[0]->Children.size(), 1u); // the third branch
+    const STreeGeometryBatch& firstBatch = *level.Children[1];
+    EXPECT_EQ(firstBatch.Owner, pFirst);
+    const auto itSecond = std::find_if(firstBatch.Children.begin(), firstBatch.Children.end(),
+                                       [&](const auto& pChild) { return pChild->Owner == pSecond; });
+    EXPECT_NE(itSecond, firstBatch.Children.end());
+    EXPECT_TRUE(ChildNamesUnique(level));
+    EXPECT_EQ(CountFaces(pLooped->RootBatch), nAllFaces);
 }
 
 TEST_F(TreeGeometryGrouping, MaterialAndGeneratorGiveOneBatchEach)
