@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -323,7 +324,8 @@ class CTreeGeometryGrouper
                 StoreTreeGeometryVec3(batch.AbsPosition, group.Position);
             if (group.SpinePoints != nullptr)
                 m_vecSpines.push_back({&batch, group.SpinePoints});
-            m_vecJobs.push_back({&batch, m_nLod, group.Pieces});
+            // The group is done with its pieces once its batch is made: the job takes them.
+            m_vecJobs.push_back({&batch, m_nLod, std::move(group.Pieces)});
             std::set<std::string> setChildNames;
             for (int c : group.Children)
                 MakeBatch(batch, c, setChildNames);
