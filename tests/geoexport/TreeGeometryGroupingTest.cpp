@@ -205,14 +205,17 @@ TEST_F(TreeGeometryGrouping, HierarchyParentChainsThatComeBackEndOnTheLevel)
     ASSERT_NE(pTrunk, nullptr);
     CNode* pFirst = m_pKit->Branches()->m_vecNodes.at(0);
     CNode* pSecond = m_pKit->Branches()->m_vecNodes.at(1);
-    // The geometry with the items of each named node given that hierarchy parent.
-    const auto build = [&](int32_t nLevel, const std::map<CNode*, CNode*>& mapParents) {
+    // The geometry with the items of each named node given that hierarchy parent, and the items of pFront, if
+    // any, moved before all others.
+    const auto build = [&](int32_t nLevel, const std::map<CNode*, CNode*>& mapParents, CNode* pFront = nullptr) {
         auto pGeometry = std::make_unique<CTreeGeometry>(&m_pKit->Model(), Grouped(0, nLevel));
         m_pKit->Model().BuildGeometry(*pGeometry);
         pGeometry->BuildMaterialTable();
         for (const auto& pItem : pGeometry->Items)
             if (const auto it = mapParents.find(pItem->Owner); it != mapParents.end())
                 pItem->ParentObject = it->second;
+        std::stable_partition(pGeometry->Items.begin(), pGeometry->Items.end(),
+                              [&](const auto& pItem) { return pFront != nullptr && pItem->Owner == pFront; });
         pGeometry->BuildBatches();
         pGeometry->PreProcessBatchGeometryRecursive(pGeometry->RootBatch, OxaVec3(0.0f, 0.0f, 0.0f), 0.0f);
         return pGeometry;
@@ -247,6 +250,22 @@ TEST_F(TreeGeometryGrouping, HierarchyParentChainsThatComeBackEndOnTheLevel)
     EXPECT_NE(itSecond, firstBatch.Children.end());
     EXPECT_TRUE(ChildNamesUnique(level));
     EXPECT_EQ(CountFaces(pLooped->RootBatch), nAllFaces);
+
+    // The first group walked is a leaf's, which hangs below its branch as ever.
+    CNode* pLeaf = m_pKit->Leaves()->m_vecNodes.at(0);
+    const auto pLeafFirst = build(0, {}, pLeaf);
+    ASSERT_EQ(pLeafFirst->Items.front()->Owner, pLeaf);
+    const STreeGeometryBatch& leafLevel = *pLeafFirst->RootBatch.Children.at(0);
+    ASSERT_EQ(leafLevel.Children.size(), 1u);
+    EXPECT_EQ(leafLevel.Children[0]->Owner, pTrunk);
+    bool bLeafBelowItsBranch = false;
+    ForEachTreeGeometryBatch(pLeafFirst->RootBatch, [&](const STreeGeometryBatch& batch) {
+        if (batch.Owner == pLeaf->GetParentNode())
+            for (const auto& pChild : batch.Children)
+                bLeafBelowItsBranch = bLeafBelowItsBranch || pChild->Owner == pLeaf;
+    });
+    EXPECT_TRUE(bLeafBelowItsBranch);
+    EXPECT_EQ(CountFaces(pLeafFirst->RootBatch), nAllFaces);
 }
 
 TEST_F(TreeGeometryGrouping, MaterialAndGeneratorGiveOneBatchEach)

@@ -199,14 +199,14 @@ class CTreeGeometryGrouper
                     pObject = pObject->GetParent();
                 }
             }
-            // A group's walk marks the groups it passes with its own number, so that one list serves every walk:
-            // a list cleared per group made this quadratic in the node count.
+            // A group's walk marks the groups it passes with its own number, so that one list serves every walk
+            // (a list cleared per group made this quadratic in the node count); a chain that comes back to the
+            // group meets its mark one step after the group itself.
             std::vector<int> vecDepth(static_cast<size_t>(nGroups), 0);
             std::vector<int> vecSeenBy(static_cast<size_t>(nGroups), -1);
             for (int g = 0; g < nGroups; ++g)
             {
                 int nDepth = 1;
-                vecSeenBy[size_t(g)] = g;
                 for (int p = m_vecGroups[size_t(g)].Parent; p >= 0; p = m_vecGroups[size_t(p)].Parent)
                 {
                     if (vecSeenBy[size_t(p)] == g)
