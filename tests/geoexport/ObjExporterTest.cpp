@@ -137,6 +137,13 @@ TEST_F(ObjExporterTest, PointsAndNormalsGoIntoExportSpace)
     kit.AddVertex(batch, {1, 0, 0});
     kit.AddFace(batch, 7, {0, 1, 2}); // no material under 7
     kit.Finish();
+    // The written point is the anchor plus the offset: (1, 2, 3) again.
+    STreeGeometryVertex& sFirst = batch.Vertices[0];
+    for (int i = 0; i < 3; ++i)
+    {
+        sFirst.Anchor[i] = 0.5f;
+        sFirst.Offset[i] = float(i) + 0.5f;
+    }
     ASSERT_TRUE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
     const std::string strText = ReadText(m_folder.FilePathUtf8("tree.obj"));
     EXPECT_NE(strText.find("v 2 6 4\n"), std::string::npos) << strText;
@@ -233,6 +240,13 @@ TEST_F(ObjExporterTest, MissingFolderFailsAtTheSideFileAndWritesNothing)
     EXPECT_TRUE(QDir(m_folder.Path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     EXPECT_NE(m_sysApp.GetPrintedText().find("<error>Could not write [" + m_folder.FilePathUtf8("missing/tree.gvmat")),
               std::string::npos);
+
+    // No geometry at all fails the same way, naming the file.
+    m_sysApp.Clear();
+    EXPECT_FALSE(Exporter().Export(nullptr, m_folder.FilePathUtf8("tree.obj")));
+    EXPECT_TRUE(QDir(m_folder.Path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_NE(m_sysApp.GetPrintedText().find("<error>Could not write [" + m_folder.FilePathUtf8("tree.obj")),
+              std::string::npos);
 }
 
 TEST_F(ObjExporterTest, CancellingStopsTheExportAndLeavesNoObjFile)
@@ -258,7 +272,9 @@ TEST_F(ObjExporterTest, CancellingStopsTheExportAndLeavesNoObjFile)
 // threads, and a cancel in the middle of its faces stops the export.
 TEST_F(ObjExporterTest, ManyLinesAreTheSameOnOneAndFourThreadsAndACancelAmongThemStops)
 {
-    constexpr int c_nVertices = 30000;
+    // Its points and its normals 20 runs of lines each: on two threads three groups of runs (the last one short),
+    // on four two.
+    constexpr int c_nVertices = 40000;
     auto build = [](CTreeGeometryKit& kit) {
         kit.AddMaterial(1, "Bark");
         STreeGeometryBatch& lod = kit.AddBatch("LOD0");
@@ -272,16 +288,23 @@ TEST_F(ObjExporterTest, ManyLinesAreTheSameOnOneAndFourThreadsAndACancelAmongThe
     };
     const int nPrevious = omp_get_max_threads();
     std::vector<std::string> vecTexts;
-    for (const int nThreads : {1, 4})
+    std::vector<int> vecPolls;
+    for (const int nThreads : {1, 2, 4})
     {
         omp_set_num_threads(nThreads);
         CTreeGeometryKit kit;
         build(kit);
+        m_sysApp.Clear();
         ASSERT_TRUE(Exporter().Export(&kit.Geometry(), m_folder.FilePathUtf8("tree.obj")));
         vecTexts.push_back(ReadText(m_folder.FilePathUtf8("tree.obj")));
+        vecPolls.push_back(m_sysApp.GetExportCancelPolls());
     }
     // Compared as a whole: a failure message listing the differences of two texts this long would not fit in memory.
-    EXPECT_TRUE(vecTexts[0] == vecTexts[1]) << vecTexts[0].size() << " and " << vecTexts[1].size() << " bytes";
+    for (size_t n = 1; n < vecTexts.size(); ++n)
+        EXPECT_TRUE(vecTexts[0] == vecTexts[n]) << vecTexts[0].size() << " and " << vecTexts[n].size() << " bytes";
+    // One poll per face, besides the material's, the library's and one per batch (the root, the level, the part).
+    for (const int nPolls : vecPolls)
+        EXPECT_EQ(nPolls, c_nVertices / 3 + 5);
     size_t nVertexLines = 0;
     size_t nFaceLines = 0;
     for (size_t nAt = 0; nAt < vecTexts[0].size();)
@@ -304,8 +327,8 @@ TEST_F(ObjExporterTest, ManyLinesAreTheSameOnOneAndFourThreadsAndACancelAmongThe
     omp_set_num_threads(nPrevious);
 }
 
-// Many batches of a few lines each, under two materials, some nested and some empty, around one batch of many
-// lines: the small ones are formatted whole, many at once, the large one in runs.
+// Many batches of a few lines each, under two materials, some nested, some empty and some without faces, around
+// one batch of many lines: the small ones are formatted whole, many at once, the large one in runs.
 void BuildManyBatchTree(CTreeGeometryKit& kit)
 {
     kit.AddMaterial(1, "Bark");
@@ -323,6 +346,9 @@ void BuildManyBatchTree(CTreeGeometryKit& kit)
         for (int i = 0; i < nVertices; ++i)
             kit.AddVertex(batch, {float(b) + 0.5f * float(i), float(i % 4), 0.25f * float(b % 3)}, {0, 0, 1},
                           {float(i % 5) / 5.0f, float(b % 9) / 9.0f});
+        // Every eleventh keeps its points but has no faces: it is written all the same.
+        if (b % 11 == 3)
+            continue;
         for (int i = 1; i + 1 < nVertices; ++i)
             kit.AddFace(batch, (b + i) % 3 == 0 ? 2 : 1, {0, i, i + 1});
     }
