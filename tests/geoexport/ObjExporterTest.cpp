@@ -272,9 +272,9 @@ TEST_F(ObjExporterTest, CancellingStopsTheExportAndLeavesNoObjFile)
 // threads, and a cancel in the middle of its faces stops the export.
 TEST_F(ObjExporterTest, ManyLinesAreTheSameOnOneAndFourThreadsAndACancelAmongThemStops)
 {
-    // Its points and its normals 20 runs of lines each: on two threads three groups of runs (the last one short),
-    // on four two.
-    constexpr int c_nVertices = 40000;
+    // Its points and its normals 17 runs of lines each: on two threads groups of 8, 8 and 1 run, on four of 16
+    // and 1 (a last group of one run is written too).
+    constexpr int c_nVertices = 34000;
     auto build = [](CTreeGeometryKit& kit) {
         kit.AddMaterial(1, "Bark");
         STreeGeometryBatch& lod = kit.AddBatch("LOD0");
