@@ -14,6 +14,7 @@
 #include "ScopedThreadCount.h"
 #include "TempFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -166,6 +167,21 @@ TEST_F(FbxSceneExportTest, AnEmptyNodeSceneHasEverySectionAndTheVersion)
     // The same scene gives the same bytes.
     ASSERT_TRUE(Export("again.fbx"));
     EXPECT_EQ(CTempFolder::ReadFile(m_Folder.FilePath("again.fbx")), CTempFolder::ReadFile(m_Folder.FilePath("empty7400.fbx")));
+
+    // Without a pinned identity the stamp is the day of the export (UTC) and the file id is not empty.
+    FbxExporter::SetFixedIdentityForTests(nullptr);
+    const QDate dateBefore = QDateTime::currentDateTimeUtc().date();
+    ASSERT_TRUE(Export("stamped.fbx"));
+    const QDate dateAfter = QDateTime::currentDateTimeUtc().date();
+    ASSERT_TRUE(Read("stamped.fbx"));
+    const SFbxRecord* pStamp = m_Reader.Find("FBXHeaderExtension")->Find("CreationTimeStamp");
+    ASSERT_NE(pStamp, nullptr);
+    const QDate dateStamp(int(pStamp->Find("Year")->aProperties[0].nInt), int(pStamp->Find("Month")->aProperties[0].nInt),
+                          int(pStamp->Find("Day")->aProperties[0].nInt));
+    EXPECT_TRUE(dateStamp == dateBefore || dateStamp == dateAfter) << dateStamp.toString(Qt::ISODate).toStdString();
+    const std::string& strFileId = m_Reader.Find("FileId")->aProperties[0].strBytes;
+    ASSERT_EQ(strFileId.size(), 16u);
+    EXPECT_NE(strFileId, std::string(16, '\0'));
     // A version text other than the two known ones is refused.
     FbxExporter* pExporter = FbxExporter::Create(m_pManager, "");
     EXPECT_FALSE(pExporter->SetFileExportVersion("FBX209900", 0));
@@ -253,6 +269,10 @@ TEST_F(FbxSceneExportTest, ATexturedCubeReadsBackWithEveryPropertyNameAndConnect
     ASSERT_TRUE(mapTexture.count("UVSet"));
     EXPECT_EQ(mapTexture.at("UVSet").aValues[0].strBytes, "uv0");
     EXPECT_EQ(mapTexture.at("CurrentTextureBlendMode").aValues[0].nInt, 4);
+    EXPECT_EQ(mapTexture.at("SwapUV").aValues[0].nInt, 0);
+    const auto mapModel = CFbxRecordReader::Properties70(*pModel);
+    ASSERT_TRUE(mapModel.count("DefaultAttributeIndex"));
+    EXPECT_EQ(mapModel.at("DefaultAttributeIndex").aValues[0].nInt, 0);
     EXPECT_EQ(pTexture->Find("FileName")->aProperties[0].strBytes, "bark.png");
     EXPECT_EQ(pTexture->Find("RelativeFilename")->aProperties[0].strBytes, "bark.png");
 
@@ -447,6 +467,11 @@ TEST_F(FbxSceneExportTest, SkinnedMeshWritesClustersLinksAndABindPose)
             EXPECT_EQ(pObject->FindAll("PoseNode").size(), 3u);
         }
     EXPECT_EQ(nPoses, 1);
+    int64_t nPoseDefinitions = 0;
+    for (const SFbxRecord* pType : m_Reader.Find("Definitions")->FindAll("ObjectType"))
+        if (pType->aProperties[0].strBytes == "Pose")
+            nPoseDefinitions = pType->Find("Count")->aProperties[0].nInt;
+    EXPECT_EQ(nPoseDefinitions, 1);
     m_pManager->CreateMissingBindPoses(m_pScene); // a second call finds the mesh posed
     EXPECT_EQ(m_pScene->BindPoses().size(), 1u);
 
@@ -480,6 +505,7 @@ TEST_F(FbxSceneExportTest, UnitsAndTimeModeReachTheGlobalSettings)
         const auto mapSettings = CFbxRecordReader::Properties70(*m_Reader.Find("GlobalSettings"));
         EXPECT_EQ(mapSettings.at("UnitScaleFactor").aValues[0].dValue, c.dFactor);
         EXPECT_EQ(mapSettings.at("TimeMode").aValues[0].nInt, int(c.eMode));
+        EXPECT_EQ(mapSettings.at("CurrentTimeMarker").aValues[0].nInt, -1);
         if (c.eMode == FbxTime::eCustom)
         {
             EXPECT_EQ(mapSettings.at("CustomFrameRate").aValues[0].dValue, 29.97);
