@@ -168,17 +168,20 @@ TEST_F(FbxSceneExportTest, AnEmptyNodeSceneHasEverySectionAndTheVersion)
     ASSERT_TRUE(Export("again.fbx"));
     EXPECT_EQ(CTempFolder::ReadFile(m_Folder.FilePath("again.fbx")), CTempFolder::ReadFile(m_Folder.FilePath("empty7400.fbx")));
 
-    // Without a pinned identity the stamp is the day of the export (UTC) and the file id is not empty.
+    // Without a pinned identity the stamp is the time of the export (UTC) and the file id is not empty.
     FbxExporter::SetFixedIdentityForTests(nullptr);
-    const QDate dateBefore = QDateTime::currentDateTimeUtc().date();
+    const QDateTime timeBefore = QDateTime::currentDateTimeUtc();
     ASSERT_TRUE(Export("stamped.fbx"));
-    const QDate dateAfter = QDateTime::currentDateTimeUtc().date();
+    const QDateTime timeAfter = QDateTime::currentDateTimeUtc();
     ASSERT_TRUE(Read("stamped.fbx"));
     const SFbxRecord* pStamp = m_Reader.Find("FBXHeaderExtension")->Find("CreationTimeStamp");
     ASSERT_NE(pStamp, nullptr);
-    const QDate dateStamp(int(pStamp->Find("Year")->aProperties[0].nInt), int(pStamp->Find("Month")->aProperties[0].nInt),
-                          int(pStamp->Find("Day")->aProperties[0].nInt));
-    EXPECT_TRUE(dateStamp == dateBefore || dateStamp == dateAfter) << dateStamp.toString(Qt::ISODate).toStdString();
+    const auto field = [&](const char* szName) { return int(pStamp->Find(szName)->aProperties[0].nInt); };
+    const QDateTime timeStamp(QDate(field("Year"), field("Month"), field("Day")),
+                              QTime(field("Hour"), field("Minute"), field("Second"), field("Millisecond")), Qt::UTC);
+    EXPECT_TRUE(timeBefore <= timeStamp && timeStamp <= timeAfter)
+        << timeStamp.toString(Qt::ISODateWithMs).toStdString() << " not within "
+        << timeBefore.toString(Qt::ISODateWithMs).toStdString() << " to " << timeAfter.toString(Qt::ISODateWithMs).toStdString();
     const std::string& strFileId = m_Reader.Find("FileId")->aProperties[0].strBytes;
     ASSERT_EQ(strFileId.size(), 16u);
     EXPECT_NE(strFileId, std::string(16, '\0'));
@@ -418,6 +421,24 @@ TEST_F(FbxSceneExportTest, PolygonsFillTheLayerZeroMaterialAndUvIndexArraysOnly)
     EXPECT_EQ(pMesh->GetPolygonSize(0), 3);
     EXPECT_EQ(pMesh->GetPolygonVertex(1, 0), 2);
     EXPECT_EQ(pMesh->GetPolygonVertex(1, 1), -1);
+
+    // A polygon without corners reaches no file, nor does its entry of a material per polygon.
+    pMaterials->SetMappingMode(FbxLayerElement::eByPolygon);
+    pMesh->BeginPolygon(4);
+    pMesh->EndPolygon();
+    pMesh->InitControlPoints(3);
+    for (int i = 0; i < 3; ++i)
+        pMesh->SetControlPointAt(FbxVector4(double(i), double(i % 2), 0.0), i);
+    FbxNode* pNode = FbxNode::Create(m_pManager, "m");
+    m_pScene->GetRootNode()->AddChild(pNode);
+    pNode->SetNodeAttribute(pMesh);
+    ASSERT_TRUE(Export("polygons.fbx")) << m_strStatus;
+    ASSERT_TRUE(Read("polygons.fbx"));
+    const SFbxRecord* pGeometry = Object("m", "Geometry");
+    ASSERT_NE(pGeometry, nullptr);
+    EXPECT_EQ(pGeometry->Find("PolygonVertexIndex")->aProperties[0].aInts, (std::vector<int64_t>{0, 1, -3, -3}));
+    EXPECT_EQ(pGeometry->Find("LayerElementMaterial")->Find("Materials")->aProperties[0].aInts,
+              (std::vector<int64_t>{3, 1}));
 }
 
 TEST_F(FbxSceneExportTest, SkinnedMeshWritesClustersLinksAndABindPose)
@@ -506,6 +527,9 @@ TEST_F(FbxSceneExportTest, UnitsAndTimeModeReachTheGlobalSettings)
         EXPECT_EQ(mapSettings.at("UnitScaleFactor").aValues[0].dValue, c.dFactor);
         EXPECT_EQ(mapSettings.at("TimeMode").aValues[0].nInt, int(c.eMode));
         EXPECT_EQ(mapSettings.at("CurrentTimeMarker").aValues[0].nInt, -1);
+        // The time span is one second from 0, in the format's ticks.
+        EXPECT_EQ(mapSettings.at("TimeSpanStart").aValues[0].nInt, 0);
+        EXPECT_EQ(mapSettings.at("TimeSpanStop").aValues[0].nInt, 46186158000ll);
         if (c.eMode == FbxTime::eCustom)
         {
             EXPECT_EQ(mapSettings.at("CustomFrameRate").aValues[0].dValue, 29.97);
@@ -721,6 +745,7 @@ TEST_F(FbxSceneExportTest, FailedExportsAnswerFalseAndLeaveNoPartialFile)
     // a read-only folder would not stop it).
     ASSERT_TRUE(pExporter->Initialize(m_Folder.FilePathUtf8("fits.fbx").c_str()));
     ASSERT_TRUE(pExporter->Export(m_pScene));
+    EXPECT_FALSE(pExporter->Export(nullptr)); // a file name but no scene
     const uint64_t uiSize = uint64_t(QFileInfo(m_Folder.FilePath("fits.fbx")).size());
     CFbxBinaryWriter::SetWriteLimitForTests(uiSize);
     EXPECT_TRUE(pExporter->Export(m_pScene)) << pExporter->GetStatus().GetErrorString();
