@@ -16,6 +16,7 @@
 #include "model/TreeModel.h"
 #include "nodes/core/FrameVertex.h"
 #include "nodes/core/Skin.h"
+#include "oxacommon/OxaXMLFileWriter.h"
 #include "wind/WindConfig.h"
 
 #include <QFile>
@@ -99,7 +100,7 @@ void BuildSmallTree(CTreeGeometryKit& kit)
     kit.AddVertex(branches, {0, 1, 0});
     kit.AddVertex(branches, {1.5f, 1, 0});
     kit.SetVertexExtras(branches, 0, {1, 0, 0, 1}, 0.5f, 1.0f, 0);
-    kit.SetVertexExtras(branches, 1, {1, 0, 0, 1}, 0.5f, 1.0f, 3);
+    kit.SetVertexExtras(branches, 1, {0.25f, 0.5f, 0.75f, 1}, 0.5f, 1.0f, 3);
     kit.AddFace(branches, 1, {0, 1, 2});
     kit.AddFace(branches, 3, {0, 1, 3, 2});
     STreeGeometryBatch& leaves = kit.AddBatch("Leaves", &branches);
@@ -159,6 +160,10 @@ TEST_F(RawXmlExporterTest, DocumentFrameAndObjectsInAnyLocale)
     const pugi::xml_node vertices = branches.child("Vertices");
     EXPECT_EQ(Values(vertices, "BoneID"), (std::vector<double>{-1, 2, -1, -1}));
     EXPECT_EQ(Values(vertices, "Blend"), (std::vector<double>{0.5, 0.5, 0, 0}));
+    EXPECT_EQ(Values(vertices, "VertexColorR"), (std::vector<double>{1, 0.25, 0, 0}));
+    EXPECT_EQ(Values(vertices, "VertexColorG"), (std::vector<double>{0, 0.5, 0, 0}));
+    EXPECT_EQ(Values(vertices, "VertexColorB"), (std::vector<double>{0, 0.75, 0, 0}));
+    EXPECT_EQ(Values(vertices, "VertexColorA"), (std::vector<double>{1, 1, 0, 0}));
     EXPECT_FALSE(vertices.child("BinormalX")); // plain document: no extended lists
     EXPECT_FALSE(vertices.child("WindAnchorX"));
     // Material 1 has one triangle and no quads, material 3 only a quad.
@@ -997,14 +1002,34 @@ TEST_F(RawXmlExporterTest, ManyObjectsMakeTheSameDocumentOnOneAndFourThreads)
     EXPECT_EQ(nOrphans, 0u);
 
     CScopedThreadCount threads(4);
-    CTreeGeometryKit kit(Settings());
-    build(kit);
-    m_sysApp.Clear();
+    // With no memory for the pieces the objects are written in place: the same document, polls and reports.
+    {
+        OxaXMLFileWriter::SetPieceFailuresForTests(1 << 20);
+        CTreeGeometryKit kit(Settings());
+        build(kit);
+        m_sysApp.Clear();
+        const bool bWritten = Plain().Export(&kit.Geometry(), Path("unpieced.xml"));
+        OxaXMLFileWriter::SetPieceFailuresForTests(0);
+        ASSERT_TRUE(bWritten);
+        EXPECT_TRUE(ReadText(Path("unpieced.xml")) == vecTexts[0]);
+        EXPECT_EQ(m_sysApp.GetExportProgress(), vecProgress[0]);
+        EXPECT_EQ(m_sysApp.GetExportCancelPolls(), vecPolls[0]);
+    }
     const int nPoll = vecPolls[0] / 2;
-    m_sysApp.CancelExportFromPoll(nPoll);
-    EXPECT_FALSE(Plain().Export(&kit.Geometry(), Path("cancelled.xml")));
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("cancelled.xml"))));
-    EXPECT_EQ(m_sysApp.GetExportCancelPolls(), nPoll);
+    for (const int nPieceFailures : {0, 1 << 20})
+    {
+        SCOPED_TRACE(nPieceFailures);
+        OxaXMLFileWriter::SetPieceFailuresForTests(nPieceFailures);
+        CTreeGeometryKit kit(Settings());
+        build(kit);
+        m_sysApp.Clear();
+        m_sysApp.CancelExportFromPoll(nPoll);
+        const bool bWritten = Plain().Export(&kit.Geometry(), Path("cancelled.xml"));
+        OxaXMLFileWriter::SetPieceFailuresForTests(0);
+        EXPECT_FALSE(bWritten);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("cancelled.xml"))));
+        EXPECT_EQ(m_sysApp.GetExportCancelPolls(), nPoll);
+    }
 }
 
 // The plain document of a computed tree read back as a mesh: the geometry's counts and its positions.

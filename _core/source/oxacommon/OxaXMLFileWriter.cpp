@@ -4,8 +4,24 @@
 #include "oxacommon/OxaNumberText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <vector>
+
+namespace
+{
+std::atomic<int> g_nPieceFailures{0};
+
+// Takes one of the failures the tests asked for, if any is left.
+bool TakePieceFailure()
+{
+    int nLeft = g_nPieceFailures.load();
+    while (nLeft > 0 && !g_nPieceFailures.compare_exchange_weak(nLeft, nLeft - 1))
+    {
+    }
+    return nLeft > 0;
+}
+} // namespace
 
 std::string EscapeXmlText(const std::string& strText)
 {
@@ -141,6 +157,8 @@ bool OxaXMLFileWriter::IsOpen() const
 bool OxaXMLFileWriter::OpenPiece(int nDepth)
 {
     Close();
+    if (TakePieceFailure())
+        return false;
     m_pDef->m_pFile = open_memstream(&m_pDef->m_pText, &m_pDef->m_nTextSize);
     if (m_pDef->m_pFile == nullptr)
         return false;
@@ -148,6 +166,11 @@ bool OxaXMLFileWriter::OpenPiece(int nDepth)
     m_pDef->m_nPieceDepth = size_t(std::max(nDepth, 0));
     m_pDef->m_vecOpenElements.assign(m_pDef->m_nPieceDepth, std::string());
     return true;
+}
+
+void OxaXMLFileWriter::SetPieceFailuresForTests(int nCount)
+{
+    g_nPieceFailures.store(std::max(nCount, 0));
 }
 
 void OxaXMLFileWriter::AppendPiece(OxaXMLFileWriter& piece)

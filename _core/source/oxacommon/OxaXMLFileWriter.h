@@ -35,6 +35,8 @@ class OxaXMLFileWriter
         // A piece: elements written into memory alone (on any thread) as if nDepth elements were open around them,
         // to be appended to a document later. It never becomes a file.
         bool OpenPiece(int nDepth);
+        // Test seam: the next nCount pieces cannot be opened, as when there is no memory for them.
+        static void SetPieceFailuresForTests(int nCount);
         // Appends a piece whose own elements are all ended as children of this writer's innermost element, the
         // same text as writing them here, and empties the piece.
         void AppendPiece(OxaXMLFileWriter& piece);
