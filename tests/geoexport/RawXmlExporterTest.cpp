@@ -547,7 +547,7 @@ double PackForTest(double x, double y, double z)
 TEST_F(RawXmlExporterTest, VertexWindListsFollowTheModelsWindType)
 {
     const std::array<float, 16> afWords = {1234.9f, -12.34f, 0.1f, 0.2f, 0.3f, -0.4f, 0.5f, 7.0f,
-                                           8.0f,    9.0f,    0.6f, -0.6f, 0.2f, 0.25f, -0.5f, 0.75f};
+                                           8.0f,    9.0f,    0.6f, -0.6f, -0.3f, 0.25f, -0.5f, 0.75f};
     {
         // Type 6: named lists, positions in export space.
         CTreeGeometryKit kit(Settings());
@@ -583,7 +583,7 @@ TEST_F(RawXmlExporterTest, VertexWindListsFollowTheModelsWindType)
             uint8_t nGeometryType;
             std::array<double, 3> afNonBranch;
     };
-    for (const SCase& c : {SCase{4, {9.0, PackForTest(0.6f, -0.6f, 0.2f), PackForTest(0.25f, -0.5f, 0.75f)}},
+    for (const SCase& c : {SCase{4, {9.0, PackForTest(0.6f, -0.6f, -0.3f), PackForTest(0.25f, -0.5f, 0.75f)}},
                            SCase{3, {PackForTest(0.3f, -0.4f, 0.5f), 7.0, 8.0}}, SCase{0, {0.0, 0.0, 0.0}}})
     {
         SCOPED_TRACE(int(c.nGeometryType));
